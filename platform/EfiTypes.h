@@ -1,0 +1,108 @@
+// Base UEFI types, status values and the GUID record, declared by us from the
+// public UEFI layouts. Everything the image and the host simulator share.
+#pragma once
+
+static_assert(sizeof(void *) == 8, "the image targets 64-bit UEFI only");
+static_assert(sizeof(char16_t) == 2, "CHAR16 must be 16 bits");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "UEFI is little-endian");
+
+typedef unsigned char UINT8;
+typedef unsigned short UINT16;
+typedef unsigned int UINT32;
+typedef unsigned long long UINT64;
+typedef signed char INT8;
+typedef short INT16;
+typedef int INT32;
+typedef long long INT64;
+typedef UINT64 UINTN;
+typedef INT64 INTN;
+typedef char CHAR8;
+typedef char16_t CHAR16;
+typedef UINT8 BOOLEAN;
+typedef void VOID;
+
+static_assert(sizeof(UINT16) == 2 && sizeof(UINT32) == 4 && sizeof(UINT64) == 8, "integer widths");
+
+// The Microsoft x64 calling convention on both builds, so host code and the
+// image call each other directly. AArch64 has one convention only.
+#if defined(__x86_64__)
+#define EFIAPI __attribute__((ms_abi))
+#else
+#define EFIAPI
+#endif
+
+typedef UINTN EFI_STATUS;
+typedef VOID *EFI_HANDLE;
+typedef VOID *EFI_EVENT;
+typedef UINTN EFI_TPL;
+typedef UINT64 EFI_PHYSICAL_ADDRESS;
+
+inline constexpr EFI_STATUS EFI_ERROR_BIT = 0x8000000000000000ULL;
+
+constexpr EFI_STATUS EfiErrorCode(UINTN Code) { return EFI_ERROR_BIT | Code; }
+constexpr bool EFI_ERROR(EFI_STATUS Status) { return (Status & EFI_ERROR_BIT) != 0; }
+
+inline constexpr EFI_STATUS EFI_SUCCESS = 0;
+inline constexpr EFI_STATUS EFI_LOAD_ERROR = EfiErrorCode(1);
+inline constexpr EFI_STATUS EFI_INVALID_PARAMETER = EfiErrorCode(2);
+inline constexpr EFI_STATUS EFI_UNSUPPORTED = EfiErrorCode(3);
+inline constexpr EFI_STATUS EFI_BAD_BUFFER_SIZE = EfiErrorCode(4);
+inline constexpr EFI_STATUS EFI_BUFFER_TOO_SMALL = EfiErrorCode(5);
+inline constexpr EFI_STATUS EFI_NOT_READY = EfiErrorCode(6);
+inline constexpr EFI_STATUS EFI_DEVICE_ERROR = EfiErrorCode(7);
+inline constexpr EFI_STATUS EFI_WRITE_PROTECTED = EfiErrorCode(8);
+inline constexpr EFI_STATUS EFI_OUT_OF_RESOURCES = EfiErrorCode(9);
+inline constexpr EFI_STATUS EFI_NOT_FOUND = EfiErrorCode(14);
+inline constexpr EFI_STATUS EFI_ACCESS_DENIED = EfiErrorCode(15);
+inline constexpr EFI_STATUS EFI_ALREADY_STARTED = EfiErrorCode(20);
+inline constexpr EFI_STATUS EFI_SECURITY_VIOLATION = EfiErrorCode(26);
+
+struct EFI_GUID {
+  UINT32 Data1;
+  UINT16 Data2;
+  UINT16 Data3;
+  UINT8 Data4[8];
+};
+static_assert(sizeof(EFI_GUID) == 16, "EFI_GUID is 16 bytes");
+
+constexpr bool GuidEquals(const EFI_GUID &A, const EFI_GUID &B) {
+  if (A.Data1 != B.Data1 || A.Data2 != B.Data2 || A.Data3 != B.Data3)
+    return false;
+  for (int I = 0; I < 8; ++I)
+    if (A.Data4[I] != B.Data4[I])
+      return false;
+  return true;
+}
+
+struct EFI_TABLE_HEADER {
+  UINT64 Signature;
+  UINT32 Revision;
+  UINT32 HeaderSize;
+  UINT32 CRC32;
+  UINT32 Reserved;
+};
+static_assert(sizeof(EFI_TABLE_HEADER) == 24, "table header is 24 bytes");
+
+struct EFI_TIME {
+  UINT16 Year;
+  UINT8 Month;
+  UINT8 Day;
+  UINT8 Hour;
+  UINT8 Minute;
+  UINT8 Second;
+  UINT8 Pad1;
+  UINT32 Nanosecond;
+  INT16 TimeZone;
+  UINT8 Daylight;
+  UINT8 Pad2;
+};
+static_assert(sizeof(EFI_TIME) == 16, "EFI_TIME is 16 bytes");
+
+// Variable attributes.
+inline constexpr UINT32 EFI_VARIABLE_NON_VOLATILE = 0x00000001;
+inline constexpr UINT32 EFI_VARIABLE_BOOTSERVICE_ACCESS = 0x00000002;
+inline constexpr UINT32 EFI_VARIABLE_RUNTIME_ACCESS = 0x00000004;
+inline constexpr UINT32 EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS = 0x00000020;
+
+inline constexpr EFI_GUID EfiGlobalVariableGuid = {
+    0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}};
