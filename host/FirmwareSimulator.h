@@ -1,0 +1,91 @@
+// A small UEFI firmware stand-in for host tests and tools: a variable store,
+// a handle database, a pool with accounting and fault injection, a call log
+// and a ConOut that captures text. One simulator is active at a time: its
+// services are plain EFIAPI functions that reach the active instance.
+#pragma once
+
+#include "platform/EfiSystemTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct PoolStats {
+  std::size_t LiveBlocks = 0;       // allocated and not yet freed
+  std::size_t LiveBytes = 0;
+  std::size_t Allocations = 0;      // AllocatePool calls that succeeded, ever
+  std::size_t FailedAllocations = 0; // AllocatePool calls refused (fault injection)
+  std::size_t BadFrees = 0;         // FreePool of a pointer not live in this pool
+};
+
+// One entry per firmware service call, in order.
+struct CallRecord {
+  std::string Service;          // "GetVariable", "InstallProtocolInterface", ...
+  std::u16string VariableName;  // GetVariable only
+  EFI_GUID Guid{};              // vendor GUID or protocol GUID
+  EFI_STATUS Status = 0;        // what the service returned
+  std::vector<std::uint8_t> Data; // GetVariable: the bytes returned on success
+};
+
+struct Variable {
+  std::u16string Name;
+  EFI_GUID Guid{};
+  std::uint32_t Attributes = 0;
+  std::vector<std::uint8_t> Data;
+};
+
+class Firmware {
+public:
+  Firmware();
+  ~Firmware();
+  Firmware(const Firmware &) = delete;
+  Firmware &operator=(const Firmware &) = delete;
+
+  // Makes this instance the one the services reach and points the image-wide
+  // gST, gBS and gRT at its tables. The constructor activates; the
+  // destructor deactivates and clears the globals.
+  void Activate();
+  EFI_SYSTEM_TABLE *SystemTable();
+  EFI_HANDLE ImageHandle();
+
+  // Variable store (UEFI GetVariable semantics: EFI_NOT_FOUND,
+  // EFI_BUFFER_TOO_SMALL with the size needed and Data untouched,
+  // EFI_INVALID_PARAMETER for NULL arguments).
+  void SetVariable(const std::u16string &Name, const EFI_GUID &Guid,
+                   std::vector<std::uint8_t> Data,
+                   std::uint32_t Attributes = EFI_VARIABLE_BOOTSERVICE_ACCESS |
+                                              EFI_VARIABLE_RUNTIME_ACCESS);
+  void DeleteVariable(const std::u16string &Name, const EFI_GUID &Guid);
+  const std::vector<Variable> &Variables() const;
+
+  // Handle database.
+  std::vector<EFI_HANDLE> HandlesWithProtocol(const EFI_GUID &Protocol) const;
+  // The next InstallProtocolInterface calls return Status without installing.
+  void FailInstallProtocol(EFI_STATUS Status);
+
+  // Pool accounting and fault injection. Allocation numbers count from 1 and
+  // from the last reset of the fault plan.
+  PoolStats Pool() const;
+  void FailAllocationNumber(std::size_t N);  // only the N-th allocation fails
+  void FailAllocationsAfter(std::size_t N);  // every allocation after the N-th fails
+  void ClearAllocationFaults();
+  std::size_t AllocationsSinceFaultPlan() const;
+
+  const std::vector<CallRecord> &Calls() const;
+  void ClearCalls();
+
+  // Everything written through ConOut->OutputString, in order.
+  const std::u16string &ConsoleOutput() const;
+
+private:
+  struct State;
+  State *S;
+};
+
+// The active simulator, or nullptr.
+Firmware *Active();
+
+} // namespace sim
