@@ -98,6 +98,22 @@ struct EFI_TIME {
 };
 static_assert(sizeof(EFI_TIME) == 16, "EFI_TIME is 16 bytes");
 
+// Network addresses, in network byte order.
+struct EFI_IPv4_ADDRESS {
+  UINT8 Addr[4];
+};
+struct EFI_IPv6_ADDRESS {
+  UINT8 Addr[16];
+};
+union EFI_IP_ADDRESS {
+  UINT32 Addr[4];
+  EFI_IPv4_ADDRESS v4;
+  EFI_IPv6_ADDRESS v6;
+};
+static_assert(sizeof(EFI_IPv4_ADDRESS) == 4 && sizeof(EFI_IPv6_ADDRESS) == 16 &&
+                  sizeof(EFI_IP_ADDRESS) == 16,
+              "address sizes");
+
 // Variable attributes.
 inline constexpr UINT32 EFI_VARIABLE_NON_VOLATILE = 0x00000001;
 inline constexpr UINT32 EFI_VARIABLE_BOOTSERVICE_ACCESS = 0x00000002;
