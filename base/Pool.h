@@ -1,0 +1,19 @@
+// Pool allocation through the boot services the entry point stored in gBS.
+// Every buffer is EfiBootServicesData; the caller owns it and releases it with
+// gBS->FreePool. NULL is the only failure signal.
+#pragma once
+
+#include "platform/EfiTypes.h"
+
+// A new buffer of Size bytes with undefined contents, or NULL.
+VOID *PoolAllocate(UINTN Size);
+
+// A new buffer holding a copy of the first Size bytes of Source, or NULL.
+// Source is not read when Size is 0.
+VOID *PoolAllocateCopy(UINTN Size, const VOID *Source);
+
+// A new zero-filled buffer of NewSize bytes holding the first
+// min(OldSize, NewSize) bytes of OldBuffer (which may be NULL), or NULL. On
+// success OldBuffer is released; on failure it is untouched and still owned
+// by the caller.
+VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer);
