@@ -1,0 +1,102 @@
+// The node-to-text dispatch table and the renderers it names: one renderer
+// per (Type, SubType) pair, each appending its node's text to a TextBuffer.
+#pragma once
+
+#include "devicepath/totext/TextBuffer.h"
+#include "platform/EfiTypes.h"
+
+struct EFI_DEVICE_PATH_PROTOCOL;
+
+// A renderer reads Node (header and the fields of its kind), never changes
+// it, and appends text. DisplayOnly selects shorter texts for a few kinds;
+// AllowShortcuts lets messaging vendor nodes with a known GUID use their own
+// keyword. The renderers trust the node: its Length fitting its kind is
+// checked by whoever hands nodes to them.
+typedef VOID (*NodeRenderer)(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
+                             BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts);
+
+struct NodeToTextEntry {
+  UINT8 Type;
+  UINT8 SubType;
+  NodeRenderer Renderer;
+};
+
+// 49 entries, then one whose Renderer is NULL.
+inline constexpr UINTN NodeToTextEntryCount = 49;
+extern const NodeToTextEntry NodeToTextTable[NodeToTextEntryCount + 1];
+
+struct NodeTypeNameEntry {
+  UINT8 Type;
+  const CHAR16 *Name;
+};
+
+// The generic names of the five node types, then one whose Name is NULL.
+inline constexpr UINTN NodeTypeNameEntryCount = 5;
+extern const NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameEntryCount + 1];
+
+#define NSG_NODE_RENDERER(Name)                                                                    \
+  VOID Name(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,         \
+            BOOLEAN AllowShortcuts)
+
+// Hardware (Type 0x01).
+NSG_NODE_RENDERER(RenderPci);
+NSG_NODE_RENDERER(RenderPcCard);
+NSG_NODE_RENDERER(RenderMemoryMapped);
+NSG_NODE_RENDERER(RenderController);
+NSG_NODE_RENDERER(RenderBmc);
+
+// ACPI (Type 0x02).
+NSG_NODE_RENDERER(RenderAcpi);
+NSG_NODE_RENDERER(RenderAcpiEx);
+NSG_NODE_RENDERER(RenderAcpiAdr);
+
+// Vendor nodes of the hardware, messaging and media types.
+NSG_NODE_RENDERER(RenderVendorNode);
+
+// Messaging (Type 0x03).
+NSG_NODE_RENDERER(RenderAta);
+NSG_NODE_RENDERER(RenderScsi);
+NSG_NODE_RENDERER(RenderFibre);
+NSG_NODE_RENDERER(RenderFibreEx);
+NSG_NODE_RENDERER(RenderSasEx);
+NSG_NODE_RENDERER(RenderNvme);
+NSG_NODE_RENDERER(RenderUfs);
+NSG_NODE_RENDERER(RenderSd);
+NSG_NODE_RENDERER(RenderEmmc);
+NSG_NODE_RENDERER(Render1394);
+NSG_NODE_RENDERER(RenderUsb);
+NSG_NODE_RENDERER(RenderUsbWwid);
+NSG_NODE_RENDERER(RenderUnit);
+NSG_NODE_RENDERER(RenderUsbClass);
+NSG_NODE_RENDERER(RenderSata);
+NSG_NODE_RENDERER(RenderI2O);
+NSG_NODE_RENDERER(RenderMac);
+NSG_NODE_RENDERER(RenderIpv4);
+NSG_NODE_RENDERER(RenderIpv6);
+NSG_NODE_RENDERER(RenderInfiniband);
+NSG_NODE_RENDERER(RenderUart);
+NSG_NODE_RENDERER(RenderIscsi);
+NSG_NODE_RENDERER(RenderVlan);
+NSG_NODE_RENDERER(RenderDns);
+NSG_NODE_RENDERER(RenderUri);
+NSG_NODE_RENDERER(RenderBluetooth);
+NSG_NODE_RENDERER(RenderWiFi);
+NSG_NODE_RENDERER(RenderBluetoothLe);
+
+// Appends the 16 bytes at Address as eight groups of four upper-case hex
+// digits joined by ":", in stored order, nothing shortened.
+VOID RenderIpv6Address(TextBuffer *Buffer, const UINT8 *Address);
+
+// Media (Type 0x04), BBS (Type 0x05) and end of instance (7F/01).
+NSG_NODE_RENDERER(RenderHardDrive);
+NSG_NODE_RENDERER(RenderCdrom);
+NSG_NODE_RENDERER(RenderMediaProtocol);
+NSG_NODE_RENDERER(RenderFilePath);
+NSG_NODE_RENDERER(RenderFv);
+NSG_NODE_RENDERER(RenderFvFile);
+NSG_NODE_RENDERER(RenderOffset);
+NSG_NODE_RENDERER(RenderRamDisk);
+NSG_NODE_RENDERER(RenderBbs);
+NSG_NODE_RENDERER(RenderEndInstance);
+
+#undef NSG_NODE_RENDERER

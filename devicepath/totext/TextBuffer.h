@@ -1,0 +1,32 @@
+// A growing CHAR16 text held in one pool buffer, and the formatted append
+// every node renderer builds its text with.
+#pragma once
+
+#include "platform/EfiTypes.h"
+#include "print/FormatEngine.h"
+
+// Str is a pool buffer (NULL before the first append) owned by whoever owns
+// the TextBuffer and released with FreePool. Count is the number of
+// characters held, terminator not counted; Capacity is the size of the
+// allocation in bytes. Once Str is non-NULL, Str[Count] is a NUL character and
+// Capacity is at least 2 * (Count + 1). A new buffer is {NULL, 0, 0}.
+struct TextBuffer {
+  CHAR16 *Str;
+  UINTN Count;
+  UINTN Capacity;
+};
+
+// Appends the text of Format (CHAR16 format, format-engine directives) with
+// the arguments in Args: one count pass, one growth through PoolReallocate
+// when the text does not fit, one write pass. An append that cannot be
+// completed (no memory, or text longer than the engine accepts) appends
+// nothing and leaves the buffer as it was. Returns Buffer->Str.
+CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args);
+
+// Typed front end: each argument becomes one 64-bit slot.
+template <typename... Args>
+CHAR16 *AppendFormatted(TextBuffer *Buffer, const CHAR16 *Format, Args... args) {
+  const UINT64 Slots[sizeof...(Args) + 1] = {FormatSlot(args)..., 0};
+  const FormatArgList List = {Slots, sizeof...(Args)};
+  return AppendFormattedList(Buffer, Format, &List);
+}
