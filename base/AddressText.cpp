@@ -1,0 +1,171 @@
+// Text to IPv6/IPv4 addresses, GUIDs and byte strings. Each result is built in
+// a local buffer and copied out only once the whole text has been accepted.
+#include "base/AddressText.h"
+
+#include "base/CharClass.h"
+#include "base/Memory.h"
+#include "base/NumericText.h"
+
+using namespace base_detail;
+
+EFI_STATUS HexTextToBytes(const CHAR16 *String, UINTN Length, UINT8 *Buffer, UINTN MaxBufferSize) {
+  if (String == nullptr || Buffer == nullptr)
+    return EFI_INVALID_PARAMETER;
+  if (Length > StringLengthLimit || (Length & 1) != 0)
+    return EFI_INVALID_PARAMETER;
+  if (MaxBufferSize < Length / 2)
+    return EFI_BUFFER_TOO_SMALL;
+  // Stops at the first non-digit, so a NUL ends the scan at the terminator.
+  for (UINTN Index = 0; Index < Length; ++Index)
+    if (!IsHexDigit(String[Index]))
+      return EFI_UNSUPPORTED;
+  for (UINTN Index = 0; Index < Length / 2; ++Index)
+    Buffer[Index] = static_cast<UINT8>(HexDigitValue(String[2 * Index]) * 16 +
+                                       HexDigitValue(String[2 * Index + 1]));
+  return EFI_SUCCESS;
+}
+
+namespace {
+
+// Digits per group of the 8-4-4-4-12 GUID text; a "-" follows all but the last.
+struct GuidGroup {
+  UINT8 FirstChar;
+  UINT8 Digits;
+};
+inline constexpr GuidGroup GuidGroups[] = {{0, 8}, {9, 4}, {14, 4}, {19, 4}, {24, 12}};
+
+} // namespace
+
+EFI_STATUS TextToGuid(const CHAR16 *String, EFI_GUID *Guid) {
+  if (String == nullptr || Guid == nullptr)
+    return EFI_INVALID_PARAMETER;
+  UINT8 Bytes[16];
+  UINTN Offset = 0;
+  for (const GuidGroup &Group : GuidGroups) {
+    // The group is validated in full before its separator is looked at, so
+    // nothing past a terminator inside the group is read.
+    if (HexTextToBytes(String + Group.FirstChar, Group.Digits, Bytes + Offset,
+                       sizeof(Bytes) - Offset) != EFI_SUCCESS)
+      return EFI_UNSUPPORTED;
+    Offset += Group.Digits / 2;
+    if (Offset < sizeof(Bytes) && String[Group.FirstChar + Group.Digits] != u'-')
+      return EFI_UNSUPPORTED;
+  }
+  EFI_GUID Result;
+  Result.Data1 = static_cast<UINT32>(Bytes[0]) << 24 | static_cast<UINT32>(Bytes[1]) << 16 |
+                 static_cast<UINT32>(Bytes[2]) << 8 | Bytes[3];
+  Result.Data2 = static_cast<UINT16>(Bytes[4] << 8 | Bytes[5]);
+  Result.Data3 = static_cast<UINT16>(Bytes[6] << 8 | Bytes[7]);
+  for (UINTN Index = 0; Index < 8; ++Index)
+    Result.Data4[Index] = Bytes[8 + Index];
+  CopyBytes(Guid, &Result, sizeof(Result));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address) {
+  if (String == nullptr || Address == nullptr)
+    return EFI_INVALID_PARAMETER;
+  UINT8 Octets[4];
+  UINTN Count = 0;
+  const CHAR16 *Cursor = String;
+  while (IsDecimalDigit(*Cursor)) {
+    CHAR16 *End = nullptr;
+    UINTN Value = 0;
+    if (EFI_ERROR(DecimalTextToUintn(Cursor, &End, &Value)))
+      return EFI_UNSUPPORTED;
+    Cursor = End;
+    if (Count == 4) {
+      // A prefix length: checked, then discarded.
+      if (Value > 32)
+        return EFI_UNSUPPORTED;
+    } else {
+      if (Value > 255)
+        return EFI_UNSUPPORTED;
+      Octets[Count++] = static_cast<UINT8>(Value);
+      if (Count < 4) {
+        if (*Cursor != u'.')
+          return EFI_UNSUPPORTED;
+        ++Cursor;
+        continue;
+      }
+    }
+    if (*Cursor != u'/')
+      break;
+    ++Cursor;
+  }
+  if (Count < 4)
+    return EFI_UNSUPPORTED;
+  CopyBytes(Address->Addr, Octets, sizeof(Octets));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
+  if (String == nullptr || Address == nullptr)
+    return EFI_INVALID_PARAMETER;
+  UINT8 Groups[16];
+  UINTN Filled = 0;      // bytes of Groups written, two per group
+  UINTN Compressed = 16; // Filled at the "::", or 16 when there is none
+  bool PrefixExpected = false;
+  const CHAR16 *Cursor = String;
+  for (;;) {
+    if (!IsHexDigit(*Cursor)) {
+      // Only a "::" may stand where a group is expected.
+      if (*Cursor != u':' || PrefixExpected || Compressed < 16 || Filled == 16)
+        return EFI_UNSUPPORTED;
+      ++Cursor;
+      Compressed = Filled;
+      if (Filled == 0) {
+        if (*Cursor != u':')
+          return EFI_UNSUPPORTED;
+        ++Cursor;
+      }
+    }
+    bool AtSeparator = false;
+    if (!IsHexDigit(*Cursor)) {
+      if (*Cursor != u'/')
+        break;
+      if (Compressed != Filled)
+        return EFI_UNSUPPORTED;
+      AtSeparator = true; // "::/prefix"
+    } else if (PrefixExpected) {
+      CHAR16 *End = nullptr;
+      UINTN Prefix = 0;
+      if (EFI_ERROR(DecimalTextToUintn(Cursor, &End, &Prefix)) || End == Cursor || Prefix > 128)
+        return EFI_UNSUPPORTED;
+      break;
+    }
+    if (!AtSeparator) {
+      CHAR16 *End = nullptr;
+      UINTN Value = 0;
+      if (EFI_ERROR(HexTextToUintn(Cursor, &End, &Value)) || End - Cursor > 4)
+        return EFI_UNSUPPORTED;
+      Groups[Filled] = static_cast<UINT8>(Value >> 8);
+      Groups[Filled + 1] = static_cast<UINT8>(Value);
+      Filled += 2;
+      Cursor = End;
+    }
+    if (*Cursor == u'/') {
+      PrefixExpected = true;
+      ++Cursor;
+    } else if (*Cursor == u':' && Filled < 16) {
+      ++Cursor;
+    } else {
+      break;
+    }
+  }
+  if (Filled == 16 ? Compressed < 16 : Compressed == 16)
+    return EFI_UNSUPPORTED;
+  // Groups before the "::", the zero run it stands for, then the groups after
+  // it, which end at byte 15.
+  UINT8 Result[16];
+  UINTN Zeros = 16 - Filled;
+  for (UINTN Index = 0; Index < Compressed && Index < Filled; ++Index)
+    Result[Index] = Groups[Index];
+  UINTN Head = Compressed < Filled ? Compressed : Filled;
+  for (UINTN Index = 0; Index < Zeros; ++Index)
+    Result[Head + Index] = 0;
+  for (UINTN Index = Head; Index < Filled; ++Index)
+    Result[Zeros + Index] = Groups[Index];
+  CopyBytes(Address->Addr, Result, sizeof(Result));
+  return EFI_SUCCESS;
+}

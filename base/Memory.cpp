@@ -1,0 +1,71 @@
+// Overlap-safe byte copy and zero fill. The forward copy and the fill move
+// eight-byte words and finish with a byte tail; the word accesses go through
+// an unaligned, may_alias type so any byte address and any object type is
+// well defined. The image is compiled with -fno-builtin, so none of these
+// loops can be turned into a call to memcpy or memset.
+#include "base/Memory.h"
+
+namespace {
+
+typedef UINT64 __attribute__((may_alias, aligned(1))) UnalignedWord;
+
+// Forward word copy. Each group of four words is loaded before any of them is
+// stored, which keeps the result that of an ascending copy when Destination
+// lies below an overlapping Source.
+void CopyForward(UINT8 *Destination, const UINT8 *Source, UINTN Length) {
+  auto *D = reinterpret_cast<UnalignedWord *>(Destination);
+  auto *S = reinterpret_cast<const UnalignedWord *>(Source);
+  UINTN Words = Length / 8;
+  UINTN I = 0;
+  for (; I + 4 <= Words; I += 4) {
+    UINT64 W0 = S[I];
+    UINT64 W1 = S[I + 1];
+    UINT64 W2 = S[I + 2];
+    UINT64 W3 = S[I + 3];
+    D[I] = W0;
+    D[I + 1] = W1;
+    D[I + 2] = W2;
+    D[I + 3] = W3;
+  }
+  for (; I < Words; ++I)
+    D[I] = S[I];
+  for (UINTN B = Words * 8; B < Length; ++B)
+    Destination[B] = Source[B];
+}
+
+// Descending byte copy for a Destination inside the source region above its
+// start: every source byte is read before it is overwritten.
+void CopyBackward(UINT8 *Destination, const UINT8 *Source, UINTN Length) {
+  while (Length != 0) {
+    --Length;
+    Destination[Length] = Source[Length];
+  }
+}
+
+} // namespace
+
+VOID *CopyBytes(VOID *Destination, const VOID *Source, UINTN Length) {
+  auto *D = static_cast<UINT8 *>(Destination);
+  auto *S = static_cast<const UINT8 *>(Source);
+  // Addresses are compared as integers; the last source byte wraps like the
+  // address arithmetic of the hardware.
+  UINTN DestAddr = reinterpret_cast<UINTN>(D);
+  UINTN SrcAddr = reinterpret_cast<UINTN>(S);
+  UINTN SrcLast = SrcAddr + Length - 1;
+  if (SrcAddr >= DestAddr || SrcLast < DestAddr)
+    CopyForward(D, S, Length);
+  else
+    CopyBackward(D, S, Length);
+  return Destination;
+}
+
+VOID *ZeroBytes(VOID *Buffer, UINTN Length) {
+  auto *B = static_cast<UINT8 *>(Buffer);
+  auto *W = reinterpret_cast<UnalignedWord *>(B);
+  UINTN Words = Length / 8;
+  for (UINTN I = 0; I < Words; ++I)
+    W[I] = 0;
+  for (UINTN I = Words * 8; I < Length; ++I)
+    B[I] = 0;
+  return Buffer;
+}

@@ -1,0 +1,37 @@
+// Pool buffers from the firmware's AllocatePool, always EfiBootServicesData.
+#include "base/Pool.h"
+
+#include "base/Memory.h"
+#include "platform/ServiceTables.h"
+
+VOID *PoolAllocate(UINTN Size) {
+  VOID *Buffer = nullptr;
+  EFI_STATUS Status = gBS->AllocatePool(EfiBootServicesData, Size, &Buffer);
+  if (EFI_ERROR(Status))
+    return nullptr;
+  return Buffer;
+}
+
+VOID *PoolAllocateCopy(UINTN Size, const VOID *Source) {
+  VOID *Buffer = PoolAllocate(Size);
+  if (Buffer == nullptr)
+    return nullptr;
+  if (Size != 0 && Buffer != Source)
+    CopyBytes(Buffer, Source, Size);
+  return Buffer;
+}
+
+VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer) {
+  VOID *Buffer = PoolAllocate(NewSize);
+  if (Buffer == nullptr)
+    return nullptr; // OldBuffer stays valid and owned by the caller
+  if (NewSize != 0)
+    ZeroBytes(Buffer, NewSize);
+  if (OldBuffer == nullptr)
+    return Buffer;
+  UINTN Keep = OldSize < NewSize ? OldSize : NewSize;
+  if (Keep != 0 && Buffer != OldBuffer)
+    CopyBytes(Buffer, OldBuffer, Keep);
+  gBS->FreePool(OldBuffer);
+  return Buffer;
+}
