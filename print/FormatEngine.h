@@ -53,18 +53,48 @@ VOID *FillChars(VOID *Cursor, const VOID *Limit, INTN RepeatCount, UINT16 FillVa
 
 namespace format_detail {
 
-template <typename T> struct PointerTest {
+template <typename T>
+struct PointerTest {
   static constexpr bool Value = false;
 };
-template <typename T> struct PointerTest<T *> {
+template <typename T>
+struct PointerTest<T *> {
   static constexpr bool Value = true;
 };
+
+template <typename T>
+struct IntegerTest {
+  static constexpr bool Value = false;
+};
+#define NSG_FORMAT_INTEGER(T)                                                                      \
+  template <>                                                                                      \
+  struct IntegerTest<T> {                                                                          \
+    static constexpr bool Value = true;                                                            \
+  };
+NSG_FORMAT_INTEGER(bool)
+NSG_FORMAT_INTEGER(char)
+NSG_FORMAT_INTEGER(signed char)
+NSG_FORMAT_INTEGER(unsigned char)
+NSG_FORMAT_INTEGER(char8_t)
+NSG_FORMAT_INTEGER(char16_t)
+NSG_FORMAT_INTEGER(char32_t)
+NSG_FORMAT_INTEGER(wchar_t)
+NSG_FORMAT_INTEGER(short)
+NSG_FORMAT_INTEGER(unsigned short)
+NSG_FORMAT_INTEGER(int)
+NSG_FORMAT_INTEGER(unsigned int)
+NSG_FORMAT_INTEGER(long)
+NSG_FORMAT_INTEGER(unsigned long)
+NSG_FORMAT_INTEGER(long long)
+NSG_FORMAT_INTEGER(unsigned long long)
+#undef NSG_FORMAT_INTEGER
 
 } // namespace format_detail
 
 // One typed argument as its slot: integers (and enums) sign- or zero-extended
 // by their own type, pointers as their address, nullptr as 0.
-template <typename T> constexpr UINT64 FormatSlot(T Value) {
+template <typename T>
+constexpr UINT64 FormatSlot(T Value) {
   if constexpr (format_detail::PointerTest<T>::Value) {
     return reinterpret_cast<UINT64>(Value);
   } else if constexpr (__is_same(T, decltype(nullptr))) {
@@ -72,7 +102,8 @@ template <typename T> constexpr UINT64 FormatSlot(T Value) {
   } else if constexpr (__is_enum(T)) {
     return FormatSlot(static_cast<__underlying_type(T)>(Value));
   } else {
-    static_assert(__is_integral(T), "format arguments are integers, enums or pointers");
+    static_assert(format_detail::IntegerTest<T>::Value,
+                  "format arguments are integers, enums or pointers");
     if constexpr (static_cast<T>(-1) < static_cast<T>(0)) {
       return static_cast<UINT64>(static_cast<INT64>(Value));
     } else {
