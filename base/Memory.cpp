@@ -9,9 +9,10 @@ namespace {
 
 typedef UINT64 __attribute__((may_alias, aligned(1))) UnalignedWord;
 
-// Forward word copy. Each group of four words is loaded before any of them is
-// stored, which keeps the result that of an ascending copy when Destination
-// lies below an overlapping Source.
+// Ascending word copy, then the byte tail. Correct whenever Destination does
+// not lie inside the source region above its start: each word is read before
+// any later store can reach it. Four words per step let the compiler keep
+// several loads in flight (and pair them into wider moves).
 void CopyForward(UINT8 *Destination, const UINT8 *Source, UINTN Length) {
   auto *D = reinterpret_cast<UnalignedWord *>(Destination);
   auto *S = reinterpret_cast<const UnalignedWord *>(Source);
