@@ -1,0 +1,127 @@
+// Renderers of the messaging nodes that attach storage and buses: ATA, SCSI,
+// Fibre Channel, SAS, NVMe, UFS, SD, eMMC, 1394, I2O, InfiniBand, logical
+// units and SATA.
+#include "devicepath/DevicePathNodes.h"
+#include "devicepath/totext/NodeRenderers.h"
+
+namespace {
+
+// A DeviceTopology word that carries no drive location is printed as a bare
+// number: an unknown information code (above 2) or the undefined bit 7.
+constexpr bool IsPlainTopologyNumber(UINT16 Topology) {
+  return (Topology & SasTopology::InfoMask) > SasTopology::DriveBayInHighByte ||
+         (Topology & SasTopology::Undefined) != 0;
+}
+
+} // namespace
+
+VOID RenderAta(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
+               BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  const UINT16 Lun = ReadUnaligned16(Bytes + AtaNode::Lun);
+  if (DisplayOnly) {
+    AppendFormatted(Buffer, u"Ata(0x%x)", Lun);
+    return;
+  }
+  const CHAR16 *Channel = Bytes[AtaNode::PrimarySecondary] == 1 ? u"Secondary" : u"Primary";
+  const CHAR16 *Drive = Bytes[AtaNode::SlaveMaster] == 1 ? u"Slave" : u"Master";
+  AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", Channel, Drive, Lun);
+}
+
+VOID RenderScsi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  AppendFormatted(Buffer, u"Scsi(0x%x,0x%x)", ReadUnaligned16(Bytes + ScsiNode::Pun),
+                  ReadUnaligned16(Bytes + ScsiNode::Lun));
+}
+
+VOID RenderFibre(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  AppendFormatted(Buffer, u"Fibre(0x%lx,0x%lx)", ReadUnaligned64(Bytes + FibreNode::WWN),
+                  ReadUnaligned64(Bytes + FibreNode::Lun));
+}
+
+// The byte arrays are printed in stored order, two digits a byte; for these
+// big-endian arrays that is exactly the number read big-endian and printed
+// with sixteen zero-filled digits.
+VOID RenderFibreEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  AppendFormatted(Buffer, u"FibreEx(0x%016lx,0x%016lx)", ReadBigEndian64(Bytes + FibreExNode::WWN),
+                  ReadBigEndian64(Bytes + FibreExNode::Lun));
+}
+
+VOID RenderSasEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  AppendFormatted(Buffer, u"SasEx(0x%016lx,0x%016lx,0x%x,",
+                  ReadBigEndian64(Bytes + SasExNode::SasAddress),
+                  ReadBigEndian64(Bytes + SasExNode::Lun),
+                  ReadUnaligned16(Bytes + SasExNode::RelativeTargetPort));
+
+  const UINT16 Topology = ReadUnaligned16(Bytes + SasExNode::DeviceTopology);
+  if ((Topology & (SasTopology::InfoMask | SasTopology::Undefined)) == 0) {
+    AppendFormatted(Buffer, u"NoTopology,0,0,0)");
+  } else if (IsPlainTopologyNumber(Topology)) {
+    AppendFormatted(Buffer, u"0x%x,0,0,0)", Topology);
+  } else {
+    AppendFormatted(Buffer, u"%s,%s,%s,", (Topology & SasTopology::Sata) ? u"SATA" : u"SAS",
+                    (Topology & SasTopology::External) ? u"External" : u"Internal",
+                    (Topology & SasTopology::Expanded) ? u"Expanded" : u"Direct");
+    if ((Topology & SasTopology::InfoMask) == SasTopology::DriveBayZero) {
+      AppendFormatted(Buffer, u"0)");
+    } else {
+      AppendFormatted(Buffer, u"0x%x)", (Topology >> SasTopology::DriveBayShift) + 1);
+    }
+  }
+}
+
+// The EUI-64 is printed from its last stored byte to its first.
+VOID RenderNvme(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  const UINT8 *Eui = Bytes + NvmeNode::EUI64;
+  AppendFormatted(Buffer, u"NVMe(0x%x,%02x-%02x-%02x-%02x-%02x-%02x-%02x-%02x)",
+                  ReadUnaligned32(Bytes + NvmeNode::NamespaceId), Eui[7], Eui[6], Eui[5], Eui[4],
+                  Eui[3], Eui[2], Eui[1], Eui[0]);
+}
+
+VOID RenderUfs(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  AppendFormatted(Buffer, u"UFS(0x%x,0x%x)", Bytes[UfsNode::Pun], Bytes[UfsNode::Lun]);
+}
+
+VOID RenderSd(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  AppendFormatted(Buffer, u"SD(0x%x)", NodeBytes(Node)[SlotNode::SlotNumber]);
+}
+
+VOID RenderEmmc(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  AppendFormatted(Buffer, u"eMMC(0x%x)", NodeBytes(Node)[SlotNode::SlotNumber]);
+}
+
+VOID Render1394(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  AppendFormatted(Buffer, u"I1394(%016lx)", ReadUnaligned64(NodeBytes(Node) + I1394Node::Guid));
+}
+
+VOID RenderI2O(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  AppendFormatted(Buffer, u"I2O(0x%x)", ReadUnaligned32(NodeBytes(Node) + I2ONode::Tid));
+}
+
+VOID RenderInfiniband(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  // The engine reads the GUID through an EFI_GUID pointer; the node field
+  // may sit at any alignment, so it is handed over as an aligned copy.
+  const EFI_GUID PortGid = ReadGuid(Bytes + InfinibandNode::PortGid);
+  AppendFormatted(Buffer, u"Infiniband(0x%x,%g,0x%lx,0x%lx,0x%lx)",
+                  ReadUnaligned32(Bytes + InfinibandNode::ResourceFlags), &PortGid,
+                  ReadUnaligned64(Bytes + InfinibandNode::ServiceId),
+                  ReadUnaligned64(Bytes + InfinibandNode::TargetPortId),
+                  ReadUnaligned64(Bytes + InfinibandNode::DeviceId));
+}
+
+VOID RenderUnit(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  AppendFormatted(Buffer, u"Unit(0x%x)", NodeBytes(Node)[LogicalUnitNode::Lun]);
+}
+
+VOID RenderSata(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  AppendFormatted(Buffer, u"Sata(0x%x,0x%x,0x%x)", ReadUnaligned16(Bytes + SataNode::HBAPortNumber),
+                  ReadUnaligned16(Bytes + SataNode::PortMultiplierPortNumber),
+                  ReadUnaligned16(Bytes + SataNode::Lun));
+}

@@ -1,0 +1,114 @@
+// Renderers of the USB messaging nodes: by port, by serial number (WWID) and
+// by device class, with the class keywords.
+#include "base/Pool.h"
+#include "devicepath/DevicePathNodes.h"
+#include "devicepath/totext/NodeRenderers.h"
+#include "platform/ServiceTables.h"
+
+namespace {
+
+struct UsbClassKeyword {
+  UINT8 Code;
+  const CHAR16 *Keyword;
+};
+
+// Classes with a keyword of their own; the text keeps subclass and protocol.
+constexpr UsbClassKeyword UsbClassKeywords[] = {
+    {UsbClassCode::Audio, u"UsbAudio"},
+    {UsbClassCode::CdcControl, u"UsbCDCControl"},
+    {UsbClassCode::Hid, u"UsbHID"},
+    {UsbClassCode::Image, u"UsbImage"},
+    {UsbClassCode::Printer, u"UsbPrinter"},
+    {UsbClassCode::MassStorage, u"UsbMassStorage"},
+    {UsbClassCode::Hub, u"UsbHub"},
+    {UsbClassCode::CdcData, u"UsbCDCData"},
+    {UsbClassCode::SmartCard, u"UsbSmartCard"},
+    {UsbClassCode::Video, u"UsbVideo"},
+    {UsbClassCode::Diagnostic, u"UsbDiagnostic"},
+    {UsbClassCode::Wireless, u"UsbWireless"},
+};
+
+// Subclasses of the application-specific class with a keyword of their own;
+// the text keeps only the protocol.
+constexpr UsbClassKeyword ApplicationSubClassKeywords[] = {
+    {UsbClassCode::DeviceFirmwareUpdate, u"UsbDeviceFirmwareUpdate"},
+    {UsbClassCode::IrdaBridge, u"UsbIrdaBridge"},
+    {UsbClassCode::TestAndMeasurement, u"UsbTestAndMeasurement"},
+};
+
+template <UINTN N>
+const CHAR16 *FindKeyword(const UsbClassKeyword (&Table)[N], UINT8 Code) {
+  for (const UsbClassKeyword &Entry : Table) {
+    if (Entry.Code == Code) {
+      return Entry.Keyword;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace
+
+VOID RenderUsb(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  AppendFormatted(Buffer, u"USB(0x%x,0x%x)", Bytes[UsbNode::ParentPortNumber],
+                  Bytes[UsbNode::InterfaceNumber]);
+}
+
+VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  const UINT16 Length = NodeLength(Node);
+  // Characters that fit in the node after the fixed fields; a node too short
+  // for those fields has an empty serial number.
+  const UINT16 SerialLength = Length < UsbWwidNode::MinSize
+                                  ? 0
+                                  : static_cast<UINT16>(Length / 2 - UsbWwidNode::MinSize / 2);
+
+  const CHAR16 *Serial = u"";
+  CHAR16 *Copy = nullptr;
+  if (SerialLength != 0) {
+    const UINT8 *Stored = Bytes + UsbWwidNode::SerialNumber;
+    if (ReadUnaligned16(Stored + 2 * (SerialLength - 1)) != 0) {
+      // The node holds no terminator: print a terminated copy.
+      Copy = static_cast<CHAR16 *>(PoolAllocateCopy((SerialLength + 1) * 2u, Stored));
+      if (Copy == nullptr) {
+        return;
+      }
+      Copy[SerialLength] = 0;
+      Serial = Copy;
+    } else {
+      Serial = reinterpret_cast<const CHAR16 *>(Stored);
+    }
+  }
+
+  AppendFormatted(Buffer, u"UsbWwid(0x%x,0x%x,0x%x,\"%s\")",
+                  ReadUnaligned16(Bytes + UsbWwidNode::VendorId),
+                  ReadUnaligned16(Bytes + UsbWwidNode::ProductId),
+                  ReadUnaligned16(Bytes + UsbWwidNode::InterfaceNumber), Serial);
+
+  if (Copy != nullptr) {
+    gBS->FreePool(Copy);
+  }
+}
+
+VOID RenderUsbClass(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  const UINT16 VendorId = ReadUnaligned16(Bytes + UsbClassNode::VendorId);
+  const UINT16 ProductId = ReadUnaligned16(Bytes + UsbClassNode::ProductId);
+  const UINT8 DeviceClass = Bytes[UsbClassNode::DeviceClass];
+  const UINT8 DeviceSubClass = Bytes[UsbClassNode::DeviceSubClass];
+  const UINT8 DeviceProtocol = Bytes[UsbClassNode::DeviceProtocol];
+
+  if (const CHAR16 *Keyword = FindKeyword(UsbClassKeywords, DeviceClass)) {
+    AppendFormatted(Buffer, u"%s(0x%x,0x%x,0x%x,0x%x)", Keyword, VendorId, ProductId,
+                    DeviceSubClass, DeviceProtocol);
+    return;
+  }
+  if (DeviceClass == UsbClassCode::ApplicationSpecific) {
+    if (const CHAR16 *Keyword = FindKeyword(ApplicationSubClassKeywords, DeviceSubClass)) {
+      AppendFormatted(Buffer, u"%s(0x%x,0x%x,0x%x)", Keyword, VendorId, ProductId, DeviceProtocol);
+      return;
+    }
+  }
+  AppendFormatted(Buffer, u"UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, DeviceClass,
+                  DeviceSubClass, DeviceProtocol);
+}

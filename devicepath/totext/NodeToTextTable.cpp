@@ -1,0 +1,52 @@
+// The node-to-text dispatch table and the generic names of the node types.
+#include "devicepath/DevicePathNodes.h"
+#include "devicepath/totext/NodeRenderers.h"
+
+extern constexpr NodeToTextEntry NodeToTextTable[NodeToTextEntryCount + 1] = {
+    {HARDWARE_DEVICE_PATH, HW_PCI_DP, RenderPci},
+    {HARDWARE_DEVICE_PATH, HW_PCCARD_DP, RenderPcCard},
+    {HARDWARE_DEVICE_PATH, HW_MEMMAP_DP, RenderMemoryMapped},
+    {HARDWARE_DEVICE_PATH, HW_VENDOR_DP, RenderVendorNode},
+    {HARDWARE_DEVICE_PATH, HW_CONTROLLER_DP, RenderController},
+    {HARDWARE_DEVICE_PATH, HW_BMC_DP, RenderBmc},
+    {ACPI_DEVICE_PATH, ACPI_DP, RenderAcpi},
+    {ACPI_DEVICE_PATH, ACPI_EXTENDED_DP, RenderAcpiEx},
+    {ACPI_DEVICE_PATH, ACPI_ADR_DP, RenderAcpiAdr},
+    {MESSAGING_DEVICE_PATH, MSG_VENDOR_DP, RenderVendorNode},
+    {MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, RenderHardDrive},
+    {MEDIA_DEVICE_PATH, MEDIA_CDROM_DP, RenderCdrom},
+    {MEDIA_DEVICE_PATH, MEDIA_VENDOR_DP, RenderVendorNode},
+    {MEDIA_DEVICE_PATH, MEDIA_PROTOCOL_DP, RenderMediaProtocol},
+    {MEDIA_DEVICE_PATH, MEDIA_FILEPATH_DP, RenderFilePath},
+    {MEDIA_DEVICE_PATH, MEDIA_PIWG_FW_VOL_DP, RenderFv},
+    {MEDIA_DEVICE_PATH, MEDIA_PIWG_FW_FILE_DP, RenderFvFile},
+    {MEDIA_DEVICE_PATH, MEDIA_RELATIVE_OFFSET_RANGE_DP, RenderOffset},
+    {MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RenderRamDisk},
+    {BBS_DEVICE_PATH, BBS_BBS_DP, RenderBbs},
+    {END_DEVICE_PATH_TYPE, END_INSTANCE_DEVICE_PATH_SUBTYPE, RenderEndInstance},
+    {0, 0, nullptr},
+};
+
+extern constexpr NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameEntryCount + 1] = {
+    {HARDWARE_DEVICE_PATH, u"HardwarePath"}, {ACPI_DEVICE_PATH, u"AcpiPath"},
+    {MESSAGING_DEVICE_PATH, u"Msg"},         {MEDIA_DEVICE_PATH, u"MediaPath"},
+    {BBS_DEVICE_PATH, u"BbsPath"},           {0, nullptr},
+};
+
+namespace {
+
+template <typename Entry, UINTN Size, typename IsEnd>
+constexpr UINTN EntriesBeforeTerminator(const Entry (&Table)[Size], IsEnd End) {
+  UINTN Count = 0;
+  while (Count < Size && !End(Table[Count]))
+    ++Count;
+  return Count;
+}
+
+} // namespace
+
+static_assert(EntriesBeforeTerminator(NodeTypeNameTable,
+                                      [](const NodeTypeNameEntry &E) {
+                                        return E.Name == nullptr;
+                                      }) == NodeTypeNameEntryCount,
+              "one generic name per node type");

@@ -1,0 +1,52 @@
+// The formatted append of the text buffer: measure, grow once, write.
+#include "devicepath/totext/TextBuffer.h"
+
+#include "base/NumericText.h"
+#include "base/Pool.h"
+
+namespace {
+
+constexpr UINTN MaxUintn = ~static_cast<UINTN>(0);
+
+} // namespace
+
+CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
+  const UINTN Needed = FormatToBuffer(
+      nullptr, 0, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT | FMT_MEASURE_ONLY, Format, Args);
+
+  // The write pass hands the engine at most StringLengthLimit characters,
+  // terminator included, so longer text could not be written: append nothing
+  // rather than count characters that never reach the buffer.
+  if (Needed >= StringLengthLimit) {
+    return Buffer->Str;
+  }
+
+  // Room for the current text, twice the new text and two characters. Count
+  // only grows by texts below the limit, but a buffer handed in with an
+  // absurd Count must not make the sizes wrap.
+  if (Buffer->Count > (MaxUintn / 2 - 2 * Needed - 2) / 2) {
+    return Buffer->Str;
+  }
+  if (2 * (Buffer->Count + Needed) + 2 > Buffer->Capacity) {
+    const UINTN NewCapacity = 2 * (Buffer->Count + 2 * Needed + 2);
+    VOID *Grown = PoolReallocate(2 * Buffer->Count, NewCapacity, Buffer->Str);
+    if (Grown == nullptr) {
+      return Buffer->Str;
+    }
+    Buffer->Str = static_cast<CHAR16 *>(Grown);
+    Buffer->Capacity = NewCapacity;
+  }
+
+  // The room left may be far larger than the text after earlier growth; the
+  // engine refuses sizes above its limit, and the text fits in that limit.
+  UINTN Room = (Buffer->Capacity - 2 * Buffer->Count) / 2;
+  if (Room > StringLengthLimit) {
+    Room = StringLengthLimit;
+  }
+  const UINTN Written = FormatToBuffer(Buffer->Str + Buffer->Count, Room,
+                                       FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args);
+  // Equal to Needed: the room holds the whole text and its terminator, and
+  // the engine reads the same arguments in both passes.
+  Buffer->Count += Written;
+  return Buffer->Str;
+}
