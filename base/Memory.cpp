@@ -1,13 +1,17 @@
 // Overlap-safe byte copy and zero fill. The forward copy and the fill move
 // eight-byte words and finish with a byte tail; the word accesses go through
-// an unaligned, may_alias type so any byte address and any object type is
+// an unaligned, may_alias record so any byte address and any object type is
 // well defined. The image is compiled with -fno-builtin, so none of these
 // loops can be turned into a call to memcpy or memset.
 #include "base/Memory.h"
 
 namespace {
 
-typedef UINT64 __attribute__((may_alias, aligned(1))) UnalignedWord;
+// An eight-byte word at any byte address, allowed to alias any object.
+struct __attribute__((packed, may_alias)) UnalignedWord {
+  UINT64 Value;
+};
+static_assert(sizeof(UnalignedWord) == 8 && alignof(UnalignedWord) == 1, "unaligned word");
 
 // Ascending word copy, then the byte tail. Correct whenever Destination does
 // not lie inside the source region above its start: each word is read before
@@ -19,17 +23,17 @@ void CopyForward(UINT8 *Destination, const UINT8 *Source, UINTN Length) {
   UINTN Words = Length / 8;
   UINTN I = 0;
   for (; I + 4 <= Words; I += 4) {
-    UINT64 W0 = S[I];
-    UINT64 W1 = S[I + 1];
-    UINT64 W2 = S[I + 2];
-    UINT64 W3 = S[I + 3];
-    D[I] = W0;
-    D[I + 1] = W1;
-    D[I + 2] = W2;
-    D[I + 3] = W3;
+    UINT64 W0 = S[I].Value;
+    UINT64 W1 = S[I + 1].Value;
+    UINT64 W2 = S[I + 2].Value;
+    UINT64 W3 = S[I + 3].Value;
+    D[I].Value = W0;
+    D[I + 1].Value = W1;
+    D[I + 2].Value = W2;
+    D[I + 3].Value = W3;
   }
   for (; I < Words; ++I)
-    D[I] = S[I];
+    D[I].Value = S[I].Value;
   for (UINTN B = Words * 8; B < Length; ++B)
     Destination[B] = Source[B];
 }
@@ -65,7 +69,7 @@ VOID *ZeroBytes(VOID *Buffer, UINTN Length) {
   auto *W = reinterpret_cast<UnalignedWord *>(B);
   UINTN Words = Length / 8;
   for (UINTN I = 0; I < Words; ++I)
-    W[I] = 0;
+    W[I].Value = 0;
   for (UINTN I = Words * 8; I < Length; ++I)
     B[I] = 0;
   return Buffer;
