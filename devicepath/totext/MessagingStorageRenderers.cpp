@@ -2,9 +2,43 @@
 // Fibre Channel, SAS, NVMe, UFS, SD, eMMC, 1394, I2O, InfiniBand, logical
 // units and SATA.
 #include "devicepath/DevicePathNodes.h"
+#include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
 
 namespace {
+
+constexpr NodeFieldText ScsiText = {
+    u"Scsi(0x%x,0x%x)", 2, {{ScsiNode::Pun, FieldUint16}, {ScsiNode::Lun, FieldUint16}}};
+
+constexpr NodeFieldText FibreText = {
+    u"Fibre(0x%lx,0x%lx)", 2, {{FibreNode::WWN, FieldUint64}, {FibreNode::Lun, FieldUint64}}};
+
+constexpr NodeFieldText UfsText = {
+    u"UFS(0x%x,0x%x)", 2, {{UfsNode::Pun, FieldUint8}, {UfsNode::Lun, FieldUint8}}};
+
+constexpr NodeFieldText SdText = {u"SD(0x%x)", 1, {{SlotNode::SlotNumber, FieldUint8}}};
+
+constexpr NodeFieldText EmmcText = {u"eMMC(0x%x)", 1, {{SlotNode::SlotNumber, FieldUint8}}};
+
+constexpr NodeFieldText I1394Text = {u"I1394(%016lx)", 1, {{I1394Node::Guid, FieldUint64}}};
+
+constexpr NodeFieldText I2OText = {u"I2O(0x%x)", 1, {{I2ONode::Tid, FieldUint32}}};
+
+constexpr NodeFieldText InfinibandText = {u"Infiniband(0x%x,%g,0x%lx,0x%lx,0x%lx)",
+                                          5,
+                                          {{InfinibandNode::ResourceFlags, FieldUint32},
+                                           {InfinibandNode::PortGid, FieldGuid},
+                                           {InfinibandNode::ServiceId, FieldUint64},
+                                           {InfinibandNode::TargetPortId, FieldUint64},
+                                           {InfinibandNode::DeviceId, FieldUint64}}};
+
+constexpr NodeFieldText UnitText = {u"Unit(0x%x)", 1, {{LogicalUnitNode::Lun, FieldUint8}}};
+
+constexpr NodeFieldText SataText = {u"Sata(0x%x,0x%x,0x%x)",
+                                    3,
+                                    {{SataNode::HBAPortNumber, FieldUint16},
+                                     {SataNode::PortMultiplierPortNumber, FieldUint16},
+                                     {SataNode::Lun, FieldUint16}}};
 
 // A DeviceTopology word that carries no drive location is printed as a bare
 // number: an unknown information code (above 2) or the undefined bit 7.
@@ -29,15 +63,11 @@ VOID RenderAta(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
 }
 
 VOID RenderScsi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Bytes = NodeBytes(Node);
-  AppendFormatted(Buffer, u"Scsi(0x%x,0x%x)", ReadUnaligned16(Bytes + ScsiNode::Pun),
-                  ReadUnaligned16(Bytes + ScsiNode::Lun));
+  AppendNodeFields(Buffer, Node, ScsiText);
 }
 
 VOID RenderFibre(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Bytes = NodeBytes(Node);
-  AppendFormatted(Buffer, u"Fibre(0x%lx,0x%lx)", ReadUnaligned64(Bytes + FibreNode::WWN),
-                  ReadUnaligned64(Bytes + FibreNode::Lun));
+  AppendNodeFields(Buffer, Node, FibreText);
 }
 
 // The byte arrays are printed in stored order, two digits a byte; for these
@@ -83,45 +113,33 @@ VOID RenderNvme(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
 }
 
 VOID RenderUfs(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Bytes = NodeBytes(Node);
-  AppendFormatted(Buffer, u"UFS(0x%x,0x%x)", Bytes[UfsNode::Pun], Bytes[UfsNode::Lun]);
+  AppendNodeFields(Buffer, Node, UfsText);
 }
 
 VOID RenderSd(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendFormatted(Buffer, u"SD(0x%x)", NodeBytes(Node)[SlotNode::SlotNumber]);
+  AppendNodeFields(Buffer, Node, SdText);
 }
 
 VOID RenderEmmc(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendFormatted(Buffer, u"eMMC(0x%x)", NodeBytes(Node)[SlotNode::SlotNumber]);
+  AppendNodeFields(Buffer, Node, EmmcText);
 }
 
 VOID Render1394(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendFormatted(Buffer, u"I1394(%016lx)", ReadUnaligned64(NodeBytes(Node) + I1394Node::Guid));
+  AppendNodeFields(Buffer, Node, I1394Text);
 }
 
 VOID RenderI2O(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendFormatted(Buffer, u"I2O(0x%x)", ReadUnaligned32(NodeBytes(Node) + I2ONode::Tid));
+  AppendNodeFields(Buffer, Node, I2OText);
 }
 
 VOID RenderInfiniband(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Bytes = NodeBytes(Node);
-  // The engine reads the GUID through an EFI_GUID pointer; the node field
-  // may sit at any alignment, so it is handed over as an aligned copy.
-  const EFI_GUID PortGid = ReadGuid(Bytes + InfinibandNode::PortGid);
-  AppendFormatted(Buffer, u"Infiniband(0x%x,%g,0x%lx,0x%lx,0x%lx)",
-                  ReadUnaligned32(Bytes + InfinibandNode::ResourceFlags), &PortGid,
-                  ReadUnaligned64(Bytes + InfinibandNode::ServiceId),
-                  ReadUnaligned64(Bytes + InfinibandNode::TargetPortId),
-                  ReadUnaligned64(Bytes + InfinibandNode::DeviceId));
+  AppendNodeFields(Buffer, Node, InfinibandText);
 }
 
 VOID RenderUnit(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendFormatted(Buffer, u"Unit(0x%x)", NodeBytes(Node)[LogicalUnitNode::Lun]);
+  AppendNodeFields(Buffer, Node, UnitText);
 }
 
 VOID RenderSata(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Bytes = NodeBytes(Node);
-  AppendFormatted(Buffer, u"Sata(0x%x,0x%x,0x%x)", ReadUnaligned16(Bytes + SataNode::HBAPortNumber),
-                  ReadUnaligned16(Bytes + SataNode::PortMultiplierPortNumber),
-                  ReadUnaligned16(Bytes + SataNode::Lun));
+  AppendNodeFields(Buffer, Node, SataText);
 }

@@ -2,10 +2,16 @@
 // by device class, with the class keywords.
 #include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
+#include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
 #include "platform/ServiceTables.h"
 
 namespace {
+
+constexpr NodeFieldText UsbText = {
+    u"USB(0x%x,0x%x)",
+    2,
+    {{UsbNode::ParentPortNumber, FieldUint8}, {UsbNode::InterfaceNumber, FieldUint8}}};
 
 struct UsbClassKeyword {
   UINT8 Code;
@@ -49,9 +55,7 @@ const CHAR16 *FindKeyword(const UsbClassKeyword (&Table)[N], UINT8 Code) {
 } // namespace
 
 VOID RenderUsb(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Bytes = NodeBytes(Node);
-  AppendFormatted(Buffer, u"USB(0x%x,0x%x)", Bytes[UsbNode::ParentPortNumber],
-                  Bytes[UsbNode::InterfaceNumber]);
+  AppendNodeFields(Buffer, Node, UsbText);
 }
 
 VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {

@@ -1,0 +1,209 @@
+// Renderers of the messaging nodes for networks, serial lines and wireless
+// links: MAC, IPv4, IPv6, UART, iSCSI, VLAN, DNS, URI, Bluetooth, Wi-Fi and
+// Bluetooth LE.
+#include "base/Memory.h"
+#include "base/Pool.h"
+#include "devicepath/DevicePathNodes.h"
+#include "devicepath/totext/NodeFieldText.h"
+#include "devicepath/totext/NodeRenderers.h"
+#include "platform/ServiceTables.h"
+
+namespace {
+
+constexpr NodeFieldText VlanText = {u"Vlan(%d)", 1, {{VlanNode::VlanId, FieldUint16}}};
+
+inline constexpr UINT16 IpProtocolTcp = 6;
+inline constexpr UINT16 IpProtocolUdp = 17;
+
+// Interface types whose hardware address is a 6-byte Ethernet address.
+constexpr bool HasEthernetAddress(UINT8 IfType) {
+  return IfType == 0 || IfType == 1;
+}
+
+VOID AppendIpv4Address(TextBuffer *Buffer, const UINT8 *Address) {
+  AppendFormatted(Buffer, u"%d.%d.%d.%d", Address[0], Address[1], Address[2], Address[3]);
+}
+
+VOID AppendIpProtocol(TextBuffer *Buffer, UINT16 Protocol) {
+  if (Protocol == IpProtocolTcp) {
+    AppendFormatted(Buffer, u"TCP");
+  } else if (Protocol == IpProtocolUdp) {
+    AppendFormatted(Buffer, u"UDP");
+  } else {
+    AppendFormatted(Buffer, u"0x%x", Protocol);
+  }
+}
+
+// Parity and stop-bit codes of the UART node, as their text forms.
+constexpr CHAR16 UartParityChars[] = {u'D', u'N', u'E', u'O', u'M', u'S'};
+constexpr const CHAR16 *UartStopBitsTexts[] = {u"D)", u"1)", u"1.5)", u"2)"};
+
+} // namespace
+
+VOID RenderIpv6Address(TextBuffer *Buffer, const UINT8 *Address) {
+  AppendFormatted(Buffer,
+                  u"%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x",
+                  Address[0], Address[1], Address[2], Address[3], Address[4], Address[5],
+                  Address[6], Address[7], Address[8], Address[9], Address[10], Address[11],
+                  Address[12], Address[13], Address[14], Address[15]);
+}
+
+VOID RenderMac(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  const UINT8 IfType = Bytes[MacAddrNode::IfType];
+  const UINTN AddressSize = HasEthernetAddress(IfType) ? 6 : MacAddrNode::MacAddressSize;
+
+  AppendFormatted(Buffer, u"MAC(");
+  for (UINTN Index = 0; Index < AddressSize; ++Index) {
+    AppendFormatted(Buffer, u"%02x", Bytes[MacAddrNode::MacAddress + Index]);
+  }
+  AppendFormatted(Buffer, u",0x%x)", IfType);
+}
+
+VOID RenderIpv4(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
+                BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  AppendFormatted(Buffer, u"IPv4(");
+  AppendIpv4Address(Buffer, Bytes + Ipv4Node::RemoteIpAddress);
+  if (!DisplayOnly) {
+    AppendFormatted(Buffer, u",");
+    AppendIpProtocol(Buffer, ReadUnaligned16(Bytes + Ipv4Node::Protocol));
+    AppendFormatted(Buffer, u",%s,", Bytes[Ipv4Node::StaticIpAddress] ? u"Static" : u"DHCP");
+    AppendIpv4Address(Buffer, Bytes + Ipv4Node::LocalIpAddress);
+    // Nodes of the older, shorter layout carry no gateway or mask.
+    if (NodeLength(Node) == Ipv4Node::Size) {
+      AppendFormatted(Buffer, u",");
+      AppendIpv4Address(Buffer, Bytes + Ipv4Node::GatewayIpAddress);
+      AppendFormatted(Buffer, u",");
+      AppendIpv4Address(Buffer, Bytes + Ipv4Node::SubnetMask);
+    }
+  }
+  AppendFormatted(Buffer, u")");
+}
+
+VOID RenderIpv6(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
+                BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  AppendFormatted(Buffer, u"IPv6(");
+  RenderIpv6Address(Buffer, Bytes + Ipv6Node::RemoteIpAddress);
+  if (!DisplayOnly) {
+    AppendFormatted(Buffer, u",");
+    AppendIpProtocol(Buffer, ReadUnaligned16(Bytes + Ipv6Node::Protocol));
+    const UINT8 Origin = Bytes[Ipv6Node::IpAddressOrigin];
+    AppendFormatted(Buffer, Origin == 0   ? u",Static,"
+                            : Origin == 1 ? u",StatelessAutoConfigure,"
+                                          : u",StatefulAutoConfigure,");
+    RenderIpv6Address(Buffer, Bytes + Ipv6Node::LocalIpAddress);
+    // Nodes of the older, shorter layout carry no prefix length or gateway.
+    if (NodeLength(Node) == Ipv6Node::Size) {
+      AppendFormatted(Buffer, u",0x%x,", Bytes[Ipv6Node::PrefixLength]);
+      RenderIpv6Address(Buffer, Bytes + Ipv6Node::GatewayIpAddress);
+    }
+  }
+  AppendFormatted(Buffer, u")");
+}
+
+VOID RenderUart(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  const UINT64 BaudRate = ReadUnaligned64(Bytes + UartNode::BaudRate);
+  if (BaudRate != 0) {
+    AppendFormatted(Buffer, u"Uart(%ld,", BaudRate);
+  } else {
+    AppendFormatted(Buffer, u"Uart(DEFAULT,");
+  }
+
+  const UINT8 DataBits = Bytes[UartNode::DataBits];
+  if (DataBits != 0) {
+    AppendFormatted(Buffer, u"%d,", DataBits);
+  } else {
+    AppendFormatted(Buffer, u"DEFAULT,");
+  }
+
+  const UINT8 Parity = Bytes[UartNode::Parity];
+  const UINTN ParityCount = sizeof(UartParityChars) / sizeof(UartParityChars[0]);
+  AppendFormatted(Buffer, u"%c,", Parity < ParityCount ? UartParityChars[Parity] : u'x');
+
+  const UINT8 StopBits = Bytes[UartNode::StopBits];
+  const UINTN StopBitsCount = sizeof(UartStopBitsTexts) / sizeof(UartStopBitsTexts[0]);
+  AppendFormatted(Buffer, StopBits < StopBitsCount ? UartStopBitsTexts[StopBits] : u"x)");
+}
+
+// The 8-byte big-endian Lun, printed byte by byte in stored order, is the
+// same text as its value read big-endian with sixteen zero-filled digits.
+VOID RenderIscsi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  const UINT16 LoginOption = ReadUnaligned16(Bytes + IscsiNode::LoginOption);
+  const CHAR16 *Authentication = (LoginOption & IscsiNode::AuthenticationNone)      ? u"None"
+                                 : (LoginOption & IscsiNode::AuthenticationChapUni) ? u"CHAP_UNI"
+                                                                                    : u"CHAP_BI";
+  AppendFormatted(Buffer, u"iSCSI(%a,0x%x,0x%016lx,%s,%s,%s,%s)",
+                  reinterpret_cast<const CHAR8 *>(Bytes + IscsiNode::iSCSITargetName),
+                  ReadUnaligned16(Bytes + IscsiNode::TargetPortalGroupTag),
+                  ReadBigEndian64(Bytes + IscsiNode::Lun),
+                  (LoginOption & IscsiNode::HeaderDigestCrc32c) ? u"CRC32C" : u"None",
+                  (LoginOption & IscsiNode::DataDigestCrc32c) ? u"CRC32C" : u"None", Authentication,
+                  ReadUnaligned16(Bytes + IscsiNode::NetworkProtocol) == 0 ? u"TCP" : u"reserved");
+}
+
+VOID RenderVlan(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  AppendNodeFields(Buffer, Node, VlanText);
+}
+
+VOID RenderDns(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  const UINT16 Length = NodeLength(Node);
+  // Whole entries that fit in the node; none when it is too short for IsIPv6.
+  const UINTN EntryCount =
+      Length < DnsNode::MinSize ? 0 : (Length - DnsNode::MinSize) / DnsNode::EntrySize;
+
+  AppendFormatted(Buffer, u"Dns(");
+  for (UINTN Index = 0; Index < EntryCount; ++Index) {
+    const UINT8 *Entry = Bytes + DnsNode::DnsServerIp + Index * DnsNode::EntrySize;
+    if (Index != 0) {
+      AppendFormatted(Buffer, u",");
+    }
+    if (Bytes[DnsNode::IsIPv6] != 0) {
+      RenderIpv6Address(Buffer, Entry);
+    } else {
+      AppendIpv4Address(Buffer, Entry);
+    }
+  }
+  AppendFormatted(Buffer, u")");
+}
+
+VOID RenderUri(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT16 Length = NodeLength(Node);
+  const UINTN UriLength = Length < UriNode::MinSize ? 0 : Length - UriNode::MinSize;
+
+  // The node holds no terminator: print a terminated copy.
+  CHAR8 *Copy = static_cast<CHAR8 *>(PoolAllocate(UriLength + 1));
+  if (Copy == nullptr) {
+    return;
+  }
+  CopyBytes(Copy, NodeBytes(Node) + UriNode::Uri, UriLength);
+  Copy[UriLength] = 0;
+  AppendFormatted(Buffer, u"Uri(%a)", Copy);
+  gBS->FreePool(Copy);
+}
+
+VOID RenderBluetooth(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Address = NodeBytes(Node) + BluetoothNode::BD_ADDR;
+  AppendFormatted(Buffer, u"Bluetooth(%02x%02x%02x%02x%02x%02x)", Address[0], Address[1],
+                  Address[2], Address[3], Address[4], Address[5]);
+}
+
+VOID RenderWiFi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  // A 32-character SSID fills its field without a terminator; the zeroed
+  // extra byte ends it.
+  CHAR8 Ssid[WiFiNode::SSIdSize + 1] = {};
+  CopyBytes(Ssid, NodeBytes(Node) + WiFiNode::SSId, WiFiNode::SSIdSize);
+  AppendFormatted(Buffer, u"Wi-Fi(%a)", static_cast<const CHAR8 *>(Ssid));
+}
+
+VOID RenderBluetoothLe(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
+  const UINT8 *Bytes = NodeBytes(Node);
+  const UINT8 *Address = Bytes + BluetoothLeNode::BD_ADDR;
+  AppendFormatted(Buffer, u"BluetoothLE(%02x%02x%02x%02x%02x%02x,0x%02x)", Address[0], Address[1],
+                  Address[2], Address[3], Address[4], Address[5],
+                  Bytes[BluetoothLeNode::AddressType]);
+}
