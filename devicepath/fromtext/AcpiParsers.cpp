@@ -1,0 +1,152 @@
+// ACPI keywords (Type 0x02): the HID/UID node and its fixed-HID shorthands,
+// the expanded node with its three strings, and the address node.
+#include "base/NumericText.h"
+#include "base/Pool.h"
+#include "devicepath/fromtext/NodeParsers.h"
+#include "platform/ServiceTables.h"
+
+UINT32 TextToEisaId(const CHAR16 *Text) {
+  // Three letters are needed before the product number; a shorter text has
+  // no identifier, and its terminator is the last character read.
+  if (Text[0] == 0 || Text[1] == 0 || Text[2] == 0)
+    return 0;
+  UINTN Product = 0;
+  HexTextToUintn(Text + 3, nullptr, &Product);
+  return ((static_cast<UINT32>(Text[0]) & 0x1F) << 10) +
+         ((static_cast<UINT32>(Text[1]) & 0x1F) << 5) + (static_cast<UINT32>(Text[2]) & 0x1F) +
+         (static_cast<UINT32>(Product) << 16);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseAcpi(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *HidText = NextParam(&Cursor);
+  const CHAR16 *UidText = NextParam(&Cursor);
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_DP, AcpiHidNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::HID, TextToEisaId(HidText));
+  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::UID, static_cast<UINT32>(TextToUintn(UidText)));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseFixedHidNode(CHAR16 *Text, UINT16 ProductId) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *UidText = NextParam(&Cursor);
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_DP, AcpiHidNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::HID, EisaPnpId(ProductId));
+  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::UID, static_cast<UINT32>(TextToUintn(UidText)));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParsePciRoot(CHAR16 *Text) {
+  return ParseFixedHidNode(Text, 0x0A03);
+}
+EFI_DEVICE_PATH_PROTOCOL *ParsePcieRoot(CHAR16 *Text) {
+  return ParseFixedHidNode(Text, 0x0A08);
+}
+EFI_DEVICE_PATH_PROTOCOL *ParseFloppy(CHAR16 *Text) {
+  return ParseFixedHidNode(Text, 0x0604);
+}
+EFI_DEVICE_PATH_PROTOCOL *ParseKeyboard(CHAR16 *Text) {
+  return ParseFixedHidNode(Text, 0x0301);
+}
+EFI_DEVICE_PATH_PROTOCOL *ParseSerial(CHAR16 *Text) {
+  return ParseFixedHidNode(Text, 0x0501);
+}
+EFI_DEVICE_PATH_PROTOCOL *ParseParallelPort(CHAR16 *Text) {
+  return ParseFixedHidNode(Text, 0x0401);
+}
+
+namespace {
+
+// Stores Count narrowed characters of Text and a zero byte at Field; returns
+// the position after the zero byte.
+UINT8 *StoreTerminatedText(UINT8 *Field, const CHAR16 *Text, UINTN Count) {
+  StoreNarrowText(Field, Text, Count);
+  Field[Count] = 0;
+  return Field + Count + 1;
+}
+
+} // namespace
+
+EFI_DEVICE_PATH_PROTOCOL *ParseAcpiEx(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *HidText = NextParam(&Cursor);
+  const CHAR16 *CidText = NextParam(&Cursor);
+  const CHAR16 *UidText = NextParam(&Cursor);
+  const CHAR16 *HidStr = NextParam(&Cursor);
+  const CHAR16 *CidStr = NextParam(&Cursor);
+  const CHAR16 *UidStr = NextParam(&Cursor);
+  const UINTN HidLength = ParamLength(HidStr);
+  const UINTN CidLength = ParamLength(CidStr);
+  const UINTN UidLength = ParamLength(UidStr);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      CreateNode(ACPI_DEVICE_PATH, ACPI_EXTENDED_DP,
+                 VariableNodeLength(AcpiExNode::MinSize, HidLength + CidLength + UidLength));
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  WriteUnaligned32(Bytes + AcpiExNode::HID, TextToEisaId(HidText));
+  WriteUnaligned32(Bytes + AcpiExNode::CID, TextToEisaId(CidText));
+  WriteUnaligned32(Bytes + AcpiExNode::UID, static_cast<UINT32>(TextToUintn(UidText)));
+  // The text lists HIDSTR, CIDSTR, UIDSTR; the node stores HIDSTR, UIDSTR, CIDSTR.
+  UINT8 *Field = StoreTerminatedText(Bytes + AcpiExNode::HIDSTR, HidStr, HidLength);
+  Field = StoreTerminatedText(Field, UidStr, UidLength);
+  StoreTerminatedText(Field, CidStr, CidLength);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseAcpiExp(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *HidText = NextParam(&Cursor);
+  const CHAR16 *CidText = NextParam(&Cursor);
+  const CHAR16 *UidStr = NextParam(&Cursor);
+  const UINTN UidLength = ParamLength(UidStr);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_EXTENDED_DP,
+                                              VariableNodeLength(AcpiExNode::MinSize, UidLength));
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  WriteUnaligned32(Bytes + AcpiExNode::HID, TextToEisaId(HidText));
+  // An empty CID, or one written as a number starting with 0, means none.
+  if (CidText[0] != 0 && CidText[0] != u'0')
+    WriteUnaligned32(Bytes + AcpiExNode::CID, TextToEisaId(CidText));
+  // Empty HIDSTR and CIDSTR around the UID string; their zero bytes and the
+  // UID stay as allocated.
+  StoreNarrowText(Bytes + AcpiExNode::HIDSTR + 1, UidStr, UidLength);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseAcpiAdr(CHAR16 *Text) {
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_ADR_DP, AcpiAdrNode::MinSize);
+  if (Node == nullptr)
+    return nullptr;
+  CHAR16 *Cursor = Text;
+  for (UINTN Index = 0;; ++Index) {
+    const CHAR16 *AdrText = NextParam(&Cursor);
+    if (AdrText[0] == 0)
+      break;
+    if (Index != 0) {
+      // One more ADR: grow by four bytes, unless Length would pass 65535.
+      const UINT16 OldLength = NodeLength(Node);
+      const UINT16 NewLength = VariableNodeLength(OldLength, AcpiAdrNode::AdrSize);
+      auto *Grown =
+          NewLength == 0
+              ? nullptr
+              : static_cast<EFI_DEVICE_PATH_PROTOCOL *>(PoolReallocate(OldLength, NewLength, Node));
+      if (Grown == nullptr) {
+        gBS->FreePool(Node);
+        return nullptr;
+      }
+      Node = Grown;
+      SetNodeLength(Node, NewLength);
+    }
+    WriteUnaligned32(NodeBytes(Node) + AcpiAdrNode::ADR + AcpiAdrNode::AdrSize * Index,
+                     static_cast<UINT32>(TextToUintn(AdrText)));
+  }
+  return Node;
+}

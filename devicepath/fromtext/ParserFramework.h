@@ -1,0 +1,90 @@
+// What every keyword parser shares: the parser type, node allocation,
+// parameter splitting, number reading, the generic-node parser and a
+// table-driven parser for nodes of fixed layout.
+//
+// A parser receives the writable, NUL-terminated text between the keyword's
+// parentheses, consumes it destructively and returns a new pool node, owned
+// by the caller, or NULL when an allocation fails. It never rejects text.
+#pragma once
+
+#include "devicepath/DevicePathNodes.h"
+#include "platform/EfiTypes.h"
+
+typedef EFI_DEVICE_PATH_PROTOCOL *(*NodeParser)(CHAR16 *TextDeviceNode);
+
+// A zero-filled pool node of Length bytes with its header written, or NULL
+// when Length is below 4 or the pool is exhausted.
+EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length);
+
+// The parameter at *Cursor, up to the next comma or the end. The comma is
+// overwritten with NUL and the cursor moves past it; at the end the cursor
+// stays on the terminator, so every further call yields the empty string.
+// Never NULL.
+CHAR16 *NextParam(CHAR16 **Cursor);
+
+// Reads a parameter as a number: hexadecimal when, after spaces and zeros,
+// an "x" or "X" follows, decimal otherwise. Unreadable text gives 0, an
+// overflow all ones, a text longer than StringLengthLimit 0.
+UINTN TextToUintn(const CHAR16 *Text);
+VOID TextToUint64(const CHAR16 *Text, UINT64 *Value);
+
+// A node of the given Type from the text "SubType,HexData": Length 4 plus
+// one byte per two data digits (a final odd digit is dropped). Data that is
+// not all hexadecimal stays zero. NULL when the node would exceed 65535 bytes.
+EFI_DEVICE_PATH_PROTOCOL *ParseGenericNode(UINT8 Type, CHAR16 *Text);
+
+// ---------------------------------------------------------------------------
+// Helpers for the keyword parsers.
+
+// True when Param is exactly Word, case included.
+BOOLEAN ParamEquals(const CHAR16 *Param, const CHAR16 *Word);
+
+// Characters of Param before its terminator, but at most MaxParamLength; no
+// node can hold a parameter that long, so the cap never changes a result.
+inline constexpr UINTN MaxParamLength = 0x20000;
+UINTN ParamLength(const CHAR16 *Param);
+
+// Fixed + Variable as a node Length, or 0 (which CreateNode refuses) when the
+// sum would not fit the 16-bit Length field.
+constexpr UINT16 VariableNodeLength(UINTN Fixed, UINTN Variable) {
+  UINTN Total = Fixed + Variable;
+  return Total > 0xFFFF ? 0 : static_cast<UINT16>(Total);
+}
+
+// Stores the low 8 bits of each of the first Count code units of Text.
+VOID StoreNarrowText(UINT8 *Destination, const CHAR16 *Text, UINTN Count);
+
+// Converts a registry-format GUID text into the 16-byte field at Field;
+// leaves the field untouched when the text is not a GUID.
+VOID StoreGuidText(UINT8 *Field, const CHAR16 *Text);
+
+// ---------------------------------------------------------------------------
+// Fixed-layout nodes as data: one rule per parameter, in text order.
+
+enum class FieldConversion : UINT8 {
+  Number,       // TextToUintn, low bits kept
+  Number64,     // TextToUint64
+  Hex64,        // HexTextToUint64: base 16 with or without "0x"
+  BigEndian64,  // TextToUint64, stored most significant byte first
+  NumberOrOnes, // all ones of the field when the parameter is empty, else Number
+  Guid,         // registry-format GUID, field left zero when malformed
+};
+
+struct FieldRule {
+  UINT16 Offset;
+  UINT8 Width; // 1, 2, 4 or 8 bytes for numbers; 16 for a GUID
+  FieldConversion Conversion;
+};
+
+inline constexpr UINTN MaxLayoutFields = 6;
+
+struct FixedNodeLayout {
+  UINT8 Type;
+  UINT8 SubType;
+  UINT16 Length;
+  UINT8 FieldCount;
+  FieldRule Fields[MaxLayoutFields];
+};
+
+// Creates the node of Layout and fills field i from parameter i + 1.
+EFI_DEVICE_PATH_PROTOCOL *ParseFixedLayoutNode(CHAR16 *Text, const FixedNodeLayout &Layout);
