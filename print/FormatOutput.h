@@ -1,0 +1,150 @@
+// Where the format engine's characters go: a store into the caller's buffer
+// (one kind per output width) or a count, and the emission of one padded
+// item onto either. Used by print/FormatEngine.cpp only.
+#pragma once
+
+#include "platform/EfiTypes.h"
+#include "print/FormatEngine.h"
+
+namespace format_detail {
+
+inline constexpr UINTN AllOnes = ~static_cast<UINTN>(0);
+inline constexpr UINTN LargestRepeat = AllOnes >> 1;
+
+inline UINTN SaturatingAdd(UINTN A, UINTN B) {
+  UINTN Sum;
+  return __builtin_add_overflow(A, B, &Sum) ? AllOnes : Sum;
+}
+
+// Stores OutT units from Pos up to, never into, Limit: the slot reserved for
+// the terminator. Pos never passes Limit.
+template <typename OutT> struct StoreSink {
+  static constexpr bool Measure = false;
+  OutT *Pos;
+  OutT *Limit;
+
+  bool Full() const { return Pos == Limit; }
+
+  void Fill(UINTN Count, UINT16 Value) {
+    // A count beyond the signed range still covers any buffer.
+    const INTN Repeat = static_cast<INTN>(Count > LargestRepeat ? LargestRepeat : Count);
+    Pos = static_cast<OutT *>(FillChars(Pos, Limit, Repeat, Value, sizeof(OutT)));
+  }
+
+  void Put(UINT16 Char) {
+    if (Pos != Limit)
+      *Pos++ = static_cast<OutT>(Char);
+  }
+
+  // ASCII sources are UINT8 so that they widen without sign extension;
+  // CHAR16 sources narrow to their low byte.
+  template <typename SrcT> void Copy(const SrcT *Source, UINTN Length) {
+    const UINTN Room = static_cast<UINTN>(Limit - Pos);
+    if (Length > Room)
+      Length = Room;
+    for (UINTN Index = 0; Index < Length; ++Index)
+      Pos[Index] = static_cast<OutT>(Source[Index]);
+    Pos += Length;
+  }
+
+  // Copies a string up to its terminator, at most MaxLength characters.
+  template <typename SrcT> void CopyString(const SrcT *Source, UINTN MaxLength) {
+    UINTN Room = static_cast<UINTN>(Limit - Pos);
+    if (Room > MaxLength)
+      Room = MaxLength;
+    UINTN Index = 0;
+    for (; Index < Room && Source[Index] != 0; ++Index)
+      Pos[Index] = static_cast<OutT>(Source[Index]);
+    Pos += Index;
+  }
+};
+
+// Counts the characters an output would take; saturates at all ones.
+struct CountSink {
+  static constexpr bool Measure = true;
+  UINTN Count;
+
+  void Add(UINTN Length) { Count = SaturatingAdd(Count, Length); }
+};
+
+// Blanks that fill the field around an item of M characters.
+inline UINTN FieldPadding(UINTN Flags, UINTN Width, UINTN M) {
+  return ((Flags & FMT_WIDTH_SET) != 0 && Width > M) ? Width - M : 0;
+}
+
+// A text item of Length characters (already cut to the precision): blanks
+// to the precision, the characters, and the field padding on its side.
+template <typename Sink, typename SrcT>
+inline void EmitText(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision, const SrcT *Chars,
+                     UINTN Length) {
+  const UINTN M = Precision > Length ? Precision : Length;
+  const UINTN Padding = FieldPadding(Flags, Width, M);
+  if constexpr (Sink::Measure) {
+    Out.Add(Padding != 0 ? Width : M);
+  } else {
+    if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) == 0)
+      Out.Fill(Padding, u' ');
+    if (M > Length)
+      Out.Fill(M - Length, u' ');
+    Out.Copy(Chars, Length);
+    if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) != 0)
+      Out.Fill(Padding, u' ');
+  }
+}
+
+// A converted number: Count digits, most significant first, an optional
+// sign or blank prefix and, when Grouped, a "," after every third digit
+// counted from the last.
+struct NumberItem {
+  const UINT8 *Digits;
+  UINTN Count;
+  UINT8 Prefix;
+  bool Grouped;
+};
+
+template <typename Sink>
+inline void EmitNumber(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision,
+                       const NumberItem &Number) {
+  UINTN Length = Number.Count;
+  if (Number.Grouped && Number.Count != 0)
+    Length += (Number.Count - 1) / 3;
+  if (Number.Prefix != 0) {
+    ++Length;
+    // The precision keeps counting digits only.
+    if (Precision != AllOnes)
+      ++Precision;
+  }
+  // Zero fill of the whole field, sign included.
+  if ((Flags & (FMT_WIDTH_SET | FMT_PAD_ZEROS | FMT_PRECISION_SET | FMT_ALIGN_LEFT)) ==
+      (FMT_WIDTH_SET | FMT_PAD_ZEROS))
+    Precision = Width;
+  const UINTN M = Precision > Length ? Precision : Length;
+  const UINTN Padding = FieldPadding(Flags, Width, M);
+  if constexpr (Sink::Measure) {
+    Out.Add(Padding != 0 ? Width : M);
+  } else {
+    if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) == 0)
+      Out.Fill(Padding, u' ');
+    if (Number.Prefix != 0)
+      Out.Put(Number.Prefix);
+    if (M > Length)
+      Out.Fill(M - Length, u'0');
+    if (!Number.Grouped) {
+      Out.Copy(Number.Digits, Number.Count);
+    } else {
+      UINTN Group = (3 - Number.Count % 3) % 3;
+      for (UINTN Index = 0; Index < Number.Count && !Out.Full(); ++Index) {
+        Out.Put(Number.Digits[Index]);
+        if (++Group == 3) {
+          Group = 0;
+          if (Index + 1 < Number.Count)
+            Out.Put(u',');
+        }
+      }
+    }
+    if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) != 0)
+      Out.Fill(Padding, u' ');
+  }
+}
+
+} // namespace format_detail

@@ -1,0 +1,88 @@
+// GUID, time and status item texts. Formatted texts are made by the engine
+// itself, ASCII into ASCII, in the caller's scratch area.
+#include "print/SpecialConversions.h"
+
+#include "base/NumericText.h"
+#include "print/FormatEngine.h"
+
+namespace format_detail {
+
+namespace {
+
+// Room the nested call may use: at most 37 characters and the terminator.
+constexpr UINTN SpecialTextSize = 38;
+static_assert(SpecialTextSize <= ScratchSize, "special texts fit the scratch area");
+
+constexpr CHAR8 NullGuidText[] = "<null guid>";
+constexpr CHAR8 NullTimeText[] = "<null time>";
+constexpr CHAR8 GuidFormat[] = "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x";
+constexpr CHAR8 TimeFormat[] = "%02d/%02d/%04d  %02d:%02d";
+constexpr CHAR8 StatusFormat[] = "%08X";
+
+// Highest error code with a text; entries 0 to 5 are the non-error values.
+constexpr UINT64 LastNamedErrorCode = 33;
+constexpr UINT64 LastNamedWarning = 5;
+
+const CHAR8 *ConstantText(const CHAR8 *Text, UINTN *Length) {
+  *Length = AsciiStrLenBounded(Text);
+  return Text;
+}
+
+// The records may sit at any address (inside packed device path nodes), so
+// their fields are read byte by byte.
+UINT32 ReadLe16(const UINT8 *Bytes) { return static_cast<UINT32>(Bytes[0] | (Bytes[1] << 8)); }
+
+UINT32 ReadLe32(const UINT8 *Bytes) {
+  return static_cast<UINT32>(Bytes[0]) | (static_cast<UINT32>(Bytes[1]) << 8) |
+         (static_cast<UINT32>(Bytes[2]) << 16) | (static_cast<UINT32>(Bytes[3]) << 24);
+}
+
+UINTN GuidText(const UINT8 *Guid, CHAR8 *Scratch) {
+  return FormatVariadic(Scratch, SpecialTextSize, 0, GuidFormat, ReadLe32(Guid), ReadLe16(Guid + 4),
+                        ReadLe16(Guid + 6), static_cast<UINT32>(Guid[8]),
+                        static_cast<UINT32>(Guid[9]), static_cast<UINT32>(Guid[10]),
+                        static_cast<UINT32>(Guid[11]), static_cast<UINT32>(Guid[12]),
+                        static_cast<UINT32>(Guid[13]), static_cast<UINT32>(Guid[14]),
+                        static_cast<UINT32>(Guid[15]));
+}
+
+// EFI_TIME: Year (UINT16) at 0, Month 2, Day 3, Hour 4, Minute 5.
+UINTN TimeText(const UINT8 *Time, CHAR8 *Scratch) {
+  return FormatVariadic(Scratch, SpecialTextSize, 0, TimeFormat, static_cast<UINT32>(Time[2]),
+                        static_cast<UINT32>(Time[3]), ReadLe16(Time), static_cast<UINT32>(Time[4]),
+                        static_cast<UINT32>(Time[5]));
+}
+
+const CHAR8 *StatusText(UINT64 Status, CHAR8 *Scratch, UINTN *Length) {
+  if ((Status & EFI_ERROR_BIT) == 0) {
+    if (Status <= LastNamedWarning)
+      return ConstantText(StatusTextTable[Status], Length);
+  } else {
+    const UINT64 Code = Status & ~EFI_ERROR_BIT;
+    if (Code >= 1 && Code <= LastNamedErrorCode)
+      return ConstantText(StatusTextTable[Code + LastNamedWarning], Length);
+  }
+  *Length = FormatVariadic(Scratch, SpecialTextSize, 0, StatusFormat, Status);
+  return Scratch;
+}
+
+} // namespace
+
+const CHAR8 *SpecialItemText(UINTN Conversion, UINT64 Argument, CHAR8 (&Scratch)[ScratchSize],
+                             UINTN *Length) {
+  if (Conversion == 'r')
+    return StatusText(Argument, Scratch, Length);
+  const UINT8 *Record = reinterpret_cast<const UINT8 *>(Argument);
+  if (Conversion == 'g') {
+    if (Record == nullptr)
+      return ConstantText(NullGuidText, Length);
+    *Length = GuidText(Record, Scratch);
+    return Scratch;
+  }
+  if (Record == nullptr)
+    return ConstantText(NullTimeText, Length);
+  *Length = TimeText(Record, Scratch);
+  return Scratch;
+}
+
+} // namespace format_detail
