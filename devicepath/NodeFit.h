@@ -1,0 +1,12 @@
+// Whether a node's Length fits its kind, so that its renderer reads nothing
+// outside the node. Whole-path walkers check every node with this before
+// handing it to its renderer; a node that does not fit is rendered in the
+// generic form instead.
+#pragma once
+
+#include "devicepath/DevicePathNodes.h"
+
+// Node points at Length readable bytes (the header included).
+// AllowShortcuts matters for messaging vendor nodes, whose shortcut texts read
+// fields past the GUID.
+BOOLEAN NodeFitsItsKind(const UINT8 *Node, UINT16 Length, BOOLEAN AllowShortcuts);

@@ -1,0 +1,229 @@
+#include "devicepath/PathFromText.h"
+
+#include "base/Memory.h"
+#include "base/NumericText.h"
+#include "base/Pool.h"
+#include "devicepath/DevicePathNodes.h"
+#include "devicepath/fromtext/NodeParsers.h"
+#include "platform/ServiceTables.h"
+
+namespace {
+
+// The path being built: one pool buffer grown by doubling.
+struct PathBuilder {
+  UINT8 *Bytes;
+  UINTN Size;
+  UINTN Capacity;
+};
+
+bool AppendBytes(PathBuilder *Builder, const VOID *Bytes, UINTN Count) {
+  if (Builder->Capacity - Builder->Size < Count) {
+    UINTN NewCapacity = Builder->Capacity == 0 ? 64 : Builder->Capacity;
+    while (NewCapacity - Builder->Size < Count)
+      NewCapacity *= 2;
+    auto *Grown =
+        static_cast<UINT8 *>(PoolReallocate(Builder->Size, NewCapacity, Builder->Bytes));
+    if (Grown == nullptr)
+      return false;
+    Builder->Bytes = Grown;
+    Builder->Capacity = NewCapacity;
+  }
+  CopyBytes(Builder->Bytes + Builder->Size, Bytes, Count);
+  Builder->Size += Count;
+  return true;
+}
+
+bool AppendEndNode(PathBuilder *Builder, UINT8 SubType) {
+  const UINT8 End[NodeHeaderSize] = {END_DEVICE_PATH_TYPE, SubType, NodeHeaderSize, 0};
+  return AppendBytes(Builder, End, sizeof(End));
+}
+
+NodeParser FindParser(const CHAR16 *Keyword, UINTN Length) {
+  for (const NodeFromTextEntry *Entry = NodeFromTextTable; Entry->Keyword != nullptr; ++Entry) {
+    UINTN I = 0;
+    while (I < Length && Entry->Keyword[I] == Keyword[I])
+      ++I;
+    if (I == Length && Entry->Keyword[I] == 0)
+      return Entry->Parser;
+  }
+  return nullptr;
+}
+
+// A pool copy of Count characters, NUL-terminated.
+CHAR16 *CopyText(const CHAR16 *Text, UINTN Count) {
+  auto *Copy = static_cast<CHAR16 *>(PoolAllocate((Count + 1) * sizeof(CHAR16)));
+  if (Copy == nullptr)
+    return nullptr;
+  CopyBytes(Copy, Text, Count * sizeof(CHAR16));
+  Copy[Count] = 0;
+  return Copy;
+}
+
+struct NodeOutcome {
+  EFI_DEVICE_PATH_PROTOCOL *Node;
+  PathFromTextFault Fault;
+  UINTN Position;
+};
+
+// A file path node holding Text[0 .. Count).
+NodeOutcome FilePathNode(const CHAR16 *Text, UINTN Count, UINTN Start) {
+  UINTN Length = FilePathNode::PathName + (Count + 1) * sizeof(CHAR16);
+  if (Length > 0xFFFF)
+    return {nullptr, PathFromTextParserFailed, Start};
+  auto *Node = static_cast<EFI_DEVICE_PATH_PROTOCOL *>(PoolAllocate(Length));
+  if (Node == nullptr)
+    return {nullptr, PathFromTextOutOfResources, Start};
+  Node->Type = MEDIA_DEVICE_PATH;
+  Node->SubType = MEDIA_FILEPATH_DP;
+  SetNodeLength(Node, static_cast<UINT16>(Length));
+  UINT8 *Name = NodeBytes(Node) + FilePathNode::PathName;
+  for (UINTN I = 0; I < Count; ++I)
+    WriteUnaligned16(Name + 2 * I, Text[I]);
+  WriteUnaligned16(Name + 2 * Count, 0);
+  return {Node, PathFromTextOk, Start};
+}
+
+// One node from Text[Start .. End), which is balanced (the splitter checked).
+NodeOutcome ParseNodeText(const CHAR16 *Text, UINTN Start, UINTN End) {
+  UINTN Open = Start;
+  while (Open < End && Text[Open] != u'(')
+    ++Open;
+  if (Open == End)
+    return FilePathNode(Text + Start, End - Start, Start);
+
+  UINTN Depth = 0;
+  UINTN Close = Open;
+  for (; Close < End; ++Close) {
+    if (Text[Close] == u'(')
+      ++Depth;
+    else if (Text[Close] == u')' && --Depth == 0)
+      break;
+  }
+  if (Close + 1 != End)
+    return {nullptr, PathFromTextTrailingText, Close + 1};
+
+  NodeParser Parser = FindParser(Text + Start, Open - Start);
+  if (Parser == nullptr)
+    return {nullptr, PathFromTextUnknownKeyword, Start};
+  CHAR16 *Params = CopyText(Text + Open + 1, Close - Open - 1);
+  if (Params == nullptr)
+    return {nullptr, PathFromTextOutOfResources, Start};
+  EFI_DEVICE_PATH_PROTOCOL *Node = Parser(Params);
+  gBS->FreePool(Params);
+  if (Node == nullptr)
+    return {nullptr, PathFromTextParserFailed, Start};
+  return {Node, PathFromTextOk, Start};
+}
+
+// The state of one walk over the text: the path so far and the first fault.
+struct Walk {
+  PathBuilder Builder;
+  UINTN Nodes;
+  PathFromTextFault Fault;
+  UINTN Position;
+};
+
+void WalkText(const CHAR16 *Text, UINTN TextLength, Walk *W, bool WholePath) {
+  UINTN Start = 0;
+  UINTN Depth = 0;
+  UINTN FirstOpen = 0;
+  for (UINTN I = 0; I <= TextLength; ++I) {
+    CHAR16 C = I < TextLength ? Text[I] : 0;
+    if (C == u'(') {
+      if (Depth++ == 0)
+        FirstOpen = I;
+      continue;
+    }
+    if (C == u')') {
+      if (Depth == 0) {
+        W->Fault = PathFromTextUnbalanced;
+        W->Position = I;
+        return;
+      }
+      --Depth;
+      continue;
+    }
+    bool Separator = WholePath && Depth == 0 && (C == u'/' || C == u',');
+    if (C != 0 && !Separator)
+      continue;
+    if (C == 0 && Depth != 0) {
+      W->Fault = PathFromTextUnbalanced;
+      W->Position = FirstOpen;
+      return;
+    }
+    if (I > Start) {
+      NodeOutcome Outcome = ParseNodeText(Text, Start, I);
+      if (Outcome.Node == nullptr) {
+        W->Fault = Outcome.Fault;
+        W->Position = Outcome.Position;
+        return;
+      }
+      bool Stored = AppendBytes(&W->Builder, Outcome.Node, NodeLength(Outcome.Node));
+      gBS->FreePool(Outcome.Node);
+      if (!Stored) {
+        W->Fault = PathFromTextOutOfResources;
+        W->Position = Start;
+        return;
+      }
+      ++W->Nodes;
+    }
+    if (C == u',' && !AppendEndNode(&W->Builder, END_INSTANCE_DEVICE_PATH_SUBTYPE)) {
+      W->Fault = PathFromTextOutOfResources;
+      W->Position = I;
+      return;
+    }
+    Start = I + 1;
+  }
+}
+
+PathFromTextResult Run(const CHAR16 *Text, bool WholePath) {
+  UINTN TextLength = WideStrLenBounded(Text, StringLengthLimit + 1);
+  if (TextLength > StringLengthLimit)
+    return {nullptr, 0, PathFromTextTooLong, 0};
+  Walk W = {{nullptr, 0, 0}, 0, PathFromTextOk, 0};
+  WalkText(Text, TextLength, &W, WholePath);
+  if (W.Fault == PathFromTextOk) {
+    if (WholePath) {
+      if (!AppendEndNode(&W.Builder, END_ENTIRE_DEVICE_PATH_SUBTYPE)) {
+        W.Fault = PathFromTextOutOfResources;
+        W.Position = TextLength;
+      }
+    } else if (W.Nodes != 1) {
+      W.Fault = PathFromTextNotOneNode;
+    }
+  }
+  if (W.Fault != PathFromTextOk) {
+    if (W.Builder.Bytes != nullptr)
+      gBS->FreePool(W.Builder.Bytes);
+    return {nullptr, 0, W.Fault, W.Position};
+  }
+  return {W.Builder.Bytes, W.Builder.Size, PathFromTextOk, 0};
+}
+
+} // namespace
+
+PathFromTextResult TextToDevicePath(const CHAR16 *Text) { return Run(Text, true); }
+
+PathFromTextResult TextToDeviceNode(const CHAR16 *Text) { return Run(Text, false); }
+
+const CHAR8 *PathFromTextFaultText(PathFromTextFault Fault) {
+  switch (Fault) {
+  case PathFromTextOk:
+    return "ok";
+  case PathFromTextTooLong:
+    return "text longer than 1000000 characters";
+  case PathFromTextUnknownKeyword:
+    return "unknown node keyword";
+  case PathFromTextUnbalanced:
+    return "unbalanced parenthesis";
+  case PathFromTextTrailingText:
+    return "text after the closing parenthesis";
+  case PathFromTextParserFailed:
+    return "the node could not be built";
+  case PathFromTextNotOneNode:
+    return "not exactly one node";
+  case PathFromTextOutOfResources:
+    return "out of memory";
+  }
+  return "unknown fault";
+}

@@ -1,0 +1,36 @@
+// Whole device paths and single nodes, text to binary. The text is split into
+// instances at "," and into nodes at "/", both only outside parentheses. A
+// node text Keyword(...) goes to the parser its whole keyword names, exactly
+// and case-sensitively, with a writable copy of the text between the
+// parentheses; a node text without parentheses becomes a file path node
+// holding that text. Empty node texts produce no node.
+#pragma once
+
+#include "platform/EfiTypes.h"
+
+enum PathFromTextFault : UINT32 {
+  PathFromTextOk = 0,
+  PathFromTextTooLong,         // longer than StringLengthLimit characters
+  PathFromTextUnknownKeyword,  // no parser has this keyword
+  PathFromTextUnbalanced,      // a parenthesis without its partner
+  PathFromTextTrailingText,    // text after the ")" that closes a node
+  PathFromTextParserFailed,    // the parser returned no node
+  PathFromTextNotOneNode,      // single node: none, or more than one
+  PathFromTextOutOfResources,
+};
+
+struct PathFromTextResult {
+  UINT8 *Path;          // pool buffer owned by the caller (FreePool); NULL on a fault
+  UINTN Size;           // bytes in Path
+  PathFromTextFault Fault;
+  UINTN FaultPosition;  // index of the character at fault, from 0
+};
+
+// The path closed by the end-of-path node, instances separated by
+// end-of-instance nodes. An empty text gives the end-of-path node alone.
+PathFromTextResult TextToDevicePath(const CHAR16 *Text);
+
+// Exactly one node, without an end node.
+PathFromTextResult TextToDeviceNode(const CHAR16 *Text);
+
+const CHAR8 *PathFromTextFaultText(PathFromTextFault Fault);

@@ -1,0 +1,156 @@
+#include "devicepath/PathToText.h"
+
+#include "base/Pool.h"
+#include "devicepath/DevicePathNodes.h"
+#include "devicepath/NodeFit.h"
+#include "devicepath/totext/NodeRenderers.h"
+#include "platform/ServiceTables.h"
+
+namespace {
+
+NodeRenderer FindRenderer(UINT8 Type, UINT8 SubType) {
+  for (const NodeToTextEntry *Entry = NodeToTextTable; Entry->Renderer != nullptr; ++Entry)
+    if (Entry->Type == Type && Entry->SubType == SubType)
+      return Entry->Renderer;
+  return nullptr;
+}
+
+const CHAR16 *TypeName(UINT8 Type) {
+  for (const NodeTypeNameEntry *Entry = NodeTypeNameTable; Entry->Name != nullptr; ++Entry)
+    if (Entry->Type == Type)
+      return Entry->Name;
+  return nullptr;
+}
+
+// Upper-case hex of Count bytes, eight per append to keep the passes few.
+void AppendHexBytes(TextBuffer *Buffer, const UINT8 *Bytes, UINTN Count) {
+  UINTN I = 0;
+  for (; I + 8 <= Count; I += 8)
+    AppendFormatted(Buffer, u"%02x%02x%02x%02x%02x%02x%02x%02x", Bytes[I], Bytes[I + 1],
+                    Bytes[I + 2], Bytes[I + 3], Bytes[I + 4], Bytes[I + 5], Bytes[I + 6],
+                    Bytes[I + 7]);
+  for (; I < Count; ++I)
+    AppendFormatted(Buffer, u"%02x", Bytes[I]);
+}
+
+// HardwarePath(0x<SubType>,<HEX>) and the like for Types 1 to 5,
+// Path(0x<Type>,0x<SubType>,<HEX>) for any other Type.
+void AppendGenericNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length) {
+  const CHAR16 *Name = TypeName(Node[0]);
+  if (Name != nullptr)
+    AppendFormatted(Buffer, u"%s(0x%x,", Name, Node[1]);
+  else
+    AppendFormatted(Buffer, u"Path(0x%x,0x%x,", Node[0], Node[1]);
+  AppendHexBytes(Buffer, Node + NodeHeaderSize, Length - NodeHeaderSize);
+  AppendFormatted(Buffer, u")");
+}
+
+void AppendNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length, BOOLEAN DisplayOnly,
+                BOOLEAN AllowShortcuts) {
+  NodeRenderer Renderer = FindRenderer(Node[0], Node[1]);
+  if (Renderer != nullptr && NodeFitsItsKind(Node, Length, AllowShortcuts))
+    Renderer(Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Node), DisplayOnly,
+             AllowShortcuts);
+  else
+    AppendGenericNode(Buffer, Node, Length);
+}
+
+bool IsEndInstance(const UINT8 *Node, UINT16 Length) {
+  return Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_INSTANCE_DEVICE_PATH_SUBTYPE &&
+         Length == NodeHeaderSize;
+}
+
+// Hands the finished buffer to the caller; an empty text still gets its own
+// terminated buffer.
+PathToTextResult Finish(TextBuffer *Buffer, PathToTextFault Fault, UINTN Consumed) {
+  if (Buffer->Str == nullptr)
+    AppendFormatted(Buffer, u"");
+  if (Buffer->Str == nullptr)
+    return {nullptr, 0, PathToTextOutOfResources, 0, Consumed};
+  return {Buffer->Str, Buffer->Count, Fault, 0, Consumed};
+}
+
+PathToTextResult Fail(TextBuffer *Buffer, PathToTextFault Fault, UINTN Offset) {
+  if (Buffer->Str != nullptr)
+    gBS->FreePool(Buffer->Str);
+  return {nullptr, 0, Fault, Offset, Offset};
+}
+
+// The structural check shared by both entry points: a whole header, a
+// Length of at least 4, and no Length past the end.
+PathToTextFault CheckNodeAt(const UINT8 *Bytes, UINTN Offset, UINTN Size, UINT16 *Length) {
+  if (Size - Offset < NodeHeaderSize)
+    return PathToTextShortHeader;
+  *Length = ReadUnaligned16(Bytes + Offset + 2);
+  if (*Length < NodeHeaderSize)
+    return PathToTextLengthTooSmall;
+  if (*Length > Size - Offset)
+    return PathToTextLengthPastEnd;
+  return PathToTextOk;
+}
+
+} // namespace
+
+PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN DisplayOnly,
+                                  BOOLEAN AllowShortcuts) {
+  const UINT8 *Bytes = static_cast<const UINT8 *>(Path);
+  TextBuffer Buffer = {nullptr, 0, 0};
+  bool NeedSeparator = false;
+  UINTN Offset = 0;
+  while (Offset < PathSize) {
+    UINT16 Length = 0;
+    PathToTextFault Fault = CheckNodeAt(Bytes, Offset, PathSize, &Length);
+    const UINT8 *Node = Bytes + Offset;
+    // The end-of-path node ends the walk whatever its Length.
+    if (Fault != PathToTextShortHeader && Node[0] == END_DEVICE_PATH_TYPE &&
+        Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE)
+      return Finish(&Buffer, PathToTextOk, Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize));
+    if (Fault != PathToTextOk)
+      return Fail(&Buffer, Fault, Offset);
+    if (IsEndInstance(Node, Length)) {
+      AppendNode(&Buffer, Node, Length, DisplayOnly, AllowShortcuts);
+      NeedSeparator = false;
+    } else {
+      if (NeedSeparator)
+        AppendFormatted(&Buffer, u"/");
+      AppendNode(&Buffer, Node, Length, DisplayOnly, AllowShortcuts);
+      NeedSeparator = true;
+    }
+    Offset += Length;
+  }
+  return Finish(&Buffer, PathToTextMissingEnd, Offset);
+}
+
+PathToTextResult DeviceNodeToText(const VOID *Node, UINTN NodeSize, BOOLEAN DisplayOnly,
+                                  BOOLEAN AllowShortcuts) {
+  const UINT8 *Bytes = static_cast<const UINT8 *>(Node);
+  TextBuffer Buffer = {nullptr, 0, 0};
+  UINT16 Length = 0;
+  PathToTextFault Fault = CheckNodeAt(Bytes, 0, NodeSize, &Length);
+  if (Fault == PathToTextOk && Length != NodeSize)
+    Fault = PathToTextTrailingBytes;
+  if (Fault != PathToTextOk)
+    return Fail(&Buffer, Fault, Fault == PathToTextTrailingBytes ? Length : 0);
+  AppendNode(&Buffer, Bytes, Length, DisplayOnly, AllowShortcuts);
+  return Finish(&Buffer, PathToTextOk, Length);
+}
+
+const CHAR8 *PathToTextFaultText(PathToTextFault Fault) {
+  switch (Fault) {
+  case PathToTextOk:
+    return "ok";
+  case PathToTextMissingEnd:
+    return "the path has no end-of-path node";
+  case PathToTextShortHeader:
+    return "fewer than 4 bytes left for a node header";
+  case PathToTextLengthTooSmall:
+    return "node Length below 4";
+  case PathToTextLengthPastEnd:
+    return "node Length past the end of the buffer";
+  case PathToTextTrailingBytes:
+    return "bytes after the node";
+  case PathToTextOutOfResources:
+    return "out of memory";
+  }
+  return "unknown fault";
+}
