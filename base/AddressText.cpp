@@ -2,9 +2,9 @@
 // a local buffer and copied out only once the whole text has been accepted.
 #include "base/AddressText.h"
 
-#include "base/CharClass.h"
 #include "base/Memory.h"
 #include "base/NumericText.h"
+#include "base/TextScan.h"
 
 using namespace base_detail;
 
@@ -65,15 +65,18 @@ EFI_STATUS TextToGuid(const CHAR16 *String, EFI_GUID *Guid) {
 EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address) {
   if (String == nullptr || Address == nullptr)
     return EFI_INVALID_PARAMETER;
+  // The first number starts at the first character, so a text over the limit
+  // is refused there; within the limit every number is read without
+  // measuring the rest of the text again.
+  if (WideStrLenBounded(String, StringLengthLimit + 1) > StringLengthLimit)
+    return EFI_UNSUPPORTED;
   UINT8 Octets[4];
   UINTN Count = 0;
   const CHAR16 *Cursor = String;
   while (IsDecimalDigit(*Cursor)) {
-    CHAR16 *End = nullptr;
-    UINTN Value = 0;
-    if (EFI_ERROR(DecimalTextToUintn(Cursor, &End, &Value)))
+    UINT64 Value = 0;
+    if (EFI_ERROR(ScanDecimal(Cursor, &Cursor, &Value)))
       return EFI_UNSUPPORTED;
-    Cursor = End;
     if (Count == 4) {
       // A prefix length: checked, then discarded.
       if (Value > 32)
@@ -99,6 +102,29 @@ EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address) {
   return EFI_SUCCESS;
 }
 
+namespace {
+
+// Number readers for the IPv6 text. A text within the limit is measured once
+// up front; a longer one goes through the public converters, which measure
+// (and may refuse) what remains of it at each number.
+struct NumberReader {
+  bool Measured;
+
+  EFI_STATUS Read(bool Hex, const CHAR16 *At, const CHAR16 **End, UINT64 *Value) const {
+    if (Measured)
+      return Hex ? ScanHex(At, End, Value) : ScanDecimal(At, End, Value);
+    CHAR16 *Stop = const_cast<CHAR16 *>(At);
+    UINTN Data = 0;
+    EFI_STATUS Status =
+        Hex ? HexTextToUintn(At, &Stop, &Data) : DecimalTextToUintn(At, &Stop, &Data);
+    *End = Stop;
+    *Value = Data;
+    return Status;
+  }
+};
+
+} // namespace
+
 EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
   if (String == nullptr || Address == nullptr)
     return EFI_INVALID_PARAMETER;
@@ -106,6 +132,7 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
   UINTN Filled = 0;      // bytes of Groups written, two per group
   UINTN Compressed = 16; // Filled at the "::", or 16 when there is none
   bool PrefixExpected = false;
+  const NumberReader Numbers{WideStrLenBounded(String, StringLengthLimit + 1) <= StringLengthLimit};
   const CHAR16 *Cursor = String;
   for (;;) {
     if (!IsHexDigit(*Cursor)) {
@@ -128,16 +155,16 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
         return EFI_UNSUPPORTED;
       AtSeparator = true; // "::/prefix"
     } else if (PrefixExpected) {
-      CHAR16 *End = nullptr;
-      UINTN Prefix = 0;
-      if (EFI_ERROR(DecimalTextToUintn(Cursor, &End, &Prefix)) || End == Cursor || Prefix > 128)
+      const CHAR16 *End = Cursor;
+      UINT64 Prefix = 0;
+      if (EFI_ERROR(Numbers.Read(false, Cursor, &End, &Prefix)) || End == Cursor || Prefix > 128)
         return EFI_UNSUPPORTED;
       break;
     }
     if (!AtSeparator) {
-      CHAR16 *End = nullptr;
-      UINTN Value = 0;
-      if (EFI_ERROR(HexTextToUintn(Cursor, &End, &Value)) || End - Cursor > 4)
+      const CHAR16 *End = Cursor;
+      UINT64 Value = 0;
+      if (EFI_ERROR(Numbers.Read(true, Cursor, &End, &Value)) || End - Cursor > 4)
         return EFI_UNSUPPORTED;
       Groups[Filled] = static_cast<UINT8>(Value >> 8);
       Groups[Filled + 1] = static_cast<UINT8>(Value);

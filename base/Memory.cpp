@@ -68,9 +68,16 @@ VOID *ZeroBytes(VOID *Buffer, UINTN Length) {
   auto *B = static_cast<UINT8 *>(Buffer);
   auto *W = reinterpret_cast<UnalignedWord *>(B);
   UINTN Words = Length / 8;
-  for (UINTN I = 0; I < Words; ++I)
+  UINTN I = 0;
+  for (; I + 4 <= Words; I += 4) {
     W[I].Value = 0;
-  for (UINTN I = Words * 8; I < Length; ++I)
+    W[I + 1].Value = 0;
+    W[I + 2].Value = 0;
+    W[I + 3].Value = 0;
+  }
+  for (; I < Words; ++I)
+    W[I].Value = 0;
+  for (I = Words * 8; I < Length; ++I)
     B[I] = 0;
   return Buffer;
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -160,6 +161,58 @@ TEST(TextToIpv6Address, Conversions) {
     EXPECT_EQ(TextToIpv6Address(Text.Get(), &Address), C.Status);
     auto Expected = C.Status == EFI_SUCCESS ? C.Bytes : Filled<16>(Marker);
     EXPECT_EQ((BytesOf<EFI_IPv6_ADDRESS, 16>(Address)), Expected);
+  }
+}
+
+// Texts around the length limit: the address, then "z" up to the total length.
+// Each number is refused when what remains of the text from it is over the
+// limit, so the outcome depends on where the first number starts.
+TEST(AddressText, LengthLimit) {
+  constexpr std::size_t Limit = StringLengthLimit;
+  struct Case {
+    const char *Name;
+    std::u16string_view Head;
+    std::size_t Total;
+    bool Ipv6;
+    EFI_STATUS Status;
+    std::array<UINT8, 16> Bytes;
+  } const Cases[] = {
+      {"IPv4 at the limit", u"1.2.3.4", Limit, false, EFI_SUCCESS, {1, 2, 3, 4}},
+      {"IPv4 over the limit", u"1.2.3.4", Limit + 1, false, EFI_UNSUPPORTED, {}},
+      {"IPv6 group first, at the limit", u"1::", Limit, true, EFI_SUCCESS, OneThenZeros},
+      {"IPv6 group first, over the limit", u"1::", Limit + 1, true, EFI_UNSUPPORTED, {}},
+      {"IPv6 group after ::, over the limit",
+       u"::1",
+       Limit + 2,
+       true,
+       EFI_SUCCESS,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {"IPv6 group after ::, further over", u"::1", Limit + 3, true, EFI_UNSUPPORTED, {}},
+      {"IPv6 no number at all, over the limit", u"::", Limit + 100, true, EFI_SUCCESS, Zero16},
+      {"IPv6 prefix after ::, over the limit", u"::/64", Limit + 3, true, EFI_SUCCESS, Zero16},
+      {"IPv6 prefix after ::, further over", u"::/64", Limit + 4, true, EFI_UNSUPPORTED, {}},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::u16string Text(C.Head);
+    Text.resize(C.Total, u'z');
+    ExactText Exact(Text);
+    std::array<UINT8, 16> Address = Filled<16>(Marker);
+    std::array<UINT8, 16> Expected = Filled<16>(Marker);
+    if (C.Ipv6) {
+      EXPECT_EQ(
+          TextToIpv6Address(Exact.Get(), reinterpret_cast<EFI_IPv6_ADDRESS *>(Address.data())),
+          C.Status);
+      if (C.Status == EFI_SUCCESS)
+        Expected = C.Bytes;
+    } else {
+      EXPECT_EQ(
+          TextToIpv4Address(Exact.Get(), reinterpret_cast<EFI_IPv4_ADDRESS *>(Address.data())),
+          C.Status);
+      if (C.Status == EFI_SUCCESS)
+        std::copy(C.Bytes.begin(), C.Bytes.begin() + 4, Expected.begin());
+    }
+    EXPECT_EQ(Address, Expected);
   }
 }
 
