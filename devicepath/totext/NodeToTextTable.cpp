@@ -63,18 +63,25 @@ extern constexpr NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameEntryCount + 1]
 
 namespace {
 
-template <typename Entry, UINTN Size, typename IsEnd>
-constexpr UINTN EntriesBeforeTerminator(const Entry (&Table)[Size], IsEnd End) {
+// No node type is 0, so the terminator is the first entry of Type 0 (its
+// Renderer is NULL; a function address is not a constant the sanitizer
+// builds can compare).
+constexpr UINTN DispatchEntries() {
   UINTN Count = 0;
-  while (Count < Size && !End(Table[Count]))
+  while (Count <= NodeToTextEntryCount && NodeToTextTable[Count].Type != 0)
+    ++Count;
+  return Count;
+}
+
+constexpr UINTN TypeNameEntries() {
+  UINTN Count = 0;
+  while (Count <= NodeTypeNameEntryCount && NodeTypeNameTable[Count].Name != nullptr)
     ++Count;
   return Count;
 }
 
 } // namespace
 
-static_assert(EntriesBeforeTerminator(NodeTypeNameTable,
-                                      [](const NodeTypeNameEntry &E) {
-                                        return E.Name == nullptr;
-                                      }) == NodeTypeNameEntryCount,
-              "one generic name per node type");
+static_assert(DispatchEntries() == NodeToTextEntryCount,
+              "one dispatch entry per node kind, then the terminator");
+static_assert(TypeNameEntries() == NodeTypeNameEntryCount, "one generic name per node type");
