@@ -93,7 +93,8 @@ class UBootSession:
                     self._pos = found.end()
                     return seen
                 if self._closed:
-                    raise ConsoleError("QEMU ended while waiting for %r" % pattern)
+                    raise ConsoleError("QEMU ended (with -no-reboot a guest reset, such as a"
+                                       " triple fault, ends it) while waiting for %r" % pattern)
                 left = self._deadline - time.monotonic()
                 if left <= 0:
                     raise ConsoleError("timed out waiting for %r" % pattern)
@@ -108,7 +109,10 @@ class UBootSession:
         """Types COMMAND at the prompt, then reports its exit status with
         echo; returns (output, status)."""
         self._write(command.encode() + b"; echo ::rc=$?\n")
-        seen = self.expect(r"::rc=(\d+)\r?\n")
+        try:
+            seen = self.expect(r"::rc=(\d+)\r?\n")
+        except ConsoleError as error:
+            raise ConsoleError("`%s`: %s" % (command, error)) from None
         status = int(re.search(r"::rc=(\d+)\r?\n$", seen).group(1))
         self.expect(re.escape(PROMPT))
         # Drop the echoed command line.

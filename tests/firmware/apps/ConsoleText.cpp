@@ -1,7 +1,7 @@
 #include "tests/firmware/apps/ConsoleText.h"
-#include "tests/firmware/apps/GeneralRegistersOnly.h"
 
 #include "platform/ServiceTables.h"
+#include "tests/firmware/apps/GeneralRegistersOnly.h"
 
 NSG_GENERAL_REGISTERS_BEGIN
 

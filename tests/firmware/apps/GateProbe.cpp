@@ -10,8 +10,8 @@ NSG_GENERAL_REGISTERS_BEGIN
 namespace {
 
 void ReportLocateProtocol() {
-  // The marker is installed with a NULL interface, so a found protocol
-  // leaves Interface NULL: only the status tells presence.
+  // The marker is installed with a NULL interface, so a found protocol sets
+  // Interface to NULL. It starts non-NULL so that the report shows the write.
   VOID *Interface = &Interface;
   EFI_STATUS Status = gBS->LocateProtocol(&NetworkStackGateProtocolGuid, nullptr, &Interface);
   PutText(u"GateProbe: LocateProtocol ");

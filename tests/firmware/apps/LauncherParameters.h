@@ -1,7 +1,7 @@
 // Where the launcher finds the driver image: a volatile variable the harness
 // sets from the U-Boot shell after loading the driver file into memory.
 // Its 16 bytes are the buffer address and the file size, each a little-endian
-// UINT64. The harness spells the same name and GUID; see FirmwareCases.py.
+// UINT64. The harness spells the same name and GUID; see RunFirmwareCase.py.
 #pragma once
 
 #include "platform/EfiTypes.h"
