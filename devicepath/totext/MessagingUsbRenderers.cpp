@@ -1,5 +1,6 @@
 // Renderers of the USB messaging nodes: by port, by serial number (WWID) and
 // by device class, with the class keywords.
+#include "base/Memory.h"
 #include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/totext/NodeFieldText.h"
@@ -71,16 +72,22 @@ VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOO
   CHAR16 *Copy = nullptr;
   if (SerialLength != 0) {
     const UINT8 *Stored = Bytes + UsbWwidNode::SerialNumber;
-    if (ReadUnaligned16(Stored + 2 * (SerialLength - 1)) != 0) {
-      // The node holds no terminator: print a terminated copy.
-      Copy = static_cast<CHAR16 *>(PoolAllocateCopy((SerialLength + 1) * 2u, Stored));
+    const bool Terminated = ReadUnaligned16(Stored + 2 * (SerialLength - 1)) == 0;
+    // The engine reads the text as CHAR16 units, which a node at an odd
+    // address does not hold at their natural alignment.
+    const bool Aligned = reinterpret_cast<UINTN>(Stored) % alignof(CHAR16) == 0;
+    if (Terminated && Aligned) {
+      Serial = reinterpret_cast<const CHAR16 *>(Stored);
+    } else {
+      // A terminated, aligned copy. Only the node's own characters are
+      // copied; the terminator is added after them.
+      Copy = static_cast<CHAR16 *>(PoolAllocate((SerialLength + 1) * sizeof(CHAR16)));
       if (Copy == nullptr) {
         return;
       }
+      CopyBytes(Copy, Stored, SerialLength * sizeof(CHAR16));
       Copy[SerialLength] = 0;
       Serial = Copy;
-    } else {
-      Serial = reinterpret_cast<const CHAR16 *>(Stored);
     }
   }
 
