@@ -69,8 +69,9 @@ NSG_NODE_PARSER(ParseSD);
 NSG_NODE_PARSER(ParseEMMC);
 NSG_NODE_PARSER(ParseDebugPort);
 
-// Messaging, network, serial and USB classes, Type 0x03
-// (MessagingNetworkParsers.cpp).
+// Messaging, network, serial, USB classes and wireless, Type 0x03
+// (MessagingNetworkParsers.cpp, MessagingSerialUsbParsers.cpp,
+// MessagingWirelessParsers.cpp).
 NSG_NODE_PARSER(ParseMAC);
 NSG_NODE_PARSER(ParseIPv4);
 NSG_NODE_PARSER(ParseIPv6);
@@ -137,3 +138,21 @@ UINT32 TextToEisaId(const CHAR16 *Text);
 
 // An ACPI node with HID PNP<ProductId> and the UID of the first parameter.
 EFI_DEVICE_PATH_PROTOCOL *ParseFixedHidNode(CHAR16 *Text, UINT16 ProductId);
+
+// The IP protocol number of a text: 17 for "UDP", 6 for "TCP", otherwise the
+// text read as a number.
+UINTN TextToIpProtocol(const CHAR16 *Text);
+
+// How a USB class keyword fills the class fields: from the next parameter
+// when ...InText is nonzero, else the Fixed... value.
+struct UsbClassTemplate {
+  UINT8 ClassInText;
+  UINT8 FixedClass;
+  UINT8 SubClassInText;
+  UINT8 FixedSubClass;
+};
+
+// A USB class node from "Vendor,Product[,Class][,SubClass],Protocol", the
+// class parameters present as Template says. An empty parameter gives all
+// ones of its field.
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassNode(CHAR16 *Text, const UsbClassTemplate *Template);

@@ -1,0 +1,230 @@
+// Messaging keywords (Type 0x03) for networks: MAC addresses, IPv4 and IPv6
+// endpoints, iSCSI targets, VLANs, DNS server lists and URIs.
+#include "base/AddressText.h"
+#include "base/Memory.h"
+#include "base/NumericText.h"
+#include "base/Pool.h"
+#include "devicepath/fromtext/NodeParsers.h"
+#include "platform/ServiceTables.h"
+
+namespace {
+
+using FC = FieldConversion;
+
+constexpr FixedNodeLayout VlanLayout = {
+    MESSAGING_DEVICE_PATH, MSG_VLAN_DP, VlanNode::Size, 1, {{VlanNode::VlanId, 2, FC::Number}}};
+
+// The longest URI a node can hold: 65535 bytes less the header.
+constexpr UINTN MaxUriLength = 0xFFFF - UriNode::MinSize;
+
+// IP protocol numbers the texts name.
+constexpr UINTN IpProtocolTcp = 6;
+constexpr UINTN IpProtocolUdp = 17;
+
+// An address field at any alignment, left zero when the text is no address.
+VOID StoreIpv4Text(UINT8 *Field, const CHAR16 *Text) {
+  EFI_IPv4_ADDRESS Address;
+  if (TextToIpv4Address(Text, &Address) == EFI_SUCCESS)
+    CopyBytes(Field, &Address, sizeof(Address));
+}
+
+VOID StoreIpv6Text(UINT8 *Field, const CHAR16 *Text) {
+  EFI_IPv6_ADDRESS Address;
+  if (TextToIpv6Address(Text, &Address) == EFI_SUCCESS)
+    CopyBytes(Field, &Address, sizeof(Address));
+}
+
+// Parameters in the list, counted on a copy because NextParam writes into
+// the text it walks. A trailing comma adds none; empty ones between commas
+// count. FALSE when the copy cannot be allocated.
+BOOLEAN CountParams(const CHAR16 *Text, UINTN *Count) {
+  const UINTN Size = (WideStrLenBounded(Text, ~static_cast<UINTN>(0)) + 1) * sizeof(CHAR16);
+  CHAR16 *Copy = static_cast<CHAR16 *>(PoolAllocateCopy(Size, Text));
+  if (Copy == nullptr)
+    return 0;
+  *Count = 0;
+  for (CHAR16 *Cursor = Copy; *Cursor != 0; ++*Count)
+    NextParam(&Cursor);
+  gBS->FreePool(Copy);
+  return 1;
+}
+
+// The address family of a whole DNS list: the first "." or ":" anywhere in
+// the text decides, and IPv4 when there is neither.
+BOOLEAN IsIpv6List(const CHAR16 *Text) {
+  for (; *Text != 0; ++Text) {
+    if (*Text == u'.')
+      return 0;
+    if (*Text == u':')
+      return 1;
+  }
+  return 0;
+}
+
+} // namespace
+
+UINTN TextToIpProtocol(const CHAR16 *Text) {
+  if (ParamEquals(Text, u"UDP"))
+    return IpProtocolUdp;
+  if (ParamEquals(Text, u"TCP"))
+    return IpProtocolTcp;
+  return TextToUintn(Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *AddressText = NextParam(&Cursor);
+  const CHAR16 *IfTypeText = NextParam(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      CreateNode(MESSAGING_DEVICE_PATH, MSG_MAC_ADDR_DP, MacAddrNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  const UINT8 IfType = static_cast<UINT8>(TextToUintn(IfTypeText));
+  Bytes[MacAddrNode::IfType] = IfType;
+  // Ethernet-style interface types (0 and 1) use six address bytes.
+  const UINTN AddressBytes = IfType <= 1 ? 6 : MacAddrNode::MacAddressSize;
+  HexTextToBytes(AddressText, 2 * AddressBytes, Bytes + MacAddrNode::MacAddress, AddressBytes);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseIPv4(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *RemoteText = NextParam(&Cursor);
+  const CHAR16 *ProtocolText = NextParam(&Cursor);
+  const CHAR16 *TypeText = NextParam(&Cursor);
+  const CHAR16 *LocalText = NextParam(&Cursor);
+  const CHAR16 *GatewayText = NextParam(&Cursor);
+  const CHAR16 *MaskText = NextParam(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_IPv4_DP, Ipv4Node::Size);
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  StoreIpv4Text(Bytes + Ipv4Node::RemoteIpAddress, RemoteText);
+  StoreIpv4Text(Bytes + Ipv4Node::LocalIpAddress, LocalText);
+  WriteUnaligned16(Bytes + Ipv4Node::Protocol, static_cast<UINT16>(TextToIpProtocol(ProtocolText)));
+  Bytes[Ipv4Node::StaticIpAddress] = ParamEquals(TypeText, u"Static") ? 1 : 0;
+  // Gateway and mask are read as a pair or not at all.
+  if (*GatewayText != 0 && *MaskText != 0) {
+    StoreIpv4Text(Bytes + Ipv4Node::GatewayIpAddress, GatewayText);
+    StoreIpv4Text(Bytes + Ipv4Node::SubnetMask, MaskText);
+  }
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseIPv6(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *RemoteText = NextParam(&Cursor);
+  const CHAR16 *ProtocolText = NextParam(&Cursor);
+  const CHAR16 *OriginText = NextParam(&Cursor);
+  const CHAR16 *LocalText = NextParam(&Cursor);
+  const CHAR16 *PrefixText = NextParam(&Cursor);
+  const CHAR16 *GatewayText = NextParam(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_IPv6_DP, Ipv6Node::Size);
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  StoreIpv6Text(Bytes + Ipv6Node::RemoteIpAddress, RemoteText);
+  StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, LocalText);
+  WriteUnaligned16(Bytes + Ipv6Node::Protocol, static_cast<UINT16>(TextToIpProtocol(ProtocolText)));
+  UINT8 Origin = 2; // stateful auto-configuration, for any other word
+  if (ParamEquals(OriginText, u"Static"))
+    Origin = 0;
+  else if (ParamEquals(OriginText, u"StatelessAutoConfigure"))
+    Origin = 1;
+  Bytes[Ipv6Node::IpAddressOrigin] = Origin;
+  // The text gives the prefix length before the gateway; both or neither.
+  if (*PrefixText != 0 && *GatewayText != 0) {
+    Bytes[Ipv6Node::PrefixLength] = static_cast<UINT8>(TextToUintn(PrefixText));
+    StoreIpv6Text(Bytes + Ipv6Node::GatewayIpAddress, GatewayText);
+  }
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *NameText = NextParam(&Cursor);
+  const CHAR16 *TagText = NextParam(&Cursor);
+  const CHAR16 *LunText = NextParam(&Cursor);
+  const CHAR16 *HeaderDigestText = NextParam(&Cursor);
+  const CHAR16 *DataDigestText = NextParam(&Cursor);
+  const CHAR16 *AuthenticationText = NextParam(&Cursor);
+  const CHAR16 *ProtocolText = NextParam(&Cursor);
+
+  // The name and its zero byte follow the fixed fields.
+  const UINTN NameLength = ParamLength(NameText);
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_ISCSI_DP,
+                                              VariableNodeLength(IscsiNode::MinSize, NameLength));
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  StoreNarrowText(Bytes + IscsiNode::iSCSITargetName, NameText, NameLength);
+  WriteUnaligned16(Bytes + IscsiNode::TargetPortalGroupTag,
+                   static_cast<UINT16>(TextToUintn(TagText)));
+  UINT64 Lun = 0;
+  TextToUint64(LunText, &Lun);
+  WriteBigEndian64(Bytes + IscsiNode::Lun, Lun);
+
+  // Words other than these add no flag: no digest, or bidirectional CHAP.
+  UINT16 Options = 0;
+  if (ParamEquals(HeaderDigestText, u"CRC32C"))
+    Options |= IscsiNode::HeaderDigestCrc32c;
+  if (ParamEquals(DataDigestText, u"CRC32C"))
+    Options |= IscsiNode::DataDigestCrc32c;
+  if (ParamEquals(AuthenticationText, u"None"))
+    Options |= IscsiNode::AuthenticationNone;
+  else if (ParamEquals(AuthenticationText, u"CHAP_UNI"))
+    Options |= IscsiNode::AuthenticationChapUni;
+  WriteUnaligned16(Bytes + IscsiNode::LoginOption, Options);
+
+  // TCP is 0 and the default; every other text is the reserved value 1.
+  const BOOLEAN Tcp = *ProtocolText == 0 || ParamEquals(ProtocolText, u"TCP");
+  WriteUnaligned16(Bytes + IscsiNode::NetworkProtocol, Tcp ? 0 : 1);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseVlan(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, VlanLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseDns(CHAR16 *Text) {
+  UINTN Count = 0;
+  if (!CountParams(Text, &Count) || Count == 0)
+    return nullptr;
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      CreateNode(MESSAGING_DEVICE_PATH, MSG_DNS_DP,
+                 VariableNodeLength(DnsNode::MinSize, Count * DnsNode::EntrySize));
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  // Every address is read in the one family the whole text decides.
+  const BOOLEAN Ipv6 = IsIpv6List(Text);
+  Bytes[DnsNode::IsIPv6] = Ipv6;
+  CHAR16 *Cursor = Text;
+  for (UINTN Index = 0; Index < Count; ++Index) {
+    UINT8 *Slot = Bytes + DnsNode::DnsServerIp + Index * DnsNode::EntrySize;
+    const CHAR16 *Param = NextParam(&Cursor);
+    if (Ipv6)
+      StoreIpv6Text(Slot, Param);
+    else
+      StoreIpv4Text(Slot, Param);
+  }
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUri(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *UriText = NextParam(&Cursor);
+
+  // A longer URI is cut so that the node always fits its 16-bit Length.
+  const UINTN Length = WideStrLenBounded(UriText, MaxUriLength);
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      CreateNode(MESSAGING_DEVICE_PATH, MSG_URI_DP, static_cast<UINT16>(UriNode::MinSize + Length));
+  if (Node == nullptr)
+    return nullptr;
+  StoreNarrowText(NodeBytes(Node) + UriNode::Uri, UriText, Length);
+  return Node;
+}

@@ -1,0 +1,223 @@
+// Messaging keywords (Type 0x03) for serial lines and USB devices: UART
+// settings, USB devices by class (UsbClass and the fixed-class keywords),
+// USB devices by serial number, and logical units.
+#include "devicepath/fromtext/NodeParsers.h"
+
+namespace {
+
+using FC = FieldConversion;
+
+constexpr FixedNodeLayout UnitLayout = {MESSAGING_DEVICE_PATH,
+                                        MSG_DEVICE_LOGICAL_UNIT_DP,
+                                        LogicalUnitNode::Size,
+                                        1,
+                                        {{LogicalUnitNode::Lun, 1, FC::Number}}};
+
+// The values "DEFAULT" stands for in the baud rate and data bits.
+constexpr UINT64 DefaultBaudRate = 115200;
+constexpr UINT8 DefaultDataBits = 8;
+
+// Parity is told by its first character alone: D, N, E, O, M, S.
+constexpr CHAR16 ParityLetters[] = u"DNEOMS";
+
+UINT8 ParityFromText(const CHAR16 *Text) {
+  for (UINT8 Code = 0; ParityLetters[Code] != 0; ++Code)
+    if (*Text == ParityLetters[Code])
+      return Code;
+  return static_cast<UINT8>(TextToUintn(Text));
+}
+
+// Only these exact texts are codes; any other form is stored as its number.
+UINT8 StopBitsFromText(const CHAR16 *Text) {
+  if (ParamEquals(Text, u"D"))
+    return 0;
+  if (ParamEquals(Text, u"1"))
+    return 1;
+  if (ParamEquals(Text, u"1.5"))
+    return 2;
+  if (ParamEquals(Text, u"2"))
+    return 3;
+  return static_cast<UINT8>(TextToUintn(Text));
+}
+
+// An omitted USB identifier means "any": all ones of its width.
+UINTN UsbIdFromText(const CHAR16 *Text, UINTN AllOnes) {
+  return *Text == 0 ? AllOnes : TextToUintn(Text);
+}
+
+constexpr UsbClassTemplate ClassFromText = {1, 0, 1, 0};
+
+constexpr UsbClassTemplate FixedClass(UINT8 DeviceClass) {
+  return {0, DeviceClass, 1, 0};
+}
+
+constexpr UsbClassTemplate FixedApplicationClass(UINT8 DeviceSubClass) {
+  return {0, UsbClassCode::ApplicationSpecific, 0, DeviceSubClass};
+}
+
+constexpr UsbClassTemplate AudioClass = FixedClass(UsbClassCode::Audio);
+constexpr UsbClassTemplate CdcControlClass = FixedClass(UsbClassCode::CdcControl);
+constexpr UsbClassTemplate HidClass = FixedClass(UsbClassCode::Hid);
+constexpr UsbClassTemplate ImageClass = FixedClass(UsbClassCode::Image);
+constexpr UsbClassTemplate PrinterClass = FixedClass(UsbClassCode::Printer);
+constexpr UsbClassTemplate MassStorageClass = FixedClass(UsbClassCode::MassStorage);
+constexpr UsbClassTemplate HubClass = FixedClass(UsbClassCode::Hub);
+constexpr UsbClassTemplate CdcDataClass = FixedClass(UsbClassCode::CdcData);
+constexpr UsbClassTemplate SmartCardClass = FixedClass(UsbClassCode::SmartCard);
+constexpr UsbClassTemplate VideoClass = FixedClass(UsbClassCode::Video);
+constexpr UsbClassTemplate DiagnosticClass = FixedClass(UsbClassCode::Diagnostic);
+constexpr UsbClassTemplate WirelessClass = FixedClass(UsbClassCode::Wireless);
+constexpr UsbClassTemplate DeviceFirmwareUpdateClass =
+    FixedApplicationClass(UsbClassCode::DeviceFirmwareUpdate);
+constexpr UsbClassTemplate IrdaBridgeClass = FixedApplicationClass(UsbClassCode::IrdaBridge);
+constexpr UsbClassTemplate TestAndMeasurementClass =
+    FixedApplicationClass(UsbClassCode::TestAndMeasurement);
+
+} // namespace
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUart(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *BaudText = NextParam(&Cursor);
+  const CHAR16 *DataBitsText = NextParam(&Cursor);
+  const CHAR16 *ParityText = NextParam(&Cursor);
+  const CHAR16 *StopBitsText = NextParam(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_UART_DP, UartNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  UINT64 BaudRate = DefaultBaudRate;
+  if (!ParamEquals(BaudText, u"DEFAULT"))
+    TextToUint64(BaudText, &BaudRate);
+  WriteUnaligned64(Bytes + UartNode::BaudRate, BaudRate);
+  Bytes[UartNode::DataBits] = ParamEquals(DataBitsText, u"DEFAULT")
+                                  ? DefaultDataBits
+                                  : static_cast<UINT8>(TextToUintn(DataBitsText));
+  Bytes[UartNode::Parity] = ParityFromText(ParityText);
+  Bytes[UartNode::StopBits] = StopBitsFromText(StopBitsText);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassNode(CHAR16 *Text, const UsbClassTemplate *Template) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *VendorText = NextParam(&Cursor);
+  const CHAR16 *ProductText = NextParam(&Cursor);
+  const CHAR16 *ClassText = Template->ClassInText ? NextParam(&Cursor) : nullptr;
+  const CHAR16 *SubClassText = Template->SubClassInText ? NextParam(&Cursor) : nullptr;
+  const CHAR16 *ProtocolText = NextParam(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      CreateNode(MESSAGING_DEVICE_PATH, MSG_USB_CLASS_DP, UsbClassNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  WriteUnaligned16(Bytes + UsbClassNode::VendorId,
+                   static_cast<UINT16>(UsbIdFromText(VendorText, 0xFFFF)));
+  WriteUnaligned16(Bytes + UsbClassNode::ProductId,
+                   static_cast<UINT16>(UsbIdFromText(ProductText, 0xFFFF)));
+  Bytes[UsbClassNode::DeviceClass] = ClassText != nullptr
+                                         ? static_cast<UINT8>(UsbIdFromText(ClassText, 0xFF))
+                                         : Template->FixedClass;
+  Bytes[UsbClassNode::DeviceSubClass] = SubClassText != nullptr
+                                            ? static_cast<UINT8>(UsbIdFromText(SubClassText, 0xFF))
+                                            : Template->FixedSubClass;
+  Bytes[UsbClassNode::DeviceProtocol] = static_cast<UINT8>(UsbIdFromText(ProtocolText, 0xFF));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbClass(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &ClassFromText);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbAudio(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &AudioClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbCDCControl(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &CdcControlClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbHID(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &HidClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbImage(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &ImageClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbPrinter(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &PrinterClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbMassStorage(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &MassStorageClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbHub(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &HubClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbCDCData(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &CdcDataClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbSmartCard(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &SmartCardClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbVideo(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &VideoClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbDiagnostic(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &DiagnosticClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbWireless(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &WirelessClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbDeviceFirmwareUpdate(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &DeviceFirmwareUpdateClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbIrdaBridge(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &IrdaBridgeClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbTestAndMeasurement(CHAR16 *Text) {
+  return ParseUsbClassNode(Text, &TestAndMeasurementClass);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbWwid(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *VendorText = NextParam(&Cursor);
+  const CHAR16 *ProductText = NextParam(&Cursor);
+  const CHAR16 *InterfaceText = NextParam(&Cursor);
+  CHAR16 *Serial = NextParam(&Cursor);
+
+  // Enclosing double quotation marks are dropped; they do not protect commas.
+  UINTN SerialLength = ParamLength(Serial);
+  if (SerialLength >= 2 && Serial[0] == u'"' && Serial[SerialLength - 1] == u'"') {
+    Serial[SerialLength - 1] = 0;
+    ++Serial;
+    SerialLength -= 2;
+  }
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      CreateNode(MESSAGING_DEVICE_PATH, MSG_USB_WWID_DP,
+                 VariableNodeLength(UsbWwidNode::MinSize, SerialLength * sizeof(CHAR16)));
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  WriteUnaligned16(Bytes + UsbWwidNode::VendorId, static_cast<UINT16>(TextToUintn(VendorText)));
+  WriteUnaligned16(Bytes + UsbWwidNode::ProductId, static_cast<UINT16>(TextToUintn(ProductText)));
+  WriteUnaligned16(Bytes + UsbWwidNode::InterfaceNumber,
+                   static_cast<UINT16>(TextToUintn(InterfaceText)));
+  for (UINTN Index = 0; Index < SerialLength; ++Index)
+    WriteUnaligned16(Bytes + UsbWwidNode::SerialNumber + Index * sizeof(CHAR16), Serial[Index]);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUnit(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, UnitLayout);
+}

@@ -1,0 +1,303 @@
+// Messaging keywords (Type 0x03) for storage attachments and buses: ATA,
+// SCSI, Fibre Channel, 1394, USB ports, I2O, InfiniBand, the vendor-defined
+// kinds (terminals, UART flow control, SAS, debug port), SAS in byte-array
+// form, NVMe namespaces, UFS, SD and eMMC.
+#include "base/NumericText.h"
+#include "devicepath/fromtext/NodeParsers.h"
+
+namespace {
+
+using FC = FieldConversion;
+
+constexpr FixedNodeLayout ScsiLayout = {
+    MESSAGING_DEVICE_PATH,
+    MSG_SCSI_DP,
+    ScsiNode::Size,
+    2,
+    {{ScsiNode::Pun, 2, FC::Number}, {ScsiNode::Lun, 2, FC::Number}}};
+
+constexpr FixedNodeLayout FibreLayout = {
+    MESSAGING_DEVICE_PATH,
+    MSG_FIBRECHANNEL_DP,
+    FibreNode::Size,
+    2,
+    {{FibreNode::WWN, 8, FC::Number64}, {FibreNode::Lun, 8, FC::Number64}}};
+
+// The same quantities as Fibre, stored most significant byte first.
+constexpr FixedNodeLayout FibreExLayout = {
+    MESSAGING_DEVICE_PATH,
+    MSG_FIBRECHANNELEX_DP,
+    FibreExNode::Size,
+    2,
+    {{FibreExNode::WWN, 8, FC::BigEndian64}, {FibreExNode::Lun, 8, FC::BigEndian64}}};
+
+// The 1394 unique identifier is always read in base 16, "0x" or not.
+constexpr FixedNodeLayout I1394Layout = {
+    MESSAGING_DEVICE_PATH, MSG_1394_DP, I1394Node::Size, 1, {{I1394Node::Guid, 8, FC::Hex64}}};
+
+constexpr FixedNodeLayout UsbLayout = {
+    MESSAGING_DEVICE_PATH,
+    MSG_USB_DP,
+    UsbNode::Size,
+    2,
+    {{UsbNode::ParentPortNumber, 1, FC::Number}, {UsbNode::InterfaceNumber, 1, FC::Number}}};
+
+constexpr FixedNodeLayout I2OLayout = {
+    MESSAGING_DEVICE_PATH, MSG_I2O_DP, I2ONode::Size, 1, {{I2ONode::Tid, 4, FC::Number}}};
+
+constexpr FixedNodeLayout InfinibandLayout = {MESSAGING_DEVICE_PATH,
+                                              MSG_INFINIBAND_DP,
+                                              InfinibandNode::Size,
+                                              5,
+                                              {{InfinibandNode::ResourceFlags, 4, FC::Number},
+                                               {InfinibandNode::PortGid, 16, FC::Guid},
+                                               {InfinibandNode::ServiceId, 8, FC::Number64},
+                                               {InfinibandNode::TargetPortId, 8, FC::Number64},
+                                               {InfinibandNode::DeviceId, 8, FC::Number64}}};
+
+constexpr FixedNodeLayout UfsLayout = {
+    MESSAGING_DEVICE_PATH,
+    MSG_UFS_DP,
+    UfsNode::Size,
+    2,
+    {{UfsNode::Pun, 1, FC::Number}, {UfsNode::Lun, 1, FC::Number}}};
+
+constexpr FixedNodeLayout SdLayout = {
+    MESSAGING_DEVICE_PATH, MSG_SD_DP, SlotNode::Size, 1, {{SlotNode::SlotNumber, 1, FC::Number}}};
+
+constexpr FixedNodeLayout EmmcLayout = {
+    MESSAGING_DEVICE_PATH, MSG_EMMC_DP, SlotNode::Size, 1, {{SlotNode::SlotNumber, 1, FC::Number}}};
+
+// 0 for ZeroWord, 1 for OneWord, otherwise the parameter's number.
+UINTN NumberUnlessWord(const CHAR16 *Param, const CHAR16 *ZeroWord, const CHAR16 *OneWord) {
+  if (ParamEquals(Param, ZeroWord))
+    return 0;
+  if (ParamEquals(Param, OneWord))
+    return 1;
+  return TextToUintn(Param);
+}
+
+// A vendor-defined messaging node of Length bytes carrying a fixed GUID.
+EFI_DEVICE_PATH_PROTOCOL *CreateFixedVendorNode(const EFI_GUID &Guid, UINT16 Length) {
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_VENDOR_DP, Length);
+  if (Node != nullptr)
+    WriteGuid(NodeBytes(Node) + VendorNode::Guid, Guid);
+  return Node;
+}
+
+// The parameters SAS and SasEx share, in text order.
+struct SasParams {
+  const CHAR16 *Address;
+  const CHAR16 *Lun;
+  const CHAR16 *RelativeTargetPort;
+  const CHAR16 *DeviceType;
+  const CHAR16 *Location;
+  const CHAR16 *Connection;
+  const CHAR16 *DriveBay;
+};
+
+SasParams NextSasParams(CHAR16 **Cursor) {
+  SasParams Params;
+  Params.Address = NextParam(Cursor);
+  Params.Lun = NextParam(Cursor);
+  Params.RelativeTargetPort = NextParam(Cursor);
+  Params.DeviceType = NextParam(Cursor);
+  Params.Location = NextParam(Cursor);
+  Params.Connection = NextParam(Cursor);
+  Params.DriveBay = NextParam(Cursor);
+  return Params;
+}
+
+// The DeviceTopology word from the device type, location, connection and
+// drive bay texts. A device type other than the three words is the word
+// itself as a number, which carries encodings the words cannot express.
+UINT16 SasTopologyFromText(const SasParams &Params) {
+  if (ParamEquals(Params.DeviceType, u"NoTopology"))
+    return SasTopology::NoTopology;
+  const bool Sata = ParamEquals(Params.DeviceType, u"SATA");
+  if (!Sata && !ParamEquals(Params.DeviceType, u"SAS"))
+    return static_cast<UINT16>(TextToUintn(Params.DeviceType));
+
+  // Bits 8 to 15 take the low 8 bits of the bay number minus one.
+  const UINT16 DriveBay = static_cast<UINT16>(TextToUintn(Params.DriveBay));
+  UINT16 Topology =
+      DriveBay == 0
+          ? SasTopology::DriveBayZero
+          : static_cast<UINT16>((static_cast<UINT16>(DriveBay - 1) << SasTopology::DriveBayShift) |
+                                SasTopology::DriveBayInHighByte);
+  if (Sata)
+    Topology |= SasTopology::Sata;
+  const UINTN Location = NumberUnlessWord(Params.Location, u"Internal", u"External") & 1;
+  const UINTN Connection = NumberUnlessWord(Params.Connection, u"Direct", u"Expanded") & 3;
+  Topology |= static_cast<UINT16>(Location << SasTopology::LocationShift);
+  Topology |= static_cast<UINT16>(Connection << SasTopology::ConnectionShift);
+  return Topology;
+}
+
+} // namespace
+
+EFI_DEVICE_PATH_PROTOCOL *ParseAta(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *ChannelText = NextParam(&Cursor);
+  const CHAR16 *DriveText = NextParam(&Cursor);
+  const CHAR16 *LunText = NextParam(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_ATAPI_DP, AtaNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  Bytes[AtaNode::PrimarySecondary] =
+      static_cast<UINT8>(NumberUnlessWord(ChannelText, u"Primary", u"Secondary"));
+  Bytes[AtaNode::SlaveMaster] =
+      static_cast<UINT8>(NumberUnlessWord(DriveText, u"Master", u"Slave"));
+  WriteUnaligned16(Bytes + AtaNode::Lun, static_cast<UINT16>(TextToUintn(LunText)));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseScsi(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, ScsiLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseFibre(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, FibreLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseFibreEx(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, FibreExLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseI1394(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, I1394Layout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUSB(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, UsbLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseI2O(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, I2OLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseInfiniband(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, InfinibandLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseVenMsg(CHAR16 *Text) {
+  return ParseVendorNode(Text, MESSAGING_DEVICE_PATH, MSG_VENDOR_DP);
+}
+
+// The terminal and debug-port keywords take no parameters.
+EFI_DEVICE_PATH_PROTOCOL *ParseVenPcAnsi(CHAR16 *) {
+  return CreateFixedVendorNode(EFI_PC_ANSI_GUID, TerminalNode::Size);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseVenVt100(CHAR16 *) {
+  return CreateFixedVendorNode(EFI_VT_100_GUID, TerminalNode::Size);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseVenVt100Plus(CHAR16 *) {
+  return CreateFixedVendorNode(EFI_VT_100_PLUS_GUID, TerminalNode::Size);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseVenUtf8(CHAR16 *) {
+  return CreateFixedVendorNode(EFI_VT_UTF8_GUID, TerminalNode::Size);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseDebugPort(CHAR16 *) {
+  return CreateFixedVendorNode(EFI_DEBUGPORT_PROTOCOL_GUID, TerminalNode::Size);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUartFlowCtrl(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *MapText = NextParam(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      CreateFixedVendorNode(DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL, UartFlowControlNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  // Only the two words select a flow control; numbers included, all else is none.
+  UINT32 Map = 0;
+  if (ParamEquals(MapText, u"XonXoff"))
+    Map = UartFlowControlNode::XonXoff;
+  else if (ParamEquals(MapText, u"Hardware"))
+    Map = UartFlowControlNode::Hardware;
+  WriteUnaligned32(NodeBytes(Node) + UartFlowControlNode::FlowControlMap, Map);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseSAS(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const SasParams Params = NextSasParams(&Cursor);
+  const CHAR16 *ReservedText = NextParam(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateFixedVendorNode(DEVICE_PATH_MESSAGING_SAS, SasNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  UINT64 Value = 0;
+  TextToUint64(Params.Address, &Value);
+  WriteUnaligned64(Bytes + SasNode::SasAddress, Value);
+  TextToUint64(Params.Lun, &Value);
+  WriteUnaligned64(Bytes + SasNode::Lun, Value);
+  WriteUnaligned16(Bytes + SasNode::RelativeTargetPort,
+                   static_cast<UINT16>(TextToUintn(Params.RelativeTargetPort)));
+  WriteUnaligned16(Bytes + SasNode::DeviceTopology, SasTopologyFromText(Params));
+  WriteUnaligned32(Bytes + SasNode::Reserved, static_cast<UINT32>(TextToUintn(ReservedText)));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseSasEx(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const SasParams Params = NextSasParams(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_SASEX_DP, SasExNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  UINT64 Value = 0;
+  TextToUint64(Params.Address, &Value);
+  WriteBigEndian64(Bytes + SasExNode::SasAddress, Value);
+  TextToUint64(Params.Lun, &Value);
+  WriteBigEndian64(Bytes + SasExNode::Lun, Value);
+  WriteUnaligned16(Bytes + SasExNode::RelativeTargetPort,
+                   static_cast<UINT16>(TextToUintn(Params.RelativeTargetPort)));
+  WriteUnaligned16(Bytes + SasExNode::DeviceTopology, SasTopologyFromText(Params));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseNVMe(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *NamespaceText = NextParam(&Cursor);
+  CHAR16 *Position = NextParam(&Cursor);
+
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      CreateNode(MESSAGING_DEVICE_PATH, MSG_NVME_NAMESPACE_DP, NvmeNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  WriteUnaligned32(Bytes + NvmeNode::NamespaceId, static_cast<UINT32>(TextToUintn(NamespaceText)));
+  // The text's byte pairs run from the most significant, stored last.
+  for (UINTN Index = 0; Index < 8; ++Index) {
+    const CHAR16 *Piece = Position;
+    while (*Position != 0 && *Position != u'-')
+      ++Position;
+    if (*Position == u'-')
+      *Position++ = 0;
+    UINTN Value = 0;
+    HexTextToUintn(Piece, nullptr, &Value);
+    Bytes[NvmeNode::EUI64 + 7 - Index] = static_cast<UINT8>(Value);
+  }
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUFS(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, UfsLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseSD(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, SdLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseEMMC(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, EmmcLayout);
+}
