@@ -21,8 +21,7 @@ bool AppendBytes(PathBuilder *Builder, const VOID *Bytes, UINTN Count) {
     UINTN NewCapacity = Builder->Capacity == 0 ? 64 : Builder->Capacity;
     while (NewCapacity - Builder->Size < Count)
       NewCapacity *= 2;
-    auto *Grown =
-        static_cast<UINT8 *>(PoolReallocate(Builder->Size, NewCapacity, Builder->Bytes));
+    auto *Grown = static_cast<UINT8 *>(PoolReallocate(Builder->Size, NewCapacity, Builder->Bytes));
     if (Grown == nullptr)
       return false;
     Builder->Bytes = Grown;
@@ -202,9 +201,13 @@ PathFromTextResult Run(const CHAR16 *Text, bool WholePath) {
 
 } // namespace
 
-PathFromTextResult TextToDevicePath(const CHAR16 *Text) { return Run(Text, true); }
+PathFromTextResult TextToDevicePath(const CHAR16 *Text) {
+  return Run(Text, true);
+}
 
-PathFromTextResult TextToDeviceNode(const CHAR16 *Text) { return Run(Text, false); }
+PathFromTextResult TextToDeviceNode(const CHAR16 *Text) {
+  return Run(Text, false);
+}
 
 const CHAR8 *PathFromTextFaultText(PathFromTextFault Fault) {
   switch (Fault) {

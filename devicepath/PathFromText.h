@@ -10,20 +10,20 @@
 
 enum PathFromTextFault : UINT32 {
   PathFromTextOk = 0,
-  PathFromTextTooLong,         // longer than StringLengthLimit characters
-  PathFromTextUnknownKeyword,  // no parser has this keyword
-  PathFromTextUnbalanced,      // a parenthesis without its partner
-  PathFromTextTrailingText,    // text after the ")" that closes a node
-  PathFromTextParserFailed,    // the parser returned no node
-  PathFromTextNotOneNode,      // single node: none, or more than one
+  PathFromTextTooLong,        // longer than StringLengthLimit characters
+  PathFromTextUnknownKeyword, // no parser has this keyword
+  PathFromTextUnbalanced,     // a parenthesis without its partner
+  PathFromTextTrailingText,   // text after the ")" that closes a node
+  PathFromTextParserFailed,   // the parser returned no node
+  PathFromTextNotOneNode,     // single node: none, or more than one
   PathFromTextOutOfResources,
 };
 
 struct PathFromTextResult {
-  UINT8 *Path;          // pool buffer owned by the caller (FreePool); NULL on a fault
-  UINTN Size;           // bytes in Path
+  UINT8 *Path; // pool buffer owned by the caller (FreePool); NULL on a fault
+  UINTN Size;  // bytes in Path
   PathFromTextFault Fault;
-  UINTN FaultPosition;  // index of the character at fault, from 0
+  UINTN FaultPosition; // index of the character at fault, from 0
 };
 
 // The path closed by the end-of-path node, instances separated by

@@ -104,7 +104,8 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
     // The end-of-path node ends the walk whatever its Length.
     if (Fault != PathToTextShortHeader && Node[0] == END_DEVICE_PATH_TYPE &&
         Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE)
-      return Finish(&Buffer, PathToTextOk, Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize));
+      return Finish(&Buffer, PathToTextOk,
+                    Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize));
     if (Fault != PathToTextOk)
       return Fail(&Buffer, Fault, Offset);
     if (IsEndInstance(Node, Length)) {

@@ -9,20 +9,20 @@
 
 enum PathToTextFault : UINT32 {
   PathToTextOk = 0,
-  PathToTextMissingEnd,      // rendered, but the buffer ends without an end-of-path node
-  PathToTextShortHeader,     // fewer than 4 bytes left where a node should start
-  PathToTextLengthTooSmall,  // a node Length below 4
-  PathToTextLengthPastEnd,   // a node Length reaching past the end of the buffer
-  PathToTextTrailingBytes,   // single node: bytes after the node
-  PathToTextOutOfResources,  // the text could not be allocated
+  PathToTextMissingEnd,     // rendered, but the buffer ends without an end-of-path node
+  PathToTextShortHeader,    // fewer than 4 bytes left where a node should start
+  PathToTextLengthTooSmall, // a node Length below 4
+  PathToTextLengthPastEnd,  // a node Length reaching past the end of the buffer
+  PathToTextTrailingBytes,  // single node: bytes after the node
+  PathToTextOutOfResources, // the text could not be allocated
 };
 
 struct PathToTextResult {
-  CHAR16 *Text;        // pool buffer owned by the caller (FreePool); NULL on a fault
-  UINTN Length;        // characters in Text, terminator not counted
+  CHAR16 *Text; // pool buffer owned by the caller (FreePool); NULL on a fault
+  UINTN Length; // characters in Text, terminator not counted
   PathToTextFault Fault;
-  UINTN FaultOffset;   // byte offset of the node at fault
-  UINTN Consumed;      // bytes walked, the end-of-path node included
+  UINTN FaultOffset; // byte offset of the node at fault
+  UINTN Consumed;    // bytes walked, the end-of-path node included
 };
 
 // Renders the path in Path[0 .. PathSize). Nodes are joined with "/",

@@ -17,7 +17,9 @@ constexpr std::uint32_t LOAD_OPTION_CATEGORY = 0x00001F00;
 constexpr std::uint32_t LOAD_OPTION_CATEGORY_APP = 0x00000100;
 constexpr std::size_t FixedPart = 6; // Attributes, FilePathListLength
 
-std::string Offset(std::size_t At) { return " at byte " + std::to_string(At); }
+std::string Offset(std::size_t At) {
+  return " at byte " + std::to_string(At);
+}
 
 } // namespace
 
@@ -91,8 +93,8 @@ std::optional<LoadOption> DecodeLoadOption(const std::vector<std::uint8_t> &Data
   // The list holds one device path after another, each closed by its end node.
   std::size_t Walked = 0;
   while (Walked < PathLength) {
-    PathToTextResult R = DevicePathToText(Option.FilePathList.data() + Walked,
-                                          PathLength - Walked, false, false);
+    PathToTextResult R =
+        DevicePathToText(Option.FilePathList.data() + Walked, PathLength - Walked, false, false);
     if (R.Text == nullptr) {
       *Error = std::string("device path: ") + PathToTextFaultText(R.Fault) +
                Offset(At + Walked + R.FaultOffset);

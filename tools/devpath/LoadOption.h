@@ -9,15 +9,15 @@
 namespace devpath {
 
 struct DecodedPath {
-  std::string Text;             // UTF-8
+  std::string Text; // UTF-8
   std::vector<std::uint8_t> Bytes;
-  bool MissingEnd = false;      // the list ended without an end-of-path node
+  bool MissingEnd = false; // the list ended without an end-of-path node
 };
 
 struct LoadOption {
   std::uint32_t Attributes = 0;
   std::vector<std::string> AttributeNames;
-  std::string Description; // UTF-8
+  std::string Description;        // UTF-8
   std::vector<DecodedPath> Paths; // FilePathList: one or more device paths
   std::vector<std::uint8_t> FilePathList;
   std::vector<std::uint8_t> OptionalData;

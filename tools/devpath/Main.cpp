@@ -88,10 +88,9 @@ bool ReadTextInput(const std::string &Text, bool TextGiven, std::u16string *Out,
 
 int ToText(const std::vector<std::uint8_t> &Bytes, bool WholePath, bool DisplayOnly,
            bool Shortcuts) {
-  PathToTextResult R = WholePath ? DevicePathToText(Bytes.data(), Bytes.size(), DisplayOnly,
-                                                    Shortcuts)
-                                 : DeviceNodeToText(Bytes.data(), Bytes.size(), DisplayOnly,
-                                                    Shortcuts);
+  PathToTextResult R = WholePath
+                           ? DevicePathToText(Bytes.data(), Bytes.size(), DisplayOnly, Shortcuts)
+                           : DeviceNodeToText(Bytes.data(), Bytes.size(), DisplayOnly, Shortcuts);
   if (R.Text == nullptr)
     return Fail(std::string(PathToTextFaultText(R.Fault)) + " at byte offset " +
                 std::to_string(R.FaultOffset));
@@ -103,7 +102,8 @@ int ToText(const std::vector<std::uint8_t> &Bytes, bool WholePath, bool DisplayO
 }
 
 int FromText(const std::u16string &Text, bool WholePath, const std::string &OutPath) {
-  PathFromTextResult R = WholePath ? TextToDevicePath(Text.c_str()) : TextToDeviceNode(Text.c_str());
+  PathFromTextResult R =
+      WholePath ? TextToDevicePath(Text.c_str()) : TextToDeviceNode(Text.c_str());
   if (R.Path == nullptr)
     return Fail(std::string(PathFromTextFaultText(R.Fault)) + " at character " +
                 std::to_string(R.FaultPosition + 1));
@@ -266,7 +266,8 @@ int main(int Argc, char **Argv) {
   LoadOptionSub->add_flag("--json", Json, "one JSON object");
   LoadOptionSub->add_option("path", OptionPath, "file holding the load option")->required();
 
-  CLI::App *BootSub = App.add_subcommand("boot-entries", "list Boot#### entries in BootOrder order");
+  CLI::App *BootSub =
+      App.add_subcommand("boot-entries", "list Boot#### entries in BootOrder order");
   BootSub->add_option("--efivarfs", Directory, "efivarfs directory")->capture_default_str();
   BootSub->add_flag("--json", Json, "a JSON array, one object per entry");
 

@@ -42,7 +42,9 @@ std::string ToUtf8(const char16_t *Text, std::size_t Length) {
   return Out;
 }
 
-std::string ToUtf8(const std::u16string &Text) { return ToUtf8(Text.data(), Text.size()); }
+std::string ToUtf8(const std::u16string &Text) {
+  return ToUtf8(Text.data(), Text.size());
+}
 
 std::optional<std::u16string> FromUtf8(const std::string &Text, std::string *Error) {
   std::u16string Out;

@@ -1,0 +1,265 @@
+// The binary walker's structural checks, the kind-length fallback to the
+// generic form, instances, and the text walker's errors.
+#include "tests/pathtext/PathTextSupport.h"
+#include "tests/support/FirmwareFixture.h"
+
+namespace {
+
+class PathWalker : public FirmwareTest {
+protected:
+  // PciRoot(0x0)/Pci(0x2,0x1)/\A plus the end node; node starts 0, 12, 18, 28.
+  Bytes Sample() {
+    BytesOutcome P = ParsePath("PciRoot(0x0)/Pci(0x2,0x1)/\\A");
+    EXPECT_TRUE(P.Path);
+    return P.Path.value_or(Bytes{});
+  }
+  const std::vector<std::size_t> Starts = {0, 12, 18, 28, 32};
+};
+
+TEST_F(PathWalker, SampleLayout) {
+  Bytes P = Sample();
+  ASSERT_EQ(P.size(), 32u);
+  EXPECT_EQ(RenderPath(P).Text, "PciRoot(0x0)/Pci(0x2,0x1)/\\A");
+}
+
+TEST_F(PathWalker, TruncationAtEveryOffset) {
+  const Bytes Full = Sample();
+  for (std::size_t Size = 0; Size < Full.size(); ++Size) {
+    SCOPED_TRACE(Size);
+    Bytes Cut(Full.begin(), Full.begin() + Size);
+    TextOutcome R = RenderPath(Cut);
+    // The node that the cut falls into, or the one that would start there.
+    std::size_t Node = 0;
+    while (Node + 1 < Starts.size() && Starts[Node + 1] <= Size)
+      ++Node;
+    if (Size == Starts[Node]) {
+      EXPECT_EQ(R.Fault, PathToTextMissingEnd);
+      ASSERT_TRUE(R.Text);
+    } else {
+      EXPECT_FALSE(R.Text);
+      EXPECT_EQ(R.FaultOffset, Starts[Node]);
+      EXPECT_EQ(R.Fault, Size - Starts[Node] < 4 ? PathToTextShortHeader : PathToTextLengthPastEnd);
+    }
+  }
+}
+
+TEST_F(PathWalker, BadLengthAtEveryNode) {
+  const Bytes Full = Sample();
+  for (std::size_t Node = 0; Node + 2 < Starts.size(); ++Node) { // the end node aside
+    for (unsigned Length : {0u, 1u, 2u, 3u, 0xFFFFu, 33u}) {
+      SCOPED_TRACE(testing::Message() << "node at " << Starts[Node] << " Length " << Length);
+      Bytes P = Full;
+      P[Starts[Node] + 2] = Length & 0xFF;
+      P[Starts[Node] + 3] = Length >> 8;
+      TextOutcome R = RenderPath(P);
+      EXPECT_FALSE(R.Text);
+      EXPECT_EQ(R.FaultOffset, Starts[Node]);
+      EXPECT_EQ(R.Fault, Length < 4 ? PathToTextLengthTooSmall : PathToTextLengthPastEnd);
+    }
+  }
+}
+
+TEST_F(PathWalker, EndNodeStopsTheWalk) {
+  Bytes P = Sample();
+  P.insert(P.end(), {0xFF, 0xFF, 0x00, 0x00, 0x01}); // garbage after the end node
+  TextOutcome R = RenderPath(P);
+  EXPECT_EQ(R.Fault, PathToTextOk);
+  EXPECT_EQ(R.Text, "PciRoot(0x0)/Pci(0x2,0x1)/\\A");
+  EXPECT_EQ(RenderPath(Bytes{0x7F, 0xFF, 0x04, 0x00}).Text, "");
+}
+
+struct MisfitCase {
+  const char *Name;
+  Bytes Node; // without the end node
+  const char *Text;
+};
+
+// Nodes whose Length does not fit their kind: generic form, which parses back
+// to the same bytes.
+const MisfitCase MisfitCases[] = {
+    {"Pci one byte long", {0x01, 0x01, 0x07, 0x00, 0x01, 0x02, 0xAB}, "HardwarePath(0x1,0102AB)"},
+    {"Acpi short", {0x02, 0x01, 0x08, 0x00, 0xD0, 0x41, 0x03, 0x0A}, "AcpiPath(0x1,D041030A)"},
+    {"IPv4 of 20 bytes",
+     {0x03, 0x0C, 0x14, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 6, 0, 1, 9},
+     "Msg(0xC,0102030405060708000000000600"
+     "0109)"},
+    {"vendor shorter than its GUID", {0x04, 0x03, 0x05, 0x00, 0xEE}, "MediaPath(0x3,EE)"},
+    {"file path without NUL", {0x04, 0x04, 0x06, 0x00, 0x41, 0x00}, "MediaPath(0x4,4100)"},
+    {"file path of odd Length",
+     {0x04, 0x04, 0x07, 0x00, 0x41, 0x00, 0x00},
+     "MediaPath(0x4,410000)"},
+    {"AcpiEx strings unterminated",
+     {0x02, 0x02, 0x13, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x41, 0x42, 0x43},
+     "AcpiPath(0x2,000000000000000000000000414243)"},
+    {"BBS description unterminated",
+     {0x05, 0x01, 0x09, 0x00, 1, 0, 0, 0, 0x58},
+     "BbsPath(0x1,0100000058)"},
+    {"AcpiAdr partial entry",
+     {0x02, 0x03, 0x0A, 0x00, 1, 0, 0, 0, 2, 0},
+     "AcpiPath(0x3,010000000200)"},
+    {"Dns partial entry", {0x03, 0x1F, 0x06, 0x00, 0x00, 0x0A}, "Msg(0x1F,000A)"},
+    {"UsbWwid odd", {0x03, 0x10, 0x0B, 0x00, 0, 0, 0, 0, 0, 0, 0x41}, "Msg(0x10,00000000000041)"},
+    {"end of instance with data", {0x7F, 0x01, 0x05, 0x00, 0x00}, "Path(0x7F,0x1,00)"},
+    {"Type 0xFF end node", {0xFF, 0xFF, 0x04, 0x00}, "Path(0xFF,0xFF,)"},
+    {"unknown messaging subtype", {0x03, 0x07, 0x06, 0x00, 0x12, 0x34}, "Msg(0x7,1234)"},
+    {"unknown type", {0x42, 0x01, 0x05, 0x00, 0x99}, "Path(0x42,0x1,99)"},
+};
+
+class PathMisfit : public FirmwareTestWithParam<MisfitCase> {};
+
+TEST_P(PathMisfit, GenericFormAndBack) {
+  const MisfitCase &C = GetParam();
+  Bytes P = C.Node;
+  P.insert(P.end(), {0x7F, 0xFF, 0x04, 0x00});
+  TextOutcome R = RenderPath(P);
+  ASSERT_TRUE(R.Text);
+  EXPECT_EQ(R.Fault, PathToTextOk);
+  EXPECT_EQ(*R.Text, C.Text);
+  BytesOutcome Back = ParsePath(C.Text);
+  ASSERT_TRUE(Back.Path) << PathFromTextFaultText(Back.Fault);
+  EXPECT_EQ(*Back.Path, P);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PathMisfit, testing::ValuesIn(MisfitCases), [](const auto &Info) {
+  std::string Name;
+  for (const char *C = Info.param.Name; *C; ++C)
+    Name += isalnum(static_cast<unsigned char>(*C)) ? *C : '_';
+  return Name;
+});
+
+TEST_F(PathWalker, VendorShortcutNeedsItsFields) {
+  // A UART flow-control vendor node cut to its GUID: with AllowShortcuts the
+  // shortcut would read past it, so the generic form stands in.
+  BytesOutcome P = ParsePath("UartFlowCtrl(Hardware)");
+  ASSERT_TRUE(P.Path);
+  Bytes Node(P.Path->begin(), P.Path->begin() + 20);
+  Node[2] = 20;
+  Node.insert(Node.end(), {0x7F, 0xFF, 0x04, 0x00});
+  TextOutcome With = RenderPath(Node, false, true);
+  ASSERT_TRUE(With.Text);
+  EXPECT_EQ(With.Text->rfind("Msg(0xA,", 0), 0u) << *With.Text;
+  TextOutcome Without = RenderPath(Node, false, false);
+  EXPECT_EQ(Without.Text, "VenMsg(37499A9D-542F-4C89-A026-35DA142094E4)");
+}
+
+TEST_F(PathWalker, Instances) {
+  const std::string Text = "PciRoot(0x0)/Pci(0x1,0x0),PciRoot(0x1),\\X";
+  BytesOutcome P = ParsePath(Text);
+  ASSERT_TRUE(P.Path);
+  const Bytes &B = *P.Path;
+  // Two end-of-instance nodes, then the end of the path.
+  EXPECT_EQ(Bytes(B.begin() + 18, B.begin() + 22), (Bytes{0x7F, 0x01, 0x04, 0x00}));
+  EXPECT_EQ(Bytes(B.end() - 4, B.end()), (Bytes{0x7F, 0xFF, 0x04, 0x00}));
+  EXPECT_EQ(RenderPath(B).Text, Text);
+}
+
+TEST_F(PathWalker, MissingEndStillRenders) {
+  Bytes P = Sample();
+  P.resize(P.size() - 4);
+  TextOutcome R = RenderPath(P);
+  EXPECT_EQ(R.Fault, PathToTextMissingEnd);
+  EXPECT_EQ(R.Text, "PciRoot(0x0)/Pci(0x2,0x1)/\\A");
+}
+
+TEST_F(PathWalker, SingleNodes) {
+  const Bytes Pci = {0x01, 0x01, 0x06, 0x00, 0x02, 0x1F};
+  PathToTextResult R = DeviceNodeToText(Pci.data(), Pci.size(), false, false);
+  ASSERT_NE(R.Text, nullptr);
+  EXPECT_EQ(Narrow(R.Text, R.Length), "Pci(0x1F,0x2)");
+  gBS->FreePool(R.Text);
+
+  Bytes Longer = Pci;
+  Longer.push_back(0);
+  R = DeviceNodeToText(Longer.data(), Longer.size(), false, false);
+  EXPECT_EQ(R.Text, nullptr);
+  EXPECT_EQ(R.Fault, PathToTextTrailingBytes);
+  EXPECT_EQ(R.FaultOffset, 6u);
+
+  std::u16string One = u"Pci(0x1F,0x2)";
+  PathFromTextResult N = TextToDeviceNode(One.c_str());
+  ASSERT_NE(N.Path, nullptr);
+  EXPECT_EQ(Bytes(N.Path, N.Path + N.Size), Pci);
+  gBS->FreePool(N.Path);
+
+  for (const char16_t *Bad : {u"", u"Pci(1,2)/Pci(3,4)"}) {
+    N = TextToDeviceNode(Bad);
+    EXPECT_EQ(N.Path, nullptr);
+  }
+}
+
+struct TextErrorCase {
+  const char *Text;
+  PathFromTextFault Fault;
+  UINTN Position;
+};
+
+const TextErrorCase TextErrors[] = {
+    {"Foo(1)", PathFromTextUnknownKeyword, 0},
+    {"PciRoot(0)/pci(1,2)", PathFromTextUnknownKeyword, 11},
+    {"PciRoot(0)/Pci(1,2", PathFromTextUnbalanced, 14},
+    {"PciRoot(0))", PathFromTextUnbalanced, 10},
+    {"PciRoot(0)x/Pci(1,2)", PathFromTextTrailingText, 10},
+    {"Pci(1,2)(3)", PathFromTextTrailingText, 8},
+    {"Dns()", PathFromTextParserFailed, 0},
+    {"Pci (1,2)", PathFromTextUnknownKeyword, 0},
+};
+
+class PathTextErrors : public FirmwareTestWithParam<TextErrorCase> {};
+
+TEST_P(PathTextErrors, FaultAndPosition) {
+  BytesOutcome R = ParsePath(GetParam().Text);
+  EXPECT_FALSE(R.Path);
+  EXPECT_EQ(R.Fault, GetParam().Fault);
+  EXPECT_EQ(R.FaultPosition, GetParam().Position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathTextErrors, testing::ValuesIn(TextErrors));
+
+TEST_F(PathWalker, TextForms) {
+  EXPECT_EQ(ParsePath("").Path, (Bytes{0x7F, 0xFF, 0x04, 0x00}));
+  // Keywords that begin others are matched whole.
+  EXPECT_EQ(RenderPath(*ParsePath("PciRoot(0x3)/Pci(0x1,0x2)").Path).Text,
+            "PciRoot(0x3)/Pci(0x1,0x2)");
+  // Separators inside parentheses belong to the node.
+  EXPECT_EQ(RenderPath(*ParsePath("Uri(http://a/b)/Dns(1.2.3.4,5.6.7.8)").Path).Text,
+            "Uri(http://a/b)/Dns(1.2.3.4,5.6.7.8)");
+}
+
+TEST_F(PathWalker, TextLengthLimit) {
+  std::u16string Long(1000001, u'A');
+  PathFromTextResult R = TextToDevicePath(Long.c_str());
+  EXPECT_EQ(R.Path, nullptr);
+  EXPECT_EQ(R.Fault, PathFromTextTooLong);
+}
+
+TEST_F(PathWalker, AllocationFailureSweep) {
+  const std::string Text =
+      "PciRoot(0x0)/Pci(0x1,0x0)/Dns(1.2.3.4,5.6.7.8),UsbWwid(0x1,0x2,0x3,\"AB\")/\\EFI\\X";
+  Fw.ClearAllocationFaults();
+  BytesOutcome Good = ParsePath(Text);
+  ASSERT_TRUE(Good.Path);
+  const std::size_t ParseAllocations = Fw.AllocationsSinceFaultPlan();
+  for (std::size_t K = 1; K <= ParseAllocations; ++K) {
+    Fw.FailAllocationNumber(K);
+    BytesOutcome R = ParsePath(Text);
+    EXPECT_FALSE(R.Path) << "allocation " << K;
+    EXPECT_TRUE(R.Fault == PathFromTextOutOfResources || R.Fault == PathFromTextParserFailed);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K;
+  }
+  Fw.ClearAllocationFaults();
+  TextOutcome Full = RenderPath(*Good.Path);
+  ASSERT_TRUE(Full.Text);
+  const std::size_t RenderAllocations = Fw.AllocationsSinceFaultPlan();
+  for (std::size_t K = 1; K <= RenderAllocations; ++K) {
+    Fw.FailAllocationNumber(K);
+    TextOutcome R = RenderPath(*Good.Path);
+    // Either no text at all, or the text without the piece that failed.
+    if (R.Text)
+      EXPECT_LT(R.Text->size(), Full.Text->size()) << "allocation " << K;
+    else
+      EXPECT_EQ(R.Fault, PathToTextOutOfResources);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K;
+  }
+}
+
+} // namespace
