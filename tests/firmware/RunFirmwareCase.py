@@ -113,23 +113,46 @@ def fill_memory(session, address, variable):
     run_ok(session, "; ".join(commands))
 
 
-def stored_size(session, guid, name):
-    """DataSize of a variable as the firmware holds it; None when absent."""
-    output, status = session.run("printenv -e -guid %s -n %s" % (guid, name))
+def stored_value(session, guid, name):
+    """The bytes of a variable as the firmware holds them; None when absent."""
+    output, status = session.run("printenv -e -guid %s %s" % (guid, name))
     size = re.search(r"DataSize = 0x([0-9a-f]+)", output)
     if status != 0 or not size:
         return None
-    return int(size.group(1), 16)
+    dumped = bytearray()
+    for row in re.finditer(r"^\s*([0-9a-f]{8}): ((?:[0-9a-f]{2} )+)", output, re.MULTILINE):
+        if int(row.group(1), 16) != len(dumped):
+            raise CaseFailure("unexpected dump of %s:\n%s" % (name, output))
+        dumped += bytes.fromhex(row.group(2))
+    if len(dumped) != int(size.group(1), 16):
+        raise CaseFailure("dump of %s has %d of %s bytes" % (name, len(dumped), size.group(1)))
+    return bytes(dumped)
+
+
+def describe(value):
+    if value is None:
+        return "absent"
+    counts = {}
+    for byte in value:
+        counts[byte] = counts.get(byte, 0) + 1
+    background = max(counts, key=counts.get)
+    others = ", ".join("[0x%X]=0x%02X" % (offset, byte) for offset, byte in enumerate(value)
+                       if byte != background)
+    return "%d bytes of 0x%02X%s" % (len(value), background, ", " + others if others else "")
 
 
 def set_variable(session, check, guid, name, address, variable):
-    if variable is None:
-        check.equal('"%s" absent before the start' % name, stored_size(session, guid, name), None)
-        return
-    fill_memory(session, address, variable)
-    run_ok(session, "setenv -e -guid %s -bs -rt -i 0x%x:0x%x %s" %
-           (guid, address, variable.size, name))
-    check.equal('"%s" stored size' % name, stored_size(session, guid, name), variable.size)
+    expected = None
+    if variable is not None:
+        fill_memory(session, address, variable)
+        run_ok(session, "setenv -e -guid %s -bs -rt -i 0x%x:0x%x %s" %
+               (guid, address, variable.size, name))
+        expected = bytearray([variable.fill] * variable.size)
+        for offset, value in variable.at:
+            expected[offset] = value
+        expected = bytes(expected)
+    check.equal('"%s" as stored' % name, stored_value(session, guid, name), expected,
+                show=describe)
 
 
 def boot_application(session, path):

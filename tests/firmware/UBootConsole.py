@@ -17,10 +17,9 @@ import time
 
 PROMPT = "=> "
 AUTOBOOT_OFFER = "Hit any key to stop autoboot"
-# U-Boot's UEFI console asks the terminal for its size (ESC [ 6 n) and waits
-# for a cursor position report; answering at once saves that wait.
-CURSOR_QUERY = "\x1b[6n"
-CURSOR_REPORT = b"\x1b[25;80R"
+# U-Boot's UEFI console asks the terminal for its size (ESC [ 6 n) once and
+# gives up within a fraction of a second without an answer. The harness
+# leaves it unanswered: a late answer would land in the shell's input.
 
 _PR_SET_PDEATHSIG = 1
 
@@ -39,7 +38,6 @@ class UBootSession:
         self._deadline = deadline
         self._text = ""
         self._pos = 0
-        self._answered_queries = 0
         self._lock = threading.Condition()
         self._closed = False
         command = [
@@ -65,10 +63,6 @@ class UBootSession:
                 break
             with self._lock:
                 self._text += chunk.decode("utf-8", "replace")
-                queries = self._text.count(CURSOR_QUERY)
-                while self._answered_queries < queries:
-                    self._answered_queries += 1
-                    self._write(CURSOR_REPORT)
                 self._lock.notify_all()
         with self._lock:
             self._closed = True
