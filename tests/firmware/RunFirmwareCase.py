@@ -21,6 +21,8 @@ import subprocess
 import sys
 import time
 
+# No __pycache__ in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from GateCases import (CASES, CASES_BY_NAME, EFI_NOT_FOUND, EFI_SUCCESS,  # noqa: E402
