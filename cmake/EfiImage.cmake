@@ -9,7 +9,9 @@ find_program(NSG_EFI_LINK NAMES lld-link lld-link-14 REQUIRED)
 
 set(NSG_EFI_OPT "-Os" CACHE STRING "Optimisation flag for EFI image code")
 
-set(NSG_EFI_ARCH_FLAGS_x64 -target x86_64-unknown-windows -mno-red-zone)
+# UEFI firmware may run images with the SSE unit off (U-Boot does), so image
+# code keeps to the general registers.
+set(NSG_EFI_ARCH_FLAGS_x64 -target x86_64-unknown-windows -mno-red-zone -mgeneral-regs-only)
 set(NSG_EFI_ARCH_FLAGS_aa64 -target aarch64-unknown-windows)
 set(NSG_EFI_MACHINE_x64 x64)
 set(NSG_EFI_MACHINE_aa64 arm64)
