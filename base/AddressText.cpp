@@ -2,9 +2,9 @@
 // a local buffer and copied out only once the whole text has been accepted.
 #include "base/AddressText.h"
 
+#include "base/CharClass.h"
 #include "base/Memory.h"
 #include "base/NumericText.h"
-#include "base/TextScan.h"
 
 using namespace base_detail;
 
@@ -62,6 +62,54 @@ EFI_STATUS TextToGuid(const CHAR16 *String, EFI_GUID *Guid) {
   return EFI_SUCCESS;
 }
 
+namespace {
+
+// Reads the decimal number at *Cursor, which is not a blank, and advances
+// past it. False when the number exceeds Max (at most 255): that is all an
+// overflow could mean too, so the digits after the first excess are not read.
+bool ScanBoundedDecimal(const CHAR16 **Cursor, UINT64 Max, UINT64 *Value) {
+  const CHAR16 *C = *Cursor;
+  while (*C == u'0')
+    ++C;
+  UINT64 Accumulated = 0;
+  while (IsDecimalDigit(*C)) {
+    Accumulated = Accumulated * 10 + static_cast<UINT64>(*C - u'0');
+    if (Accumulated > Max)
+      return false;
+    ++C;
+  }
+  *Cursor = C;
+  *Value = Accumulated;
+  return true;
+}
+
+// Reads the IPv6 group at *Cursor, a hexadecimal digit, as the hexadecimal
+// conversion would (zeros, then an "x" after a zero, then digits) and
+// advances past it. False when it spans more than four characters.
+bool ScanGroup(const CHAR16 **Cursor, UINT64 *Value) {
+  const CHAR16 *Start = *Cursor;
+  const CHAR16 *C = Start;
+  while (*C == u'0')
+    ++C;
+  if ((*C == u'x' || *C == u'X') && C != Start)
+    ++C;
+  UINT64 Accumulated = 0;
+  for (;;) {
+    if (C - Start > 4)
+      return false;
+    UINT8 Digit = HexDigitValue(*C);
+    if (Digit == NotHexDigit)
+      break;
+    Accumulated = Accumulated * 16 + Digit;
+    ++C;
+  }
+  *Cursor = C;
+  *Value = Accumulated;
+  return true;
+}
+
+} // namespace
+
 EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address) {
   if (String == nullptr || Address == nullptr)
     return EFI_INVALID_PARAMETER;
@@ -74,16 +122,12 @@ EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address) {
   UINTN Count = 0;
   const CHAR16 *Cursor = String;
   while (IsDecimalDigit(*Cursor)) {
+    // After four octets the number is a prefix length: checked, then
+    // discarded.
     UINT64 Value = 0;
-    if (EFI_ERROR(ScanDecimal(Cursor, &Cursor, &Value)))
+    if (!ScanBoundedDecimal(&Cursor, Count == 4 ? 32 : 255, &Value))
       return EFI_UNSUPPORTED;
-    if (Count == 4) {
-      // A prefix length: checked, then discarded.
-      if (Value > 32)
-        return EFI_UNSUPPORTED;
-    } else {
-      if (Value > 255)
-        return EFI_UNSUPPORTED;
+    if (Count < 4) {
       Octets[Count++] = static_cast<UINT8>(Value);
       if (Count < 4) {
         if (*Cursor != u'.')
@@ -107,19 +151,33 @@ namespace {
 // Number readers for the IPv6 text. A text within the limit is measured once
 // up front; a longer one goes through the public converters, which measure
 // (and may refuse) what remains of it at each number.
-struct NumberReader {
+struct Ipv6Numbers {
   bool Measured;
 
-  EFI_STATUS Read(bool Hex, const CHAR16 *At, const CHAR16 **End, UINT64 *Value) const {
+  // A group of at most four characters at *Cursor, a hexadecimal digit.
+  bool Group(const CHAR16 **Cursor, UINT64 *Value) const {
     if (Measured)
-      return Hex ? ScanHex(At, End, Value) : ScanDecimal(At, End, Value);
-    CHAR16 *Stop = const_cast<CHAR16 *>(At);
+      return ScanGroup(Cursor, Value);
+    CHAR16 *End = nullptr;
     UINTN Data = 0;
-    EFI_STATUS Status =
-        Hex ? HexTextToUintn(At, &Stop, &Data) : DecimalTextToUintn(At, &Stop, &Data);
-    *End = Stop;
+    if (EFI_ERROR(HexTextToUintn(*Cursor, &End, &Data)) || End - *Cursor > 4)
+      return false;
+    *Cursor = End;
     *Value = Data;
-    return Status;
+    return true;
+  }
+
+  // A prefix length of at least one digit and at most 128 at Cursor, a
+  // hexadecimal digit.
+  bool Prefix(const CHAR16 *Cursor) const {
+    if (!IsDecimalDigit(*Cursor))
+      return false;
+    UINT64 Value = 0;
+    if (Measured)
+      return ScanBoundedDecimal(&Cursor, 128, &Value);
+    CHAR16 *End = nullptr;
+    UINTN Data = 0;
+    return !EFI_ERROR(DecimalTextToUintn(Cursor, &End, &Data)) && Data <= 128;
   }
 };
 
@@ -132,7 +190,7 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
   UINTN Filled = 0;      // bytes of Groups written, two per group
   UINTN Compressed = 16; // Filled at the "::", or 16 when there is none
   bool PrefixExpected = false;
-  const NumberReader Numbers{WideStrLenBounded(String, StringLengthLimit + 1) <= StringLengthLimit};
+  const Ipv6Numbers Numbers{WideStrLenBounded(String, StringLengthLimit + 1) <= StringLengthLimit};
   const CHAR16 *Cursor = String;
   for (;;) {
     if (!IsHexDigit(*Cursor)) {
@@ -155,21 +213,17 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
         return EFI_UNSUPPORTED;
       AtSeparator = true; // "::/prefix"
     } else if (PrefixExpected) {
-      const CHAR16 *End = Cursor;
-      UINT64 Prefix = 0;
-      if (EFI_ERROR(Numbers.Read(false, Cursor, &End, &Prefix)) || End == Cursor || Prefix > 128)
+      if (!Numbers.Prefix(Cursor))
         return EFI_UNSUPPORTED;
-      break;
+      break; // whatever follows the prefix is ignored
     }
     if (!AtSeparator) {
-      const CHAR16 *End = Cursor;
       UINT64 Value = 0;
-      if (EFI_ERROR(Numbers.Read(true, Cursor, &End, &Value)) || End - Cursor > 4)
+      if (!Numbers.Group(&Cursor, &Value))
         return EFI_UNSUPPORTED;
       Groups[Filled] = static_cast<UINT8>(Value >> 8);
       Groups[Filled + 1] = static_cast<UINT8>(Value);
       Filled += 2;
-      Cursor = End;
     }
     if (*Cursor == u'/') {
       PrefixExpected = true;
