@@ -191,6 +191,14 @@ TEST(AddressText, LengthLimit) {
       {"IPv6 no number at all, over the limit", u"::", Limit + 100, true, EFI_SUCCESS, Zero16},
       {"IPv6 prefix after ::, over the limit", u"::/64", Limit + 3, true, EFI_SUCCESS, Zero16},
       {"IPv6 prefix after ::, further over", u"::/64", Limit + 4, true, EFI_UNSUPPORTED, {}},
+      {"IPv6 largest prefix, over the limit", u"::/128", Limit + 3, true, EFI_SUCCESS, Zero16},
+      {"IPv6 prefix too long, over the limit", u"::/129", Limit + 3, true, EFI_UNSUPPORTED, {}},
+      {"IPv6 five-character group, over the limit",
+       u"::00001",
+       Limit + 2,
+       true,
+       EFI_UNSUPPORTED,
+       {}},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
