@@ -1,0 +1,65 @@
+#include "tests/probe/ProbeLines.h"
+
+#include "devicepath/PathFromText.h"
+#include "devicepath/PathToText.h"
+#include "devicepath/totext/TextBuffer.h"
+#include "platform/ServiceTables.h"
+
+namespace {
+
+struct Emitter {
+  ProbeLineSink Sink;
+  VOID *Context;
+  UINTN Lines;
+};
+
+// Builds one line in a TextBuffer and hands it to the sink.
+template <typename... Args>
+VOID Emit(Emitter *E, const CHAR16 *Format, Args... args) {
+  TextBuffer Line = {nullptr, 0, 0};
+  AppendFormatted(&Line, Format, args...);
+  E->Sink(Line.Str != nullptr ? Line.Str : u"<out of memory>", E->Context);
+  if (Line.Str != nullptr)
+    gBS->FreePool(Line.Str);
+  ++E->Lines;
+}
+
+VOID EmitHex(Emitter *E, const UINT8 *Bytes, UINTN Size) {
+  TextBuffer Line = {nullptr, 0, 0};
+  AppendFormatted(&Line, u"bytes: ");
+  for (UINTN I = 0; I < Size; ++I)
+    AppendFormatted(&Line, u"%02x", Bytes[I]);
+  E->Sink(Line.Str != nullptr ? Line.Str : u"<out of memory>", E->Context);
+  if (Line.Str != nullptr)
+    gBS->FreePool(Line.Str);
+  ++E->Lines;
+}
+
+VOID EmitRendering(Emitter *E, const CHAR16 *Label, const UINT8 *Path, UINTN Size, BOOLEAN Flags) {
+  PathToTextResult R = DevicePathToText(Path, Size, Flags, Flags);
+  if (R.Text == nullptr) {
+    Emit(E, u"%s: error: %a", Label, PathToTextFaultText(R.Fault));
+    return;
+  }
+  Emit(E, u"%s: %s", Label, R.Text);
+  gBS->FreePool(R.Text);
+}
+
+} // namespace
+
+UINTN RunDevicePathProbe(ProbeLineSink Sink, VOID *Context) {
+  Emitter E = {Sink, Context, 0};
+  for (UINTN I = 0; I < ProbeTextCount; ++I) {
+    Emit(&E, u"text: %s", ProbeTexts[I]);
+    PathFromTextResult P = TextToDevicePath(ProbeTexts[I]);
+    if (P.Path == nullptr) {
+      Emit(&E, u"error: %a at %d", PathFromTextFaultText(P.Fault), P.FaultPosition);
+      continue;
+    }
+    EmitHex(&E, P.Path, P.Size);
+    EmitRendering(&E, u"plain", P.Path, P.Size, false);
+    EmitRendering(&E, u"short", P.Path, P.Size, true);
+    gBS->FreePool(P.Path);
+  }
+  return E.Lines;
+}
