@@ -109,6 +109,8 @@ TEST_F(HardwareAcpiRenderTest, AcpiExExtendedForm) {
       {"display only, numbers where non-zero",
        AcpiExNode(PnpOther, 0x10, AbcProduct1234, "HIDX", "U", "CIDY"), true, false,
        "AcpiEx(PNP0A05,ABC1234,0x10)"},
+      {"display only, hid number with uid text", AcpiExNode(PnpOther, 0, 0, "HIDX", "U", "CIDY"),
+       true, false, "AcpiEx(PNP0A05,CIDY,U)"},
       {"display only, texts where zero", AcpiExNode(0, 0, 0, "HIDX", "U", "CIDY"), true, false,
        "AcpiEx(HIDX,CIDY,U)"},
       {"display only, zero ids and empty texts", AcpiExNode(0, 0, 0, "", "", ""), true, false,
@@ -116,7 +118,7 @@ TEST_F(HardwareAcpiRenderTest, AcpiExExtendedForm) {
       {"smallest node", AcpiExNode(0, 0, 0, "", "", ""), false, false,
        "AcpiEx(@@@0000,@@@0000,0x0,,,)"},
   };
-  ASSERT_EQ(Cases[6].Node.size(), 19u);
+  ASSERT_EQ(Cases[7].Node.size(), 19u);
   CheckRenderCases(Cases);
 }
 
@@ -128,9 +130,11 @@ TEST_F(HardwareAcpiRenderTest, AcpiAdrValuesFromLength) {
        true, true, "AcpiAdr(0x1,0x2,0xABC)"},
       {"partial value not read", Node(Acpi, ACPI_ADR_DP, {U32(0x1), U32(0x2), Repeat(0xFF, 3)}),
        false, false, "AcpiAdr(0x1,0x2)"},
-      // The Length field says 6; the first value is still read, and the count of
-      // further values must not wrap around to thousands.
+      // The Length field says less than one value; the first value is still
+      // read, and the count of further values must not wrap around.
       {"length below one value", WithLength(Node(Acpi, ACPI_ADR_DP, {U32(0x1)}), 6), false, false,
+       "AcpiAdr(0x1)"},
+      {"length of a bare header", WithLength(Node(Acpi, ACPI_ADR_DP, {U32(0x1)}), 4), false, false,
        "AcpiAdr(0x1)"},
   };
   ASSERT_EQ(Cases[1].Node.size(), 16u);
