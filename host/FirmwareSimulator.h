@@ -24,14 +24,15 @@ struct PoolStats {
 
 // One entry per firmware service call, in order.
 struct CallRecord {
-  std::string Service;             // "GetVariable", "InstallProtocolInterface", ...
-  std::u16string VariableName;     // GetVariable only
-  EFI_GUID Guid{};                 // vendor GUID or protocol GUID
-  EFI_STATUS Status = 0;           // what the service returned
-  std::vector<std::uint8_t> Data;  // GetVariable: the bytes returned on success
-  std::uint64_t RequestedSize = 0; // GetVariable: *DataSize on entry; SetVariable: DataSize
-  std::uint64_t DataSize = 0;      // GetVariable: *DataSize on return
-  EFI_HANDLE Handle = nullptr;     // InstallProtocolInterface: the handle carrying the protocol
+  std::string Service;              // "GetVariable", "InstallProtocolInterface", ...
+  std::u16string VariableName;      // GetVariable only
+  EFI_GUID Guid{};                  // vendor GUID or protocol GUID
+  EFI_STATUS Status = 0;            // what the service returned
+  std::vector<std::uint8_t> Data;   // GetVariable: the bytes returned on success
+  std::uint64_t RequestedSize = 0;  // GetVariable: *DataSize on entry; SetVariable: DataSize
+  std::uint64_t DataSize = 0;       // GetVariable: *DataSize on return
+  EFI_HANDLE Handle = nullptr;      // InstallProtocolInterface: the handle carrying the protocol
+  bool AttributesRequested = false; // GetVariable: a non-NULL Attributes pointer was passed
 };
 
 struct Variable {

@@ -24,6 +24,7 @@ EFI_STATUS EFIAPI Firmware::State::GetVariable(const CHAR16 *VariableName,
     Call.Guid = *VendorGuid;
   if (DataSize != nullptr)
     Call.RequestedSize = *DataSize;
+  Call.AttributesRequested = Attributes != nullptr;
 
   auto Finish = [&](EFI_STATUS Status) {
     Call.Status = Status;
