@@ -25,6 +25,7 @@ VOID *FillChars(VOID *Cursor, const VOID *Limit, INTN RepeatCount, UINT16 FillVa
     UINT8 *Unit = static_cast<UINT8 *>(Cursor);
     const UINT8 Low = static_cast<UINT8>(FillValue);
     const UINT8 High = static_cast<UINT8>(FillValue >> 8);
+    NSG_SCALAR_LOOP
     for (UINTN Index = 0; Index < Count; ++Index) {
       Unit[2 * Index] = Low;
       Unit[2 * Index + 1] = High;
@@ -36,6 +37,7 @@ VOID *FillChars(VOID *Cursor, const VOID *Limit, INTN RepeatCount, UINT16 FillVa
       Count = Room;
     UINT8 *Unit = static_cast<UINT8 *>(Cursor);
     const UINT8 Low = static_cast<UINT8>(FillValue);
+    NSG_SCALAR_LOOP
     for (UINTN Index = 0; Index < Count; ++Index)
       Unit[Index] = Low;
     return Unit + Count;
@@ -57,7 +59,7 @@ struct ArgCursor {
   const UINT64 *Next;
   UINTN Left;
 
-  UINT64 Take() {
+  NSG_FORMAT_INLINE UINT64 Take() {
     if (Left == 0)
       return 0;
     --Left;
@@ -69,10 +71,12 @@ struct ArgCursor {
 // and the two line-end characters. All lie below 64.
 constexpr UINT64 SpecialMask = (1ULL << 0) | (1ULL << 0x0A) | (1ULL << 0x0D) | (1ULL << '%');
 
-inline bool IsPlain(UINTN Char) { return Char >= 64 || ((SpecialMask >> Char) & 1) == 0; }
+NSG_FORMAT_INLINE bool IsPlain(UINTN Char) {
+  return Char >= 64 || ((SpecialMask >> Char) & 1) == 0;
+}
 
 // Digits of Value in the given radix, most significant first, ending at End.
-UINT8 *HexDigits(UINT64 Value, UINT8 *End) {
+NSG_FORMAT_INLINE UINT8 *HexDigits(UINT64 Value, UINT8 *End) {
   do {
     *--End = static_cast<UINT8>(DigitTable[Value & 0xF]);
     Value >>= 4;
@@ -80,7 +84,7 @@ UINT8 *HexDigits(UINT64 Value, UINT8 *End) {
   return End;
 }
 
-UINT8 *DecimalDigits(UINT64 Value, UINT8 *End) {
+NSG_FORMAT_INLINE UINT8 *DecimalDigits(UINT64 Value, UINT8 *End) {
   while (Value > 0xFFFFFFFFULL) {
     const UINT64 Quotient = Value / 100;
     const UINT32 Pair = static_cast<UINT32>(Value - Quotient * 100);
@@ -105,6 +109,40 @@ UINT8 *DecimalDigits(UINT64 Value, UINT8 *End) {
   return End;
 }
 
+// Digit counts for count-only mode, which needs no digits.
+NSG_FORMAT_INLINE UINTN HexDigitCount(UINT64 Value) {
+  return Value == 0 ? 1 : (67 - static_cast<UINTN>(__builtin_clzll(Value))) / 4;
+}
+
+constexpr UINT64 PowersOfTen[] = {1ULL,
+                                  10ULL,
+                                  100ULL,
+                                  1000ULL,
+                                  10000ULL,
+                                  100000ULL,
+                                  1000000ULL,
+                                  10000000ULL,
+                                  100000000ULL,
+                                  1000000000ULL,
+                                  10000000000ULL,
+                                  100000000000ULL,
+                                  1000000000000ULL,
+                                  10000000000000ULL,
+                                  100000000000000ULL,
+                                  1000000000000000ULL,
+                                  10000000000000000ULL,
+                                  100000000000000000ULL,
+                                  1000000000000000000ULL,
+                                  10000000000000000000ULL};
+constexpr UINTN MostDecimalDigits = sizeof(PowersOfTen) / sizeof(PowersOfTen[0]);
+
+NSG_FORMAT_INLINE UINTN DecimalDigitCount(UINT64 Value) {
+  UINTN Count = 1;
+  while (Count < MostDecimalDigits && Value >= PowersOfTen[Count])
+    ++Count;
+  return Count;
+}
+
 // The state of one directive once its modifiers are read.
 struct Directive {
   UINTN Flags;
@@ -112,10 +150,12 @@ struct Directive {
   UINTN Precision;
 };
 
-template <typename FmtT> class FormatWalk {
+template <typename FmtT>
+class FormatWalk {
 public:
-  FormatWalk(const FmtT *Format, const FormatArgList *ArgList, UINTN CallerFlags)
-      : Cursor(Format), CallerFlags(CallerFlags) {
+  NSG_FORMAT_INLINE FormatWalk(const FmtT *Format, const FormatArgList *ArgList, UINTN CallerFlags,
+                               CHAR8 *Scratch)
+      : Cursor(Format), CallerFlags(CallerFlags), Scratch(Scratch) {
     Args.Next = nullptr;
     Args.Left = 0;
     if (ArgList != nullptr && ArgList->Slots != nullptr) {
@@ -124,7 +164,8 @@ public:
     }
   }
 
-  template <typename Sink> void Run(Sink &Out) {
+  template <typename Sink>
+  NSG_FORMAT_INLINE void Run(Sink &Out) {
     for (;;) {
       if constexpr (!Sink::Measure) {
         if (Out.Full())
@@ -148,7 +189,8 @@ public:
 private:
   // Plain characters are one-character items without width or precision,
   // so a run of them goes straight to the output.
-  template <typename OutT> void PlainRun(StoreSink<OutT> &Out) {
+  template <typename OutT>
+  NSG_FORMAT_INLINE void PlainRun(StoreSink<OutT> &Out) {
     OutT *Pos = Out.Pos;
     OutT *const Limit = Out.Limit;
     const FmtT *Format = Cursor;
@@ -163,7 +205,7 @@ private:
     Cursor = Format;
   }
 
-  void PlainRun(CountSink &Out) {
+  NSG_FORMAT_INLINE void PlainRun(CountSink &Out) {
     const FmtT *Format = Cursor;
     while (IsPlain(*Format))
       ++Format;
@@ -172,7 +214,8 @@ private:
   }
 
   // Cursor is at a line feed or carriage return; consumes the pair.
-  template <typename Sink> void LineEnd(Sink &Out, const Directive &Item) {
+  template <typename Sink>
+  NSG_FORMAT_INLINE void LineEnd(Sink &Out, const Directive &Item) {
     UINTN Length = 2;
     if (*Cursor == 0x0A) {
       ++Cursor;
@@ -188,7 +231,7 @@ private:
     EmitText(Out, Item.Flags, Item.Width, Item.Precision, LineEndText, TextLength(Item, Length));
   }
 
-  static UINTN TextLength(const Directive &Item, UINTN Length) {
+  NSG_FORMAT_INLINE static UINTN TextLength(const Directive &Item, UINTN Length) {
     if ((Item.Flags & FMT_PRECISION_SET) != 0 && Length > Item.Precision)
       return Item.Precision;
     return Length;
@@ -196,7 +239,8 @@ private:
 
   // Reads the modifiers after "%" and emits the item. Returns false when the
   // format ended inside the directive.
-  template <typename Sink> bool DirectiveItem(Sink &Out) {
+  template <typename Sink>
+  NSG_FORMAT_INLINE bool DirectiveItem(Sink &Out) {
     Directive Item{CallerFlags, 0, 1};
     UINTN Char;
     for (;;) {
@@ -256,7 +300,7 @@ private:
     return Conversion(Out, Item, Char);
   }
 
-  static void SetWidthOrPrecision(Directive &Item, UINTN Value) {
+  NSG_FORMAT_INLINE static void SetWidthOrPrecision(Directive &Item, UINTN Value) {
     if ((Item.Flags & FMT_PRECISION_SET) != 0) {
       Item.Precision = Value;
     } else {
@@ -265,7 +309,8 @@ private:
     }
   }
 
-  template <typename Sink> bool Conversion(Sink &Out, Directive &Item, UINTN Char) {
+  template <typename Sink>
+  NSG_FORMAT_INLINE bool Conversion(Sink &Out, Directive &Item, UINTN Char) {
     switch (Char) {
     case 'd':
       Number(Out, Item, true);
@@ -330,7 +375,8 @@ private:
     }
   }
 
-  template <typename Sink> void Number(Sink &Out, Directive &Item, bool Signed) {
+  template <typename Sink>
+  NSG_FORMAT_INLINE void Number(Sink &Out, Directive &Item, bool Signed) {
     UINT64 Value = Args.Take();
     if ((Item.Flags & FMT_ARG_64BIT) == 0) {
       Value = Signed ? static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(Value)))
@@ -345,10 +391,8 @@ private:
     Number.Grouped = false;
 
     UINT8 *const End = reinterpret_cast<UINT8 *>(Scratch) + ScratchSize;
-    const UINT8 *Digits;
-    if ((Item.Flags & FMT_HEX_RADIX) != 0) {
-      Digits = HexDigits(Value, End);
-    } else {
+    const bool Hex = (Item.Flags & FMT_HEX_RADIX) != 0;
+    if (!Hex) {
       if ((Item.Flags & FMT_GROUP_THOUSANDS) != 0) {
         Item.Flags &= ~FMT_PAD_ZEROS;
         Item.Precision = 1;
@@ -358,17 +402,23 @@ private:
         Number.Prefix = '-';
         Value = 0 - Value;
       }
-      Digits = DecimalDigits(Value, End);
     }
-    Number.Digits = Digits;
-    Number.Count = static_cast<UINTN>(End - Digits);
+    if constexpr (Sink::Measure) {
+      Number.Digits = nullptr;
+      Number.Count = Hex ? HexDigitCount(Value) : DecimalDigitCount(Value);
+    } else {
+      const UINT8 *const Digits = Hex ? HexDigits(Value, End) : DecimalDigits(Value, End);
+      Number.Digits = Digits;
+      Number.Count = static_cast<UINTN>(End - Digits);
+    }
     if (Value == 0 && Item.Precision == 0)
       Number.Count = 0;
     EmitNumber(Out, Item.Flags, Item.Width, Item.Precision, Number);
   }
 
   // "a": an ASCII string; without a precision it is printed whole.
-  template <typename Sink> void AsciiString(Sink &Out, Directive &Item, const UINT8 *String) {
+  template <typename Sink>
+  NSG_FORMAT_INLINE void AsciiString(Sink &Out, Directive &Item, const UINT8 *String) {
     if ((Item.Flags & FMT_PRECISION_SET) == 0)
       Item.Precision = 0;
     if (String == nullptr) {
@@ -395,7 +445,8 @@ private:
   }
 
   // "s" and "S": a CHAR16 string, as "a".
-  template <typename Sink> void WideString(Sink &Out, Directive &Item, const CHAR16 *String) {
+  template <typename Sink>
+  NSG_FORMAT_INLINE void WideString(Sink &Out, Directive &Item, const CHAR16 *String) {
     if ((Item.Flags & FMT_PRECISION_SET) == 0)
       Item.Precision = 0;
     if (String == nullptr) {
@@ -419,14 +470,17 @@ private:
   const FmtT *Cursor;
   UINTN CallerFlags;
   ArgCursor Args;
-  // Digits of a number, or the text of a "g", "t" or "r" item.
-  CHAR8 Scratch[ScratchSize];
+  // The call's scratch area: digits of a number, or the text of a "g",
+  // "t" or "r" item. Kept outside the walk so that passing it on does not
+  // pin the walk's own state in memory.
+  CHAR8 *Scratch;
 };
 
 template <typename FmtT>
 UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, const FmtT *Format,
                  const FormatArgList *ArgList) {
-  FormatWalk<FmtT> Walk(Format, ArgList, Flags);
+  CHAR8 Scratch[ScratchSize];
+  FormatWalk<FmtT> Walk(Format, ArgList, Flags, Scratch);
   if ((Flags & FMT_MEASURE_ONLY) != 0) {
     CountSink Out{0};
     Walk.Run(Out);

@@ -8,54 +8,84 @@
 
 namespace format_detail {
 
+// On the host the engine's walk and everything it calls per character or
+// item are inlined into one routine per (format width, output kind) pair, so
+// that the format position, output position and argument cursor stay in
+// registers. The image is built for size and leaves the choice to the
+// compiler.
+#if defined(NSG_EFI_TARGET)
+#define NSG_FORMAT_INLINE inline
+#else
+#define NSG_FORMAT_INLINE inline __attribute__((always_inline))
+#endif
+
+// Items are short: vectorised copies would only add code around each loop.
+#if defined(__clang__)
+#define NSG_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define NSG_SCALAR_LOOP
+#endif
+
 inline constexpr UINTN AllOnes = ~static_cast<UINTN>(0);
 inline constexpr UINTN LargestRepeat = AllOnes >> 1;
 
-inline UINTN SaturatingAdd(UINTN A, UINTN B) {
+NSG_FORMAT_INLINE UINTN SaturatingAdd(UINTN A, UINTN B) {
   UINTN Sum;
   return __builtin_add_overflow(A, B, &Sum) ? AllOnes : Sum;
 }
 
 // Stores OutT units from Pos up to, never into, Limit: the slot reserved for
 // the terminator. Pos never passes Limit.
-template <typename OutT> struct StoreSink {
+template <typename OutT>
+struct StoreSink {
   static constexpr bool Measure = false;
   OutT *Pos;
   OutT *Limit;
 
-  bool Full() const { return Pos == Limit; }
+  NSG_FORMAT_INLINE bool Full() const { return Pos == Limit; }
 
-  void Fill(UINTN Count, UINT16 Value) {
+  NSG_FORMAT_INLINE void Fill(UINTN Count, UINT16 Value) {
     // A count beyond the signed range still covers any buffer.
     const INTN Repeat = static_cast<INTN>(Count > LargestRepeat ? LargestRepeat : Count);
     Pos = static_cast<OutT *>(FillChars(Pos, Limit, Repeat, Value, sizeof(OutT)));
   }
 
-  void Put(UINT16 Char) {
+  NSG_FORMAT_INLINE void Put(UINT16 Char) {
     if (Pos != Limit)
       *Pos++ = static_cast<OutT>(Char);
   }
 
   // ASCII sources are UINT8 so that they widen without sign extension;
-  // CHAR16 sources narrow to their low byte.
-  template <typename SrcT> void Copy(const SrcT *Source, UINTN Length) {
-    const UINTN Room = static_cast<UINTN>(Limit - Pos);
+  // CHAR16 sources narrow to their low byte. The loops keep the position in
+  // a local: a CHAR8 store may alias any member as far as the compiler knows.
+  template <typename SrcT>
+  NSG_FORMAT_INLINE void Copy(const SrcT *Source, UINTN Length) {
+    OutT *Cursor = Pos;
+    const UINTN Room = static_cast<UINTN>(Limit - Cursor);
     if (Length > Room)
       Length = Room;
+    NSG_SCALAR_LOOP
     for (UINTN Index = 0; Index < Length; ++Index)
-      Pos[Index] = static_cast<OutT>(Source[Index]);
-    Pos += Length;
+      Cursor[Index] = static_cast<OutT>(Source[Index]);
+    Pos = Cursor + Length;
   }
 
   // Copies a string up to its terminator, at most MaxLength characters.
-  template <typename SrcT> void CopyString(const SrcT *Source, UINTN MaxLength) {
-    UINTN Room = static_cast<UINTN>(Limit - Pos);
+  template <typename SrcT>
+  NSG_FORMAT_INLINE void CopyString(const SrcT *Source, UINTN MaxLength) {
+    OutT *Cursor = Pos;
+    UINTN Room = static_cast<UINTN>(Limit - Cursor);
     if (Room > MaxLength)
       Room = MaxLength;
     UINTN Index = 0;
-    for (; Index < Room && Source[Index] != 0; ++Index)
-      Pos[Index] = static_cast<OutT>(Source[Index]);
-    Pos += Index;
+    NSG_SCALAR_LOOP
+    for (; Index < Room; ++Index) {
+      const SrcT Char = Source[Index];
+      if (Char == 0)
+        break;
+      Cursor[Index] = static_cast<OutT>(Char);
+    }
+    Pos = Cursor + Index;
   }
 };
 
@@ -64,19 +94,19 @@ struct CountSink {
   static constexpr bool Measure = true;
   UINTN Count;
 
-  void Add(UINTN Length) { Count = SaturatingAdd(Count, Length); }
+  NSG_FORMAT_INLINE void Add(UINTN Length) { Count = SaturatingAdd(Count, Length); }
 };
 
 // Blanks that fill the field around an item of M characters.
-inline UINTN FieldPadding(UINTN Flags, UINTN Width, UINTN M) {
+NSG_FORMAT_INLINE UINTN FieldPadding(UINTN Flags, UINTN Width, UINTN M) {
   return ((Flags & FMT_WIDTH_SET) != 0 && Width > M) ? Width - M : 0;
 }
 
 // A text item of Length characters (already cut to the precision): blanks
 // to the precision, the characters, and the field padding on its side.
 template <typename Sink, typename SrcT>
-inline void EmitText(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision, const SrcT *Chars,
-                     UINTN Length) {
+NSG_FORMAT_INLINE void EmitText(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision,
+                                const SrcT *Chars, UINTN Length) {
   const UINTN M = Precision > Length ? Precision : Length;
   const UINTN Padding = FieldPadding(Flags, Width, M);
   if constexpr (Sink::Measure) {
@@ -103,8 +133,16 @@ struct NumberItem {
 };
 
 template <typename Sink>
-inline void EmitNumber(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision,
-                       const NumberItem &Number) {
+NSG_FORMAT_INLINE void EmitNumber(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision,
+                                  const NumberItem &Number) {
+  // The usual case: no field, no sign, no precision beyond one digit.
+  if constexpr (!Sink::Measure) {
+    if ((Flags & FMT_WIDTH_SET) == 0 && Number.Prefix == 0 && !Number.Grouped &&
+        Precision <= Number.Count) {
+      Out.Copy(Number.Digits, Number.Count);
+      return;
+    }
+  }
   UINTN Length = Number.Count;
   if (Number.Grouped && Number.Count != 0)
     Length += (Number.Count - 1) / 3;

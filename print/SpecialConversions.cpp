@@ -30,7 +30,9 @@ const CHAR8 *ConstantText(const CHAR8 *Text, UINTN *Length) {
 
 // The records may sit at any address (inside packed device path nodes), so
 // their fields are read byte by byte.
-UINT32 ReadLe16(const UINT8 *Bytes) { return static_cast<UINT32>(Bytes[0] | (Bytes[1] << 8)); }
+UINT32 ReadLe16(const UINT8 *Bytes) {
+  return static_cast<UINT32>(Bytes[0] | (Bytes[1] << 8));
+}
 
 UINT32 ReadLe32(const UINT8 *Bytes) {
   return static_cast<UINT32>(Bytes[0]) | (static_cast<UINT32>(Bytes[1]) << 8) |
@@ -38,12 +40,11 @@ UINT32 ReadLe32(const UINT8 *Bytes) {
 }
 
 UINTN GuidText(const UINT8 *Guid, CHAR8 *Scratch) {
-  return FormatVariadic(Scratch, SpecialTextSize, 0, GuidFormat, ReadLe32(Guid), ReadLe16(Guid + 4),
-                        ReadLe16(Guid + 6), static_cast<UINT32>(Guid[8]),
-                        static_cast<UINT32>(Guid[9]), static_cast<UINT32>(Guid[10]),
-                        static_cast<UINT32>(Guid[11]), static_cast<UINT32>(Guid[12]),
-                        static_cast<UINT32>(Guid[13]), static_cast<UINT32>(Guid[14]),
-                        static_cast<UINT32>(Guid[15]));
+  return FormatVariadic(
+      Scratch, SpecialTextSize, 0, GuidFormat, ReadLe32(Guid), ReadLe16(Guid + 4),
+      ReadLe16(Guid + 6), static_cast<UINT32>(Guid[8]), static_cast<UINT32>(Guid[9]),
+      static_cast<UINT32>(Guid[10]), static_cast<UINT32>(Guid[11]), static_cast<UINT32>(Guid[12]),
+      static_cast<UINT32>(Guid[13]), static_cast<UINT32>(Guid[14]), static_cast<UINT32>(Guid[15]));
 }
 
 // EFI_TIME: Year (UINT16) at 0, Month 2, Day 3, Hour 4, Minute 5.
@@ -68,8 +69,7 @@ const CHAR8 *StatusText(UINT64 Status, CHAR8 *Scratch, UINTN *Length) {
 
 } // namespace
 
-const CHAR8 *SpecialItemText(UINTN Conversion, UINT64 Argument, CHAR8 (&Scratch)[ScratchSize],
-                             UINTN *Length) {
+const CHAR8 *SpecialItemText(UINTN Conversion, UINT64 Argument, CHAR8 *Scratch, UINTN *Length) {
   if (Conversion == 'r')
     return StatusText(Argument, Scratch, Length);
   const UINT8 *Record = reinterpret_cast<const UINT8 *>(Argument);

@@ -93,10 +93,18 @@ TEST(FormatFillChars, WritesWholeUnitsBeforeTheLimit) {
     const char *Bytes; // expected first 8 bytes, '.' for untouched
   } Table[] = {
       {"three bytes", 3, 1, 8, 3, "AAA....."},
-      {"three units", 3, 2, 8, 6, "A\x26" "A\x26" "A\x26.."},
+      {"three units", 3, 2, 8, 6,
+       "A\x26"
+       "A\x26"
+       "A\x26.."},
       {"stops at the limit", 9, 1, 5, 5, "AAAAA..."},
-      {"wide stops at the limit", 9, 2, 6, 6, "A\x26" "A\x26" "A\x26.."},
-      {"no partial unit before an odd limit", 9, 2, 5, 4, "A\x26" "A\x26...."},
+      {"wide stops at the limit", 9, 2, 6, 6,
+       "A\x26"
+       "A\x26"
+       "A\x26.."},
+      {"no partial unit before an odd limit", 9, 2, 5, 4,
+       "A\x26"
+       "A\x26...."},
       {"zero count", 0, 1, 8, 0, "........"},
       {"negative count", -4, 2, 8, 0, "........"},
       {"limit at the cursor", 3, 1, 0, 0, "........"},

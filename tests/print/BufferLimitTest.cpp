@@ -105,8 +105,9 @@ TEST(FormatBufferLimit, EntryChecksWriteNothing) {
   // Just inside the limits.
   EXPECT_EQ(FormatToBuffer(nullptr, StringLengthLimit, FMT_MEASURE_ONLY, "abc", nullptr), 3u);
   EXPECT_EQ(FormatToBuffer(nullptr, 16, FMT_MEASURE_ONLY, "abc", nullptr), 3u);
-  EXPECT_EQ(FormatToBuffer(nullptr, 0, FMT_MEASURE_ONLY | FMT_WIDE_FORMAT, Million.c_str(), nullptr),
-            StringLengthLimit);
+  EXPECT_EQ(
+      FormatToBuffer(nullptr, 0, FMT_MEASURE_ONLY | FMT_WIDE_FORMAT, Million.c_str(), nullptr),
+      StringLengthLimit);
   EXPECT_EQ(FormatToBuffer(nullptr, 0, FMT_MEASURE_ONLY, NarrowMillion.c_str(), nullptr),
             StringLengthLimit);
   std::u16string Out(StringLengthLimit, u'\xCDCD');
@@ -199,10 +200,8 @@ TEST(FormatBufferLimit, HugePaddingIsCountedNotProduced) {
     std::vector<UINT64> Arguments;
     const char16_t *Written;
   } Written[] = {
-      {u"%*d", Slots(Half + 3, 42), u"       "},
-      {u"%-*d", Slots(AllOnes, 42), u"42     "},
-      {u"%.*d", Slots(AllOnes, 42), u"0000000"},
-      {u"%+.*d", Slots(AllOnes, 42), u"+000000"},
+      {u"%*d", Slots(Half + 3, 42), u"       "}, {u"%-*d", Slots(AllOnes, 42), u"42     "},
+      {u"%.*d", Slots(AllOnes, 42), u"0000000"}, {u"%+.*d", Slots(AllOnes, 42), u"+000000"},
       {u"%-*s", Slots(Half, u"ab"), u"ab     "},
   };
   for (const auto &Case : Written) {

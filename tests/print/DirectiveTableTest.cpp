@@ -172,7 +172,8 @@ TEST(FormatDirective, ModifiersAndMalformedDirectives) {
       // The format ends with the directive: nothing after it is read.
       {u"%-2", Slots(), u"  "},
       // Directives that find no argument left take 0.
-      {u"%d|%x|%s|%a|%c|%g|%t|%r", Slots(), u"0|0|<null string>|<null string>| |<null guid>|<null time>|Success"},
+      {u"%d|%x|%s|%a|%c|%g|%t|%r", Slots(),
+       u"0|0|<null string>|<null string>| |<null guid>|<null time>|Success"},
       {u"%d %d %d", Slots(1, 2), u"1 2 0"},
       {u"%*d|", Slots(), u"0|"},
   });
@@ -188,8 +189,9 @@ TEST(FormatDirective, CallerBitsOutsideTheMaskHaveNoEffect) {
   const UINT64 Arguments[] = {FormatSlot(UINT64(0x1FFFFFFFFULL)), 1234, FormatSlot("ab")};
   const FormatArgList List = {Arguments, 3};
   CHAR16 Wide[64];
-  EXPECT_EQ(FormatToBuffer(Wide, 64, Noise | FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, u"%d|%6d|%a", &List),
-            12u);
+  EXPECT_EQ(
+      FormatToBuffer(Wide, 64, Noise | FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, u"%d|%6d|%a", &List),
+      12u);
   EXPECT_EQ(std::u16string(Wide), u"-1|  1234|ab");
   CHAR8 Narrow[64];
   EXPECT_EQ(FormatToBuffer(Narrow, 64, Noise, "%d|%6d|%a", &List), 12u);

@@ -73,8 +73,8 @@ WriteOutcome WriteFormat(Combo Which, const std::u16string &Format,
   const FormatArgList List = {Arguments.data(), Arguments.size()};
 
   WriteOutcome Outcome;
-  Outcome.Result =
-      FormatToBuffer(Buffer.data(), BufferSize, CallerFlags(Which), Image.Get(Which.WideFormat), &List);
+  Outcome.Result = FormatToBuffer(Buffer.data(), BufferSize, CallerFlags(Which),
+                                  Image.Get(Which.WideFormat), &List);
 
   auto UnitAt = [&](std::size_t Index) -> unsigned {
     return Unit == 2 ? Buffer[2 * Index] | (Buffer[2 * Index + 1] << 8) : Buffer[Index];

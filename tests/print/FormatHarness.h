@@ -27,7 +27,8 @@ std::string Show(const std::u16string &Text);
 std::u16string Narrowed(const std::u16string &Text);
 
 // Slots for a typed argument list, as the variadic front ends build them.
-template <typename... Args> std::vector<UINT64> Slots(Args... args) {
+template <typename... Args>
+std::vector<UINT64> Slots(Args... args) {
   return std::vector<UINT64>{FormatSlot(args)...};
 }
 
