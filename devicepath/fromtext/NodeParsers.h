@@ -14,7 +14,7 @@ struct NodeFromTextEntry {
 // NULL. A lookup must compare whole keywords: several begin others (Pci and
 // PciRoot, Fv and FvFile, ...).
 inline constexpr UINTN NodeFromTextEntryCount = 86;
-extern const NodeFromTextEntry NodeFromTextTable[];
+extern const NodeFromTextEntry NodeFromTextTable[NodeFromTextEntryCount + 1];
 
 #define NSG_NODE_PARSER(Name) EFI_DEVICE_PATH_PROTOCOL *Name(CHAR16 *TextDeviceNode)
 
