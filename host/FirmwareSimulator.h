@@ -72,6 +72,8 @@ public:
   void FailInstallProtocol(EFI_STATUS Status);
   // Handles created through InstallProtocolInterface (the image handle is not one).
   std::size_t HandleCount() const;
+  // Those handles, in creation order.
+  std::vector<EFI_HANDLE> HandlesInOrder() const;
 
   // Pool accounting and fault injection. Allocation numbers count from 1 and
   // from the last reset of the fault plan; each of the three calls below

@@ -209,4 +209,8 @@ std::size_t Firmware::HandleCount() const {
   return S->Handles.size();
 }
 
+std::vector<EFI_HANDLE> Firmware::HandlesInOrder() const {
+  return Select(S->Handles, ::AllHandles, nullptr);
+}
+
 } // namespace sim
