@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures, builds and runs every test twice: in the normal build and under
+# AddressSanitizer + UndefinedBehaviorSanitizer. Stops at the first failure.
+# NSG_JOBS sets the parallelism (default: the number of processors).
+set -euo pipefail
+cd "$(dirname "$0")"
+jobs=${NSG_JOBS:-$(nproc)}
+for preset in default sanitize; do
+  echo "== $preset: configure, build, test"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" --parallel "$jobs"
+  ctest --preset "$preset" --parallel "$jobs"
+done
