@@ -3,7 +3,6 @@
 #include "base/AddressText.h"
 
 #include "base/CharClass.h"
-#include "base/Memory.h"
 #include "base/NumericText.h"
 
 using namespace base_detail;
@@ -58,7 +57,7 @@ EFI_STATUS TextToGuid(const CHAR16 *String, EFI_GUID *Guid) {
   Result.Data3 = static_cast<UINT16>(Bytes[6] << 8 | Bytes[7]);
   for (UINTN Index = 0; Index < 8; ++Index)
     Result.Data4[Index] = Bytes[8 + Index];
-  CopyBytes(Guid, &Result, sizeof(Result));
+  *Guid = Result;
   return EFI_SUCCESS;
 }
 
@@ -67,16 +66,17 @@ namespace {
 // Reads the decimal number at *Cursor, which is not a blank, and advances
 // past it. False when the number exceeds Max (at most 255): that is all an
 // overflow could mean too, so the digits after the first excess are not read.
+// Leading zeros add nothing and need no loop of their own.
 bool ScanBoundedDecimal(const CHAR16 **Cursor, UINT64 Max, UINT64 *Value) {
   const CHAR16 *C = *Cursor;
-  while (*C == u'0')
-    ++C;
   UINT64 Accumulated = 0;
-  while (IsDecimalDigit(*C)) {
-    Accumulated = Accumulated * 10 + static_cast<UINT64>(*C - u'0');
+  for (;; ++C) {
+    UINT32 Digit = static_cast<UINT32>(*C) - u'0';
+    if (Digit > 9)
+      break;
+    Accumulated = Accumulated * 10 + Digit;
     if (Accumulated > Max)
       return false;
-    ++C;
   }
   *Cursor = C;
   *Value = Accumulated;
@@ -85,25 +85,31 @@ bool ScanBoundedDecimal(const CHAR16 **Cursor, UINT64 Max, UINT64 *Value) {
 
 // Reads the IPv6 group at *Cursor, a hexadecimal digit, as the hexadecimal
 // conversion would (zeros, then an "x" after a zero, then digits) and
-// advances past it. False when it spans more than four characters.
+// advances past it. False when it spans more than four characters. Leading
+// zeros are read as digits: they add nothing, and an "x" counts as the prefix
+// when everything before it was zero.
 bool ScanGroup(const CHAR16 **Cursor, UINT64 *Value) {
   const CHAR16 *Start = *Cursor;
-  const CHAR16 *C = Start;
-  while (*C == u'0')
-    ++C;
-  if ((*C == u'x' || *C == u'X') && C != Start)
-    ++C;
+  UINTN Used = 0;
   UINT64 Accumulated = 0;
-  for (;;) {
-    if (C - Start > 4)
-      return false;
-    UINT8 Digit = HexDigitValue(*C);
-    if (Digit == NotHexDigit)
+  bool PrefixAllowed = true;
+  for (;; ++Used) {
+    UINT8 Digit = HexDigitValue(Start[Used]);
+    if (Digit == NotHexDigit) {
+      if (PrefixAllowed && Accumulated == 0 && Used != 0 &&
+          (Start[Used] == u'x' || Start[Used] == u'X')) {
+        PrefixAllowed = false;
+        continue;
+      }
       break;
+    }
+    if (Used >= 4)
+      return false; // a fifth character
     Accumulated = Accumulated * 16 + Digit;
-    ++C;
   }
-  *Cursor = C;
+  if (Used > 4)
+    return false; // the prefix was the fifth character
+  *Cursor = Start + Used;
   *Value = Accumulated;
   return true;
 }
@@ -142,7 +148,8 @@ EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address) {
   }
   if (Count < 4)
     return EFI_UNSUPPORTED;
-  CopyBytes(Address->Addr, Octets, sizeof(Octets));
+  for (UINTN Index = 0; Index < 4; ++Index)
+    Address->Addr[Index] = Octets[Index];
   return EFI_SUCCESS;
 }
 
@@ -186,13 +193,14 @@ struct Ipv6Numbers {
 EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
   if (String == nullptr || Address == nullptr)
     return EFI_INVALID_PARAMETER;
-  UINT8 Groups[16];
+  EFI_IPv6_ADDRESS Groups;
   UINTN Filled = 0;      // bytes of Groups written, two per group
   UINTN Compressed = 16; // Filled at the "::", or 16 when there is none
   bool PrefixExpected = false;
   const Ipv6Numbers Numbers{WideStrLenBounded(String, StringLengthLimit + 1) <= StringLengthLimit};
   const CHAR16 *Cursor = String;
   for (;;) {
+    bool AtSeparator = false;
     if (!IsHexDigit(*Cursor)) {
       // Only a "::" may stand where a group is expected.
       if (*Cursor != u':' || PrefixExpected || Compressed < 16 || Filled == 16)
@@ -204,25 +212,23 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
           return EFI_UNSUPPORTED;
         ++Cursor;
       }
-    }
-    bool AtSeparator = false;
-    if (!IsHexDigit(*Cursor)) {
-      if (*Cursor != u'/')
-        break;
-      if (Compressed != Filled)
-        return EFI_UNSUPPORTED;
-      AtSeparator = true; // "::/prefix"
-    } else if (PrefixExpected) {
-      if (!Numbers.Prefix(Cursor))
-        return EFI_UNSUPPORTED;
-      break; // whatever follows the prefix is ignored
+      if (!IsHexDigit(*Cursor)) {
+        if (*Cursor != u'/')
+          break;
+        AtSeparator = true; // "::/prefix", the "::" right before the "/"
+      }
     }
     if (!AtSeparator) {
+      if (PrefixExpected) {
+        if (!Numbers.Prefix(Cursor))
+          return EFI_UNSUPPORTED;
+        break; // whatever follows the prefix is ignored
+      }
       UINT64 Value = 0;
       if (!Numbers.Group(&Cursor, &Value))
         return EFI_UNSUPPORTED;
-      Groups[Filled] = static_cast<UINT8>(Value >> 8);
-      Groups[Filled + 1] = static_cast<UINT8>(Value);
+      Groups.Addr[Filled] = static_cast<UINT8>(Value >> 8);
+      Groups.Addr[Filled + 1] = static_cast<UINT8>(Value);
       Filled += 2;
     }
     if (*Cursor == u'/') {
@@ -236,17 +242,18 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
   }
   if (Filled == 16 ? Compressed < 16 : Compressed == 16)
     return EFI_UNSUPPORTED;
+  if (Filled == 16) {
+    *Address = Groups;
+    return EFI_SUCCESS;
+  }
   // Groups before the "::", the zero run it stands for, then the groups after
   // it, which end at byte 15.
-  UINT8 Result[16];
+  EFI_IPv6_ADDRESS Result = {};
   UINTN Zeros = 16 - Filled;
-  for (UINTN Index = 0; Index < Compressed && Index < Filled; ++Index)
-    Result[Index] = Groups[Index];
-  UINTN Head = Compressed < Filled ? Compressed : Filled;
-  for (UINTN Index = 0; Index < Zeros; ++Index)
-    Result[Head + Index] = 0;
-  for (UINTN Index = Head; Index < Filled; ++Index)
-    Result[Zeros + Index] = Groups[Index];
-  CopyBytes(Address->Addr, Result, sizeof(Result));
+  for (UINTN Index = 0; Index < Compressed; ++Index)
+    Result.Addr[Index] = Groups.Addr[Index];
+  for (UINTN Index = Compressed; Index < Filled; ++Index)
+    Result.Addr[Zeros + Index] = Groups.Addr[Index];
+  *Address = Result;
   return EFI_SUCCESS;
 }

@@ -39,7 +39,20 @@ UINTN HexCharToValue(CHAR16 Char) {
 UINTN WideStrLenBounded(const CHAR16 *String, UINTN MaxSize) {
   if (String == nullptr || String[0] == 0)
     return 0;
-  for (UINTN Index = 1; Index < MaxSize; ++Index)
+  // Four code units per step while all four lie below MaxSize, in order, so
+  // nothing past the terminator is read.
+  UINTN Index = 1;
+  for (; Index + 4 <= MaxSize; Index += 4) {
+    if (String[Index] == 0)
+      return Index;
+    if (String[Index + 1] == 0)
+      return Index + 1;
+    if (String[Index + 2] == 0)
+      return Index + 2;
+    if (String[Index + 3] == 0)
+      return Index + 3;
+  }
+  for (; Index < MaxSize; ++Index)
     if (String[Index] == 0)
       return Index;
   return MaxSize;
