@@ -4,7 +4,6 @@
 // engine / C library is printed for every case.
 #include "print/FormatEngine.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,9 @@
 namespace {
 
 constexpr UINTN BufferChars = 128;
+
+// Case names in registration order, for the ratio table.
+std::vector<std::string> CaseOrder;
 
 const UINT8 GuidBytes[16] = {0x61, 0xDF, 0xE4, 0x8B, 0xCA, 0x93, 0xD2, 0x11,
                              0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C};
@@ -53,6 +55,7 @@ void AsciiPair(const char *Name, EngineCall Engine, LibraryCall Library) {
   Library(Theirs);
   if (std::string(Ours) != std::string(Theirs))
     Mismatch(Name, Ours, Theirs);
+  CaseOrder.push_back(Name);
   benchmark::RegisterBenchmark((std::string(Name) + "/engine").c_str(), [=](benchmark::State &S) {
     CHAR8 Out[BufferChars];
     for (auto _ : S) {
@@ -77,6 +80,7 @@ void WidePair(const char *Name, EngineCall Engine, LibraryCall Library) {
   Library(Theirs);
   if (Narrow(Ours) != Narrow(Theirs))
     Mismatch(Name, Narrow(Ours), Narrow(Theirs));
+  CaseOrder.push_back(Name);
   benchmark::RegisterBenchmark((std::string(Name) + "/engine").c_str(), [=](benchmark::State &S) {
     CHAR16 Out[BufferChars];
     for (auto _ : S) {
@@ -186,14 +190,14 @@ public:
       const double PerIteration = R.GetAdjustedRealTime();
       const std::size_t Slash = Name.rfind('/');
       Times[Name.substr(0, Slash)][Name.substr(Slash + 1)] = PerIteration;
-      if (std::find(Order.begin(), Order.end(), Name.substr(0, Slash)) == Order.end())
-        Order.push_back(Name.substr(0, Slash));
     }
   }
 
   void PrintRatios() const {
     std::printf("\n%-24s %12s %12s %8s\n", "case", "engine ns", "libc ns", "ratio");
-    for (const std::string &Case : Order) {
+    for (const std::string &Case : CaseOrder) {
+      if (Times.count(Case) == 0)
+        continue;
       const auto &Pair = Times.at(Case);
       if (Pair.count("engine") == 0 || Pair.count("libc") == 0)
         continue;
@@ -204,7 +208,6 @@ public:
 
 private:
   std::map<std::string, std::map<std::string, double>> Times;
-  std::vector<std::string> Order;
 };
 
 } // namespace

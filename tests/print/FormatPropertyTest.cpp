@@ -133,7 +133,7 @@ private:
       }
       case 1:
         Out.Format += static_cast<char16_t>(u'1' + Below(9));
-        if (Below(3) == 0)
+        if (Below(6) == 0)
           Out.Format += static_cast<char16_t>(u'0' + Below(10));
         break;
       default:
