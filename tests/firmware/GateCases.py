@@ -1,11 +1,13 @@
 """The gate's cases under U-Boot: the variables each boot sets and what the
 driver must return and install.
 
-U-Boot's "SecureBoot" is a read-only 00 on this build, so every case here runs
-with Secure Boot off; the Secure-Boot-on rows of the decision (including a
-2-byte "SecureBoot") are covered by the simulator tests only. The case
-"secure_boot_read_only" checks that this still holds: if a later U-Boot lets
-the shell set "SecureBoot", it fails and those rows belong here.
+U-Boot's "SecureBoot" is a read-only variable that the shell cannot set
+(case "secure_boot_read_only" checks that this still holds). On x86-64 it
+stays 00, so CASES run with Secure Boot off there and on AArch64 alike. The
+AArch64 build of U-Boot turns Secure Boot on once PK is enrolled; the
+SECURE_BOOT_CASES enrol test keys (db, KEK, then PK) and run signed images.
+A 2-byte "SecureBoot" cannot be made on either, so that row is covered by the
+simulator tests only.
 
 Variables are written as a fill byte over their whole size plus a few bytes
 at given offsets. The Setup fill makes a read of a neighbouring byte change
@@ -19,6 +21,7 @@ from dataclasses import dataclass
 EFI_SUCCESS = 0x0000000000000000
 EFI_UNSUPPORTED = 0x8000000000000003
 EFI_NOT_FOUND = 0x800000000000000E
+EFI_SECURITY_VIOLATION = 0x800000000000001A
 
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 NETWORK_STACK_GUID = "d1405d16-7afc-4695-bb12-41459d3695a2"
@@ -44,6 +47,12 @@ def network_stack(first, rest=0, size=8):
 
 
 @dataclass(frozen=True)
+class Outcome:
+    status: int
+    installs: bool
+
+
+@dataclass(frozen=True)
 class Case:
     name: str
     setup: Variable  # None: "Setup" absent
@@ -52,6 +61,14 @@ class Case:
     installs: bool  # whether every start adds one handle with the marker
     starts: int = 1
     try_secure_boot_on: bool = False
+    # Keys enrolled before the starts above, so that they run with Secure
+    # Boot on. BEFORE_PK: one start of the driver once db and KEK are
+    # enrolled (Secure Boot still off) and what it must give.
+    secure_boot: bool = False
+    before_pk: Outcome = None
+    # Unsigned and wrongly signed images and key writes refused under Secure
+    # Boot before the signed driver starts.
+    refusals: bool = False
 
 
 CASES = [
@@ -92,5 +109,28 @@ CASES = [
          EFI_SUCCESS, False, try_secure_boot_on=True),
 ]
 
-CASES_BY_NAME = {case.name: case for case in CASES}
-assert len(CASES_BY_NAME) == len(CASES), "case names must be unique"
+# Secure Boot on (AArch64 only). The Setup bytes close the gate: with Secure
+# Boot off the driver returns EFI_SUCCESS and installs nothing, so a driver
+# that took the Setup path would show it. Setup does not matter once PK is
+# enrolled: the same boot, the same variables, the marker installed.
+CLOSING_SETUP = setup(1, 0, fill=1)
+SECURE_BOOT_CASES = [
+    Case("secure_boot_setup_closed_stack_1", CLOSING_SETUP, network_stack(1, rest=0xAA),
+         EFI_SUCCESS, True, secure_boot=True, before_pk=Outcome(EFI_SUCCESS, False)),
+    Case("secure_boot_setup_closed_stack_0", CLOSING_SETUP, network_stack(0, rest=1),
+         EFI_UNSUPPORTED, False, secure_boot=True, before_pk=Outcome(EFI_SUCCESS, False)),
+    Case("secure_boot_setup_closed_stack_2", CLOSING_SETUP, network_stack(2),
+         EFI_UNSUPPORTED, False, secure_boot=True),
+    Case("secure_boot_setup_missing", None, network_stack(1),
+         EFI_SUCCESS, True, secure_boot=True),
+    Case("secure_boot_unsigned_refused", CLOSING_SETUP, network_stack(1),
+         EFI_SUCCESS, True, secure_boot=True, refusals=True),
+]
+
+
+def cases_for(arch):
+    return CASES + (SECURE_BOOT_CASES if arch == "aa64" else [])
+
+
+CASES_BY_NAME = {case.name: case for case in CASES + SECURE_BOOT_CASES}
+assert len(CASES_BY_NAME) == len(CASES) + len(SECURE_BOOT_CASES), "case names must be unique"

@@ -8,16 +8,19 @@ in memory with mw.b and set with `setenv -e ... -i ADDR:SIZE`. The launcher
 prints the exact statuses of LoadImage and StartImage; the probe prints what
 the handle database holds of the marker protocol and what "SecureBoot" reads.
 
+With --arch aa64 the same runs on U-Boot for AArch64. A Secure Boot case
+there makes test keys in the work directory (SecureBootKeys.py), signs the
+three images, enrols db, KEK and then PK from the shell and starts the signed
+driver with Secure Boot on.
+
 Every check and the verdict are printed; the serial transcript is kept in the
-work directory. Exit status: 0 pass, 1 fail, 77 skipped (QEMU, the ROM or the
-disk tools missing; under CI=true that is a failure instead).
+work directory. Exit status: 0 pass, 1 fail, 77 skipped (QEMU, the ROM, the
+disk tools or, for Secure Boot, openssl or osslsigncode missing; under
+CI=true that is a failure instead).
 """
 
 import argparse
 import os
-import re
-import shutil
-import subprocess
 import sys
 import time
 
@@ -25,232 +28,181 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from GateCases import (CASES, CASES_BY_NAME, EFI_NOT_FOUND, EFI_SUCCESS,  # noqa: E402
-                       NETWORK_STACK_GUID, SETUP_GUID)
+from FirmwareTargets import TARGETS, find_tool, missing_prerequisites  # noqa: E402
+from GateCases import (CASES_BY_NAME, EFI_NOT_FOUND, EFI_SECURITY_VIOLATION,  # noqa: E402
+                       EFI_SUCCESS, NETWORK_STACK_GUID, SETUP_GUID, Outcome, cases_for)
+from SecureBootKeys import KeyToolError, missing_tools  # noqa: E402
+from SecureBootSteps import (SecureBootFiles, check_key_write_refusal,  # noqa: E402
+                             check_modes, enrol)
+from ShellSteps import (STATUS, CaseFailure, Checker, boot_application, field,  # noqa: E402
+                        load_file, make_disk, run_ok, set_variable)
 from UBootConsole import ConsoleError, UBootSession  # noqa: E402
 
 SKIP = 77
 LAUNCHER_GUID = "6f1c2a94-58d3-4e07-9b4a-21c73e85d06b"
 EFI_GLOBAL_VARIABLE = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
 
-# Low memory that U-Boot's UEFI pool and page allocations (taken from the top
-# of RAM) leave alone.
-PARAMETERS_AT = 0x1000000
-SETUP_AT = 0x1100000
-NETWORK_STACK_AT = 0x1200000
-SECURE_BOOT_AT = 0x1300000
-DRIVER_AT = 0x2000000
-APPLICATION_AT = 0x3000000
 
-STATUS = r"(0x[0-9A-F]{16})"
+class GateRun:
+    """One boot of a case: the images it runs and the marker handles the
+    probe must find so far."""
 
+    def __init__(self, session, check, target, driver, launcher, probe):
+        self.session = session
+        self.check = check
+        self.target = target
+        self.driver = driver
+        self.launcher = launcher
+        self.probe_image = probe
+        self.handles = 0
+        self._pointed = None
 
-class CaseFailure(Exception):
-    pass
+    def boot(self, path):
+        output, status = boot_application(self.session, path, self.target.application_at)
+        if status != 0:
+            raise CaseFailure("bootefi of %s failed with %d:\n%s" %
+                              (os.path.basename(path), status, output))
+        return output
 
+    def point_launcher(self, driver):
+        """Loads DRIVER into memory and names its buffer in "GateLauncherImage"."""
+        at = self.target.parameters_at
+        load_file(self.session, driver, self.target.driver_at)
+        run_ok(self.session, "mw.q 0x%x 0x%x; mw.q 0x%x ${filesize}" %
+               (at, self.target.driver_at, at + 8))
+        run_ok(self.session, "setenv -e -guid %s -bs -rt -i 0x%x:0x10 GateLauncherImage" %
+               (LAUNCHER_GUID, at))
+        self._pointed = driver
 
-class Checker:
-    def __init__(self):
-        self.failures = 0
-        self.checks = 0
+    def probe(self, secure_boot, when):
+        check = self.check
+        output = self.boot(self.probe_image)
+        status, interface = field(r"GateProbe: LocateProtocol %s interface %s" %
+                                  (STATUS, STATUS), output, "LocateProtocol")
+        check.status("LocateProtocol %s" % when, int(status, 16),
+                     EFI_SUCCESS if self.handles else EFI_NOT_FOUND)
+        check.equal("marker interface %s" % when, int(interface, 16), 0)
+        status, count = field(r"GateProbe: LocateHandleBuffer %s handles (\d+)" % STATUS,
+                              output, "LocateHandleBuffer")
+        check.status("LocateHandleBuffer %s" % when, int(status, 16),
+                     EFI_SUCCESS if self.handles else EFI_NOT_FOUND)
+        check.equal("handles with the marker %s" % when, int(count), self.handles)
+        status, size, value = field(r"GateProbe: SecureBoot %s size (\d+) value (0x[0-9A-F]{2})"
+                                    % STATUS, output, "SecureBoot")
+        check.equal('"SecureBoot" read %s: status, size, byte' % when,
+                    (int(status, 16), int(size), value),
+                    (EFI_SUCCESS, 1, "0x01" if secure_boot else "0x00"))
 
-    def equal(self, what, seen, expected, show=str):
-        self.checks += 1
-        if seen == expected:
-            print("  ok    %s: %s" % (what, show(seen)))
-        else:
-            self.failures += 1
-            print("  FAIL  %s: expected %s, saw %s" % (what, show(expected), show(seen)))
+    def _launch(self):
+        output, _ = boot_application(self.session, self.launcher, self.target.application_at)
+        address, size = field(r"GateLauncher: image at %s size (\d+)" % STATUS, output, "image")
+        self.check.equal("driver buffer the launcher reads: address, size",
+                         "0x%X, %d" % (int(address, 16), int(size)),
+                         "0x%X, %d" % (self.target.driver_at, os.path.getsize(self._pointed)))
+        (status,) = field(r"GateLauncher: LoadImage %s" % STATUS, output, "LoadImage")
+        return output, int(status, 16)
 
-    def status(self, what, seen, expected):
-        self.equal(what, seen, expected, show=lambda value: "0x%016X" % value)
+    def start_driver(self, outcome, when):
+        output, status = self._launch()
+        self.check.status("LoadImage of the driver", status, EFI_SUCCESS)
+        (status,) = field(r"GateLauncher: StartImage %s" % STATUS, output, "StartImage")
+        self.check.status("driver status, %s" % when, int(status, 16), outcome.status)
+        if outcome.installs:
+            self.handles += 1
 
+    def refused_start(self, driver, what):
+        self.point_launcher(driver)
+        output, status = self._launch()
+        self.check.equal("LoadImage of the %s: status, started" % what,
+                         ("0x%016X" % status, "GateLauncher: StartImage" in output),
+                         ("0x%016X" % EFI_SECURITY_VIOLATION, False))
 
-def find_tool(name):
-    return shutil.which(name) or shutil.which(name, path="/usr/sbin:/sbin")
-
-
-def missing_prerequisites(args):
-    missing = []
-    if not find_tool(args.qemu):
-        missing.append("%s not found (apt package qemu-system-x86)" % args.qemu)
-    if not os.path.isfile(args.rom):
-        missing.append("%s not found (apt package u-boot-qemu)" % args.rom)
-    if not find_tool("mkfs.vfat"):
-        missing.append("mkfs.vfat not found (apt package dosfstools)")
-    if not find_tool("mcopy"):
-        missing.append("mcopy not found (apt package mtools)")
-    return missing
-
-
-def make_disk(work, files):
-    disk = os.path.join(work, "disk.img")
-    if os.path.exists(disk):
-        os.remove(disk)
-    subprocess.run([find_tool("mkfs.vfat"), "-C", disk, "8192"], check=True,
-                   stdout=subprocess.DEVNULL)
-    subprocess.run([find_tool("mcopy"), "-i", disk] + files + ["::/"], check=True)
-    return disk
-
-
-def run_ok(session, command):
-    output, status = session.run(command)
-    if status != 0:
-        raise CaseFailure("`%s` failed with %d:\n%s" % (command, status, output))
-    return output
-
-
-def load_file(session, path, address):
-    name = os.path.basename(path)
-    output = run_ok(session, "load virtio 0 0x%x %s" % (address, name))
-    read = re.search(r"(\d+) bytes read", output)
-    if not read or int(read.group(1)) != os.path.getsize(path):
-        raise CaseFailure("load of %s read %s bytes, file has %d" %
-                          (name, read.group(1) if read else "no", os.path.getsize(path)))
-
-
-def fill_memory(session, address, variable):
-    commands = ["mw.b 0x%x 0x%x 0x%x" % (address, variable.fill, variable.size)]
-    commands += ["mw.b 0x%x 0x%x" % (address + offset, value) for offset, value in variable.at]
-    run_ok(session, "; ".join(commands))
-
-
-def stored_value(session, guid, name):
-    """The bytes of a variable as the firmware holds them; None when absent."""
-    output, status = session.run("printenv -e -guid %s %s" % (guid, name))
-    size = re.search(r"DataSize = 0x([0-9a-f]+)", output)
-    if status != 0 or not size:
-        return None
-    dumped = bytearray()
-    for row in re.finditer(r"^\s*([0-9a-f]{8}): ((?:[0-9a-f]{2} )+)", output, re.MULTILINE):
-        if int(row.group(1), 16) != len(dumped):
-            raise CaseFailure("unexpected dump of %s:\n%s" % (name, output))
-        dumped += bytes.fromhex(row.group(2))
-    if len(dumped) != int(size.group(1), 16):
-        raise CaseFailure("dump of %s has %d of %s bytes" % (name, len(dumped), size.group(1)))
-    return bytes(dumped)
+    def refused_application(self, path, what):
+        output, status = boot_application(self.session, path, self.target.application_at)
+        self.check.equal("bootefi of the %s: exit status, ran" % what,
+                         (status, "GateProbe:" in output), (1, False))
 
 
-def describe(value):
-    if value is None:
-        return "absent"
-    counts = {}
-    for byte in value:
-        counts[byte] = counts.get(byte, 0) + 1
-    background = max(counts, key=counts.get)
-    others = ", ".join("[0x%X]=0x%02X" % (offset, byte) for offset, byte in enumerate(value)
-                       if byte != background)
-    return "%d bytes of 0x%02X%s" % (len(value), background, ", " + others if others else "")
+def try_secure_boot_on(run):
+    at = run.target.secure_boot_at
+    run.session.run("mw.b 0x%x 1 1" % at)
+    output, status = run.session.run("setenv -e -guid %s -bs -rt -i 0x%x:1 SecureBoot" %
+                                     (EFI_GLOBAL_VARIABLE, at))
+    run.check.equal('shell refuses to set "SecureBoot" to 01: exit status, "read only"',
+                    (status, "read only" in output), (1, True))
 
 
-def set_variable(session, check, guid, name, address, variable):
-    expected = None
-    if variable is not None:
-        fill_memory(session, address, variable)
-        run_ok(session, "setenv -e -guid %s -bs -rt -i 0x%x:0x%x %s" %
-               (guid, address, variable.size, name))
-        expected = bytearray([variable.fill] * variable.size)
-        for offset, value in variable.at:
-            expected[offset] = value
-        expected = bytes(expected)
-    check.equal('"%s" as stored' % name, stored_value(session, guid, name), expected,
-                show=describe)
+def check_refusals(run, files):
+    """Images outside db refused, then key writes checked (the stranger's
+    certificate ends up in dbx, so the image refusals come first)."""
+    run.refused_application(files.unsigned_probe, "unsigned probe")
+    run.refused_application(files.stranger_probe, "probe signed by a key outside db")
+    run.refused_start(files.unsigned_driver, "unsigned driver")
+    run.refused_start(files.stranger_driver, "driver signed by a key outside db")
+    check_key_write_refusal(run.session, run.check, run.target, files)
+    run.point_launcher(run.driver)
+    run.probe(True, "after the refusals")
 
 
-def boot_application(session, path):
-    load_file(session, path, APPLICATION_AT)
-    return run_ok(session, "bootefi 0x%x:${filesize}" % APPLICATION_AT)
-
-
-def field(pattern, output, what):
-    found = re.search(pattern, output)
-    if not found:
-        raise CaseFailure("no %s line in:\n%s" % (what, output))
-    return found.groups()
-
-
-def probe(session, check, args, handles, when):
-    output = boot_application(session, args.probe)
-    status, interface = field(r"GateProbe: LocateProtocol %s interface %s" % (STATUS, STATUS),
-                              output, "LocateProtocol")
-    check.status("LocateProtocol %s" % when, int(status, 16),
-                EFI_SUCCESS if handles else EFI_NOT_FOUND)
-    check.equal("marker interface %s" % when, int(interface, 16), 0)
-    status, count = field(r"GateProbe: LocateHandleBuffer %s handles (\d+)" % STATUS,
-                          output, "LocateHandleBuffer")
-    check.status("LocateHandleBuffer %s" % when, int(status, 16),
-                EFI_SUCCESS if handles else EFI_NOT_FOUND)
-    check.equal("handles with the marker %s" % when, int(count), handles)
-    status, size, value = field(r"GateProbe: SecureBoot %s size (\d+) value (0x[0-9A-F]{2})"
-                                % STATUS, output, "SecureBoot")
-    check.equal('"SecureBoot" read %s: status, size, byte' % when,
-                (int(status, 16), int(size), value), (EFI_SUCCESS, 1, "0x00"))
-
-
-def start_driver(session, check, args, case, start):
-    output = boot_application(session, args.launcher)
-    address, size = field(r"GateLauncher: image at %s size (\d+)" % STATUS, output, "image")
-    check.equal("driver buffer the launcher reads: address, size",
-                "0x%X, %d" % (int(address, 16), int(size)),
-                "0x%X, %d" % (DRIVER_AT, os.path.getsize(args.driver)))
-    (status,) = field(r"GateLauncher: LoadImage %s" % STATUS, output, "LoadImage")
-    check.status("LoadImage of the driver", int(status, 16), EFI_SUCCESS)
-    (status,) = field(r"GateLauncher: StartImage %s" % STATUS, output, "StartImage")
-    check.status("driver status, start %d" % start, int(status, 16), case.status)
-
-
-def try_secure_boot_on(session, check):
-    session.run("mw.b 0x%x 1 1" % SECURE_BOOT_AT)
-    output, status = session.run("setenv -e -guid %s -bs -rt -i 0x%x:1 SecureBoot" %
-                                 (EFI_GLOBAL_VARIABLE, SECURE_BOOT_AT))
-    check.equal('shell refuses to set "SecureBoot" to 01: exit status, "read only"',
-                (status, "read only" in output), (1, True))
-
-
-def run_case(case, args, session, check):
+def run_case(case, run, files):
+    session, check = run.session, run.check
     session.stop_autoboot()
     run_ok(session, "virtio scan")
-    load_file(session, args.driver, DRIVER_AT)
-    run_ok(session, "mw.q 0x%x 0x%x; mw.q 0x%x ${filesize}" %
-           (PARAMETERS_AT, DRIVER_AT, PARAMETERS_AT + 8))
-    run_ok(session, "setenv -e -guid %s -bs -rt -i 0x%x:0x10 GateLauncherImage" %
-           (LAUNCHER_GUID, PARAMETERS_AT))
+    run.point_launcher(run.driver)
     if case.try_secure_boot_on:
-        try_secure_boot_on(session, check)
-    set_variable(session, check, SETUP_GUID, "Setup", SETUP_AT, case.setup)
-    set_variable(session, check, NETWORK_STACK_GUID, "NetworkStackVar", NETWORK_STACK_AT,
-                 case.network_stack)
-    probe(session, check, args, 0, "before the driver")
+        try_secure_boot_on(run)
+    set_variable(session, check, SETUP_GUID, "Setup", run.target.setup_at, case.setup)
+    set_variable(session, check, NETWORK_STACK_GUID, "NetworkStackVar",
+                 run.target.network_stack_at, case.network_stack)
+    run.probe(False, "before the driver")
+    if case.secure_boot:
+        check_modes(session, check, False, "before enrolment")
+        enrol(session, check, run.target, files, ("db", "KEK"))
+        check_modes(session, check, False, "with db and KEK")
+        if case.before_pk:
+            run.start_driver(case.before_pk, "Secure Boot off, before PK")
+            run.probe(False, "after that start")
+        enrol(session, check, run.target, files, ("PK",))
+        check_modes(session, check, True, "with PK")
+        if case.refusals:
+            check_refusals(run, files)
     for start in range(1, case.starts + 1):
-        start_driver(session, check, args, case, start)
-        probe(session, check, args, start if case.installs else 0, "after start %d" % start)
+        run.start_driver(Outcome(case.status, case.installs), "start %d" % start)
+        run.probe(case.secure_boot, "after start %d" % start)
     session.reset()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("--arch", choices=sorted(TARGETS), default="x64")
     parser.add_argument("--case")
     parser.add_argument("--driver")
     parser.add_argument("--launcher")
     parser.add_argument("--probe")
     parser.add_argument("--work", help="directory for the disk image and transcript")
-    parser.add_argument("--qemu", default=os.environ.get("NSG_QEMU", "qemu-system-x86_64"),
-                        help="QEMU for x86-64 (default: $NSG_QEMU or qemu-system-x86_64)")
-    parser.add_argument("--rom", default=os.environ.get(
-        "NSG_UBOOT_ROM", "/usr/lib/u-boot/qemu-x86_64/u-boot.rom"),
-        help="U-Boot ROM (default: $NSG_UBOOT_ROM or the u-boot-qemu package's)")
+    parser.add_argument("--qemu", help="QEMU for the architecture (default: $NSG_QEMU or"
+                        " qemu-system-x86_64; $NSG_QEMU_AA64 or qemu-system-aarch64)")
+    parser.add_argument("--rom", help="U-Boot ROM (default: $NSG_UBOOT_ROM or"
+                        " $NSG_UBOOT_ROM_AA64, else the u-boot-qemu package's)")
     parser.add_argument("--timeout", type=float, default=40.0, help="seconds for the case")
     args = parser.parse_args()
+    target = TARGETS[args.arch]
+    qemu = args.qemu or target.default_qemu()
+    rom = args.rom or target.default_rom()
 
     if args.list:
-        print(";".join(case.name for case in CASES))
+        print(";".join(case.name for case in cases_for(args.arch)))
         return 0
     case = CASES_BY_NAME.get(args.case)
-    if case is None or not (args.driver and args.launcher and args.probe and args.work):
-        parser.error("--case NAME, --driver, --launcher, --probe and --work are required")
+    if case is None or case not in cases_for(args.arch) or not (
+            args.driver and args.launcher and args.probe and args.work):
+        parser.error("--case NAME (one of --list), --driver, --launcher, --probe and --work"
+                     " are required")
 
-    missing = missing_prerequisites(args)
+    missing = missing_prerequisites(target, qemu, rom)
+    if case.secure_boot:
+        missing += missing_tools()
     if missing:
         if os.environ.get("CI") == "true":
             print("FAIL: firmware tests must run in CI: " + "; ".join(missing))
@@ -263,15 +215,31 @@ def main():
             return 1
 
     os.makedirs(args.work, exist_ok=True)
-    disk = make_disk(args.work, [args.driver, args.launcher, args.probe])
+    began = time.monotonic()
+    files = None
+    images = [args.driver, args.launcher, args.probe]
+    if case.secure_boot:
+        try:
+            files = SecureBootFiles(os.path.join(args.work, "keys"), *images)
+        except KeyToolError as failure:
+            print("  FAIL  %s" % failure)
+            print("VERDICT %s: FAIL (test keys)" % case.name)
+            return 1
+        images = [files.driver, files.launcher, files.probe]
+        print("case %s on %s (Secure Boot on once PK is enrolled; keys made in %.1f s)" %
+              (case.name, args.arch, time.monotonic() - began))
+    else:
+        print("case %s on %s (Secure Boot off: U-Boot's \"SecureBoot\" is a read-only 00)" %
+              (case.name, args.arch))
+    disk = make_disk(args.work, files.disk_files() if files else images)
     transcript_path = os.path.join(args.work, "transcript.log")
     check = Checker()
-    began = time.monotonic()
-    print("case %s (Secure Boot off: U-Boot's \"SecureBoot\" is a read-only 00)" % case.name)
-    session = UBootSession(find_tool(args.qemu), args.rom, disk, began + args.timeout)
+    session = UBootSession(find_tool(qemu), rom, disk, time.monotonic() + args.timeout,
+                           extra_args=target.machine)
+    run = GateRun(session, check, target, *images)
     error = None
     try:
-        run_case(case, args, session, check)
+        run_case(case, run, files)
     except (CaseFailure, ConsoleError) as failure:
         error = str(failure)
     finally:
@@ -285,8 +253,9 @@ def main():
     if not passed:
         print("--- end of the serial transcript (all of it in %s) ---" % transcript_path)
         print(session.transcript[-6000:])
-    print("VERDICT %s: %s (%d checks, %d failed, %.1f s)" %
-          (case.name, "PASS" if passed else "FAIL", check.checks, check.failures, elapsed))
+    print("VERDICT %s%s: %s (%d checks, %d failed, %.1f s)" %
+          ("" if args.arch == "x64" else args.arch + ".", case.name,
+           "PASS" if passed else "FAIL", check.checks, check.failures, elapsed))
     return 0 if passed else 1
 
 

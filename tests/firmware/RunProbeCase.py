@@ -4,7 +4,8 @@
 The probe parses a built-in list of device path texts and renders every
 result back; the host-compiled probe-lines program prints the same list from
 the same sources. Any difference means the libraries behave differently as
-EFI target code on real firmware.
+EFI target code on real firmware. --arch aa64 runs the AArch64 build on
+U-Boot for AArch64.
 """
 
 import argparse
@@ -17,9 +18,11 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from RunFirmwareCase import (APPLICATION_AT, SKIP, CaseFailure, find_tool,  # noqa: E402
-                             load_file, make_disk, missing_prerequisites, run_ok)
+from FirmwareTargets import TARGETS, find_tool, missing_prerequisites  # noqa: E402
+from ShellSteps import CaseFailure, load_file, make_disk, run_ok  # noqa: E402
 from UBootConsole import ConsoleError, UBootSession  # noqa: E402
+
+SKIP = 77
 
 # Terminal control sequences the firmware console may send around the text.
 ESCAPES = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
@@ -37,13 +40,16 @@ def main():
     parser.add_argument("--image", required=True, help="DevicePathProbe.efi")
     parser.add_argument("--host-lines", required=True, help="the probe-lines program")
     parser.add_argument("--work", required=True)
-    parser.add_argument("--qemu", default=os.environ.get("NSG_QEMU", "qemu-system-x86_64"))
-    parser.add_argument("--rom", default=os.environ.get(
-        "NSG_UBOOT_ROM", "/usr/lib/u-boot/qemu-x86_64/u-boot.rom"))
+    parser.add_argument("--arch", choices=sorted(TARGETS), default="x64")
+    parser.add_argument("--qemu", help="default: as RunFirmwareCase.py")
+    parser.add_argument("--rom", help="default: as RunFirmwareCase.py")
     parser.add_argument("--timeout", type=float, default=40.0)
     args = parser.parse_args()
+    target = TARGETS[args.arch]
+    qemu = args.qemu or target.default_qemu()
+    rom = args.rom or target.default_rom()
 
-    missing = missing_prerequisites(args)
+    missing = missing_prerequisites(target, qemu, rom)
     if missing:
         if os.environ.get("CI") == "true":
             print("FAIL: firmware tests must run in CI: " + "; ".join(missing))
@@ -56,14 +62,15 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     disk = make_disk(args.work, [args.image])
     began = time.monotonic()
-    session = UBootSession(find_tool(args.qemu), args.rom, disk, began + args.timeout)
+    session = UBootSession(find_tool(qemu), rom, disk, began + args.timeout,
+                           extra_args=target.machine)
     error = None
     seen = []
     try:
         session.stop_autoboot()
         run_ok(session, "virtio scan")
-        load_file(session, args.image, APPLICATION_AT)
-        output = run_ok(session, "bootefi 0x%x:${filesize}" % APPLICATION_AT)
+        load_file(session, args.image, target.application_at)
+        output = run_ok(session, "bootefi 0x%x:${filesize}" % target.application_at)
         seen = probe_lines(output)
         session.reset()
     except (CaseFailure, ConsoleError) as failure:
@@ -88,8 +95,9 @@ def main():
     passed = error is None and differences == 0 and len(expected) > 0
     print("  %s    %d host lines compared with the firmware's" %
           ("ok" if passed else "FAIL", len(expected)))
-    print("VERDICT device_path_probe: %s (%.1f s)" % ("PASS" if passed else "FAIL",
-                                                      time.monotonic() - began))
+    print("VERDICT %sdevice_path_probe: %s (%.1f s)" %
+          ("" if args.arch == "x64" else args.arch + ".", "PASS" if passed else "FAIL",
+           time.monotonic() - began))
     return 0 if passed else 1
 
 
