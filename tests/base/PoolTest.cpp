@@ -1,0 +1,127 @@
+// Pool routines against the simulator's pool: sizes, contents and ownership
+// of every buffer, and what an allocation failure leaves behind. The fixture
+// fails a test that leaves a block live, frees a bad pointer or allocates
+// another pool type than EfiBootServicesData.
+#include "base/Pool.h"
+
+#include "platform/ServiceTables.h"
+#include "tests/support/FirmwareFixture.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class Pool : public FirmwareTest {
+protected:
+  // A pool block of Size bytes holding 1, 2, 3, ...
+  UINT8 *PatternBlock(UINTN Size) {
+    auto *Block = static_cast<UINT8 *>(PoolAllocate(Size));
+    EXPECT_NE(Block, nullptr);
+    for (UINTN I = 0; I < Size; ++I)
+      Block[I] = static_cast<UINT8>(I + 1);
+    return Block;
+  }
+
+  static std::vector<UINT8> Bytes(const VOID *Buffer, UINTN Size) {
+    auto *B = static_cast<const UINT8 *>(Buffer);
+    return std::vector<UINT8>(B, B + Size);
+  }
+};
+
+TEST_F(Pool, AllocateGivesALiveBlockOfTheSize) {
+  for (UINTN Size : {0u, 1u, 8u, 4096u}) {
+    SCOPED_TRACE(Size);
+    VOID *Block = PoolAllocate(Size);
+    ASSERT_NE(Block, nullptr);
+    EXPECT_TRUE(Fw.IsLiveBlock(Block));
+    EXPECT_EQ(Fw.BlockSize(Block), Size);
+    gBS->FreePool(Block);
+  }
+}
+
+TEST_F(Pool, AllocateFailureGivesNull) {
+  Fw.FailAllocationNumber(1);
+  EXPECT_EQ(PoolAllocate(16), nullptr);
+  EXPECT_EQ(Fw.Pool().FailedAllocations, 1u);
+}
+
+TEST_F(Pool, AllocateCopyHoldsExactlyTheSourceBytes) {
+  std::vector<UINT8> Source(100);
+  for (std::size_t I = 0; I < Source.size(); ++I)
+    Source[I] = static_cast<UINT8>(0x30 + I);
+  for (UINTN Size : {1u, 7u, 8u, 9u, 100u}) {
+    SCOPED_TRACE(Size);
+    VOID *Copy = PoolAllocateCopy(Size, Source.data());
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_NE(Copy, Source.data());
+    EXPECT_EQ(Fw.BlockSize(Copy), Size);
+    EXPECT_EQ(Bytes(Copy, Size), std::vector<UINT8>(Source.begin(), Source.begin() + Size));
+    gBS->FreePool(Copy);
+  }
+}
+
+TEST_F(Pool, AllocateCopyOfNothingDoesNotReadTheSource) {
+  // A NULL source would fault on any read.
+  VOID *Copy = PoolAllocateCopy(0, nullptr);
+  ASSERT_NE(Copy, nullptr);
+  EXPECT_TRUE(Fw.IsLiveBlock(Copy));
+  gBS->FreePool(Copy);
+}
+
+TEST_F(Pool, AllocateCopyFailureGivesNull) {
+  UINT8 Source[4] = {1, 2, 3, 4};
+  Fw.FailAllocationNumber(1);
+  EXPECT_EQ(PoolAllocateCopy(sizeof(Source), Source), nullptr);
+}
+
+TEST_F(Pool, ReallocateKeepsThePrefixZeroesTheRestAndReleasesTheOld) {
+  struct Case {
+    const char *Name;
+    UINTN OldSize, NewSize;
+    bool WithOld;
+  } const Cases[] = {
+      {"grow 6 to 10", 6, 10, true},         {"shrink 10 to 6", 10, 6, true},
+      {"same size", 12, 12, true},           {"grow from empty", 0, 9, true},
+      {"shrink to empty", 5, 0, true},       {"grow past several words", 17, 100, true},
+      {"shrink across words", 100, 3, true}, {"no old buffer", 6, 10, false},
+      {"no old buffer, empty", 0, 0, false},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    UINT8 *Old = C.WithOld ? PatternBlock(C.OldSize) : nullptr;
+    VOID *New = PoolReallocate(C.OldSize, C.NewSize, Old);
+    ASSERT_NE(New, nullptr);
+    EXPECT_TRUE(Fw.IsLiveBlock(New));
+    EXPECT_EQ(Fw.BlockSize(New), C.NewSize);
+    if (Old != nullptr) {
+      EXPECT_FALSE(Fw.IsLiveBlock(Old)) << "old buffer not released";
+    }
+    std::vector<UINT8> Expected(C.NewSize, 0);
+    for (UINTN I = 0; C.WithOld && I < C.OldSize && I < C.NewSize; ++I)
+      Expected[I] = static_cast<UINT8>(I + 1);
+    EXPECT_EQ(Bytes(New, C.NewSize), Expected);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 1u);
+    gBS->FreePool(New);
+  }
+}
+
+TEST_F(Pool, ReallocateFailureLeavesTheOldBufferIntactAndOwned) {
+  UINT8 *Old = PatternBlock(6);
+  const std::vector<UINT8> Before = Bytes(Old, 6);
+  Fw.FailAllocationNumber(1);
+  EXPECT_EQ(PoolReallocate(6, 10, Old), nullptr);
+  EXPECT_TRUE(Fw.IsLiveBlock(Old));
+  EXPECT_EQ(Fw.BlockSize(Old), 6u);
+  EXPECT_EQ(Bytes(Old, 6), Before);
+  EXPECT_EQ(Fw.Pool().LiveBlocks, 1u);
+  gBS->FreePool(Old);
+}
+
+TEST_F(Pool, ReallocateFailureWithoutOldBufferLeavesNothing) {
+  Fw.FailAllocationNumber(1);
+  EXPECT_EQ(PoolReallocate(0, 10, nullptr), nullptr);
+  EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
+}
+
+} // namespace
