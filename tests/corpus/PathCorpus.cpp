@@ -148,14 +148,14 @@ std::string Fill(const std::string &Name, std::mt19937_64 &Rng) {
     std::string B = HexBytes(Rng, 16);
     std::string Out;
     for (int I = 0; I < 8; ++I)
-      Out += (I ? ":" : "") + B.substr(4 * I, 4);
+      Out.append(I ? ":" : "").append(B, 4 * I, 4);
     return Out;
   }
   if (Name == "eui") {
     std::string B = HexBytes(Rng, 8);
     std::string Out;
     for (int I = 0; I < 8; ++I)
-      Out += (I ? "-" : "") + B.substr(2 * I, 2);
+      Out.append(I ? "-" : "").append(B, 2 * I, 2);
     return Out;
   }
   if (Name == "word") {
@@ -216,7 +216,7 @@ std::vector<std::string> GeneratePaths(std::size_t Count, std::uint64_t Seed) {
       int Nodes = 1 + static_cast<int>(Rng() % 6);
       for (int N = 0; N < Nodes; ++N) {
         const NodeTemplate *T = Next < Plain.size() ? Plain[Next++] : Plain[Rng() % Plain.size()];
-        Path += (N ? "/" : "") + Instantiate(T->Template, Rng);
+        Path.append(N ? "/" : "").append(Instantiate(T->Template, Rng));
       }
     }
     Paths.push_back(Path);
