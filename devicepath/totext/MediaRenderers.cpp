@@ -1,6 +1,9 @@
 // Renderers of the media nodes (Type 0x04) other than the vendor media node.
+#include "base/Memory.h"
+#include "base/Pool.h"
 #include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
+#include "platform/ServiceTables.h"
 
 namespace {
 
@@ -90,8 +93,23 @@ VOID RenderCdrom(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLE
 }
 
 VOID RenderFilePath(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendFormatted(Buffer, u"%s",
-                  reinterpret_cast<const CHAR16 *>(NodeBytes(Node) + FilePathNode::PathName));
+  const UINT8 *Name = NodeBytes(Node) + FilePathNode::PathName;
+  if (reinterpret_cast<UINTN>(Name) % alignof(CHAR16) == 0) {
+    AppendFormatted(Buffer, u"%s", reinterpret_cast<const CHAR16 *>(Name));
+    return;
+  }
+  // The engine reads the name as CHAR16 units, which a node at an odd
+  // address does not hold at their natural alignment: format an aligned,
+  // terminated copy of the node's characters instead.
+  const UINT16 Length = NodeLength(Node);
+  const UINTN Count = Length < FilePathNode::MinSize ? 0 : (Length - FilePathNode::PathName) / 2;
+  auto *Copy = static_cast<CHAR16 *>(PoolAllocate((Count + 1) * sizeof(CHAR16)));
+  if (Copy == nullptr)
+    return;
+  CopyBytes(Copy, Name, Count * sizeof(CHAR16));
+  Copy[Count] = 0;
+  AppendFormatted(Buffer, u"%s", Copy);
+  gBS->FreePool(Copy);
 }
 
 VOID RenderMediaProtocol(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN,
