@@ -111,6 +111,13 @@ const FaultClassCase Cases[] = {
      u"MediaPath(0x4,410042)",
      true},
 
+    // A file path name at an odd address is still read as whole characters.
+    {"FilePathAtOddOffset", Entry::Path,
+     Concat({{0x03, 0x1A, 0x05, 0x00, 0x01},
+             {0x04, 0x04, 0x0E, 0x00, '\\', 0x00, 'E', 0x00, 'F', 0x00, 'I', 0x00, 0x00, 0x00},
+             EndNode}),
+     false, PathToTextOk, 0, u"SD(0x1)/\\EFI", true},
+
     // Vendor nodes too short for their GUID, in all three types.
     {"HardwareVendorLength5", Entry::Path, Concat({{0x01, 0x04, 0x05, 0x00, 0xAA}, EndNode}), false,
      PathToTextOk, 0, u"HardwarePath(0x4,AA)", true},
