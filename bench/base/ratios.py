@@ -6,7 +6,7 @@
         --benchmark_out=base.json --benchmark_out_format=json
     python3 ratios.py base.json
 
-Medians are used when the run has repetitions. A ratio below 1 means our
+Medians are used when the run has repetitions; rows keep the registration order. A ratio below 1 means our
 routine was faster.
 """
 import json
@@ -32,7 +32,7 @@ def main(path):
             continue
         times[b.get("run_name", b["name"])] = b["cpu_time"]
     for ours, theirs in PAIRS:
-        for name in sorted(n for n in times if n.startswith(ours + "/")):
+        for name in [n for n in times if n.startswith(ours + "/")]:
             other = theirs + name[len(ours):]
             if other in times:
                 print(f"{name:26s} ours {times[name]:11.2f} ns  theirs {times[other]:11.2f} ns"
