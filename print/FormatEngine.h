@@ -25,6 +25,7 @@ inline constexpr UINTN FMT_NUMERIC_ITEM = 0x1000;
 inline constexpr UINTN FMT_MEASURE_ONLY = 0x2000;
 inline constexpr UINTN FMT_UNSIGNED_ARG = 0x4000;
 inline constexpr UINTN FMT_CALLER_MASK = FMT_WIDE_OUTPUT | FMT_WIDE_FORMAT | FMT_MEASURE_ONLY;
+static_assert(FMT_CALLER_MASK == 0x2140, "the caller's three flag bits");
 
 // The arguments of one call: one 64-bit slot per argument, in order. A
 // directive that finds no slot left takes 0; nothing past Count is read, and
