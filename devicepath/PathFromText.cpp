@@ -157,6 +157,13 @@ void WalkText(const CHAR16 *Text, UINTN TextLength, Walk *W, bool WholePath) {
         W->Position = Outcome.Position;
         return;
       }
+      if (WholePath && Outcome.Node->Type == END_DEVICE_PATH_TYPE &&
+          Outcome.Node->SubType == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
+        gBS->FreePool(Outcome.Node);
+        W->Fault = PathFromTextEndNode;
+        W->Position = Start;
+        return;
+      }
       bool Stored = AppendBytes(&W->Builder, Outcome.Node, NodeLength(Outcome.Node));
       gBS->FreePool(Outcome.Node);
       if (!Stored) {
@@ -227,6 +234,8 @@ const CHAR8 *PathFromTextFaultText(PathFromTextFault Fault) {
     return "not exactly one node";
   case PathFromTextOutOfResources:
     return "out of memory";
+  case PathFromTextEndNode:
+    return "an end-of-path node inside the path";
   }
   return "unknown fault";
 }

@@ -17,6 +17,7 @@ enum PathFromTextFault : UINT32 {
   PathFromTextParserFailed,   // the parser returned no node
   PathFromTextNotOneNode,     // single node: none, or more than one
   PathFromTextOutOfResources,
+  PathFromTextEndNode,        // a node text that is an end-of-path node, inside a whole path
 };
 
 struct PathFromTextResult {
@@ -27,7 +28,9 @@ struct PathFromTextResult {
 };
 
 // The path closed by the end-of-path node, instances separated by
-// end-of-instance nodes. An empty text gives the end-of-path node alone.
+// end-of-instance nodes. An empty text gives the end-of-path node alone. A
+// node text that parses to an end-of-path node (such as Path(0x7F,0xFF,)) is
+// refused: the nodes after it would vanish from the binary path.
 PathFromTextResult TextToDevicePath(const CHAR16 *Text);
 
 // Exactly one node, without an end node.
