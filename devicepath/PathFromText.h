@@ -17,7 +17,7 @@ enum PathFromTextFault : UINT32 {
   PathFromTextParserFailed,   // the parser returned no node
   PathFromTextNotOneNode,     // single node: none, or more than one
   PathFromTextOutOfResources,
-  PathFromTextEndNode,        // a node text that is an end-of-path node, inside a whole path
+  PathFromTextEndNode, // a node text that is an end-of-path node, inside a whole path
 };
 
 struct PathFromTextResult {
