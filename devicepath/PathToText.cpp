@@ -8,13 +8,6 @@
 
 namespace {
 
-NodeRenderer FindRenderer(UINT8 Type, UINT8 SubType) {
-  for (const NodeToTextEntry *Entry = NodeToTextTable; Entry->Renderer != nullptr; ++Entry)
-    if (Entry->Type == Type && Entry->SubType == SubType)
-      return Entry->Renderer;
-  return nullptr;
-}
-
 const CHAR16 *TypeName(UINT8 Type) {
   for (const NodeTypeNameEntry *Entry = NodeTypeNameTable; Entry->Name != nullptr; ++Entry)
     if (Entry->Type == Type)
@@ -47,7 +40,7 @@ void AppendGenericNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length) {
 
 void AppendNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length, BOOLEAN DisplayOnly,
                 BOOLEAN AllowShortcuts) {
-  NodeRenderer Renderer = FindRenderer(Node[0], Node[1]);
+  NodeRenderer Renderer = FindNodeRenderer(Node[0], Node[1]);
   if (Renderer != nullptr && NodeFitsItsKind(Node, Length, AllowShortcuts))
     Renderer(Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Node), DisplayOnly,
              AllowShortcuts);

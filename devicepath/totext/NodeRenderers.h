@@ -30,6 +30,11 @@ struct NodeTypeNameEntry {
   const CHAR16 *Name;
 };
 
+// The renderer NodeToTextTable names for (Type, SubType), the first entry
+// winning, or NULL when the table has none. Constant time: the lookup goes
+// through an index built from the table when it is compiled.
+NodeRenderer FindNodeRenderer(UINT8 Type, UINT8 SubType);
+
 // The generic names of the five node types, then one whose Name is NULL.
 inline constexpr UINTN NodeTypeNameEntryCount = 5;
 extern const NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameEntryCount + 1];

@@ -4,6 +4,7 @@
 #include "tests/support/FirmwareFixture.h"
 #include "tools/devpath/LoadOption.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,17 +15,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Attributes 1, FilePathListLength, description "A", then Tail.
 Bytes Option(std::uint16_t FilePathListLength, const Bytes &Tail) {
-  Bytes Data = {0x01,
-                0x00,
-                0x00,
-                0x00,
-                static_cast<std::uint8_t>(FilePathListLength),
-                static_cast<std::uint8_t>(FilePathListLength >> 8),
-                'A',
-                0x00,
-                0x00,
-                0x00};
-  Data.insert(Data.end(), Tail.begin(), Tail.end());
+  // Built by index: GCC 12 at -O2 reports a false array-bounds fault when
+  // an empty tail is inserted into the ten-byte head.
+  Bytes Data(10 + Tail.size(), 0);
+  Data[0] = 0x01;
+  Data[4] = static_cast<std::uint8_t>(FilePathListLength);
+  Data[5] = static_cast<std::uint8_t>(FilePathListLength >> 8);
+  Data[6] = 'A';
+  for (std::size_t I = 0; I < Tail.size(); ++I)
+    Data[10 + I] = Tail[I];
   return Data;
 }
 
