@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test twice: in the normal build and under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Stops at the first failure.
-# NSG_JOBS sets the parallelism (default: the number of processors).
+# AddressSanitizer + UndefinedBehaviorSanitizer; then the fuzz smoke (every
+# libFuzzer target for a fixed number of executions on its seed corpus).
+# Stops at the first failure. NSG_JOBS sets the parallelism (default: the
+# number of processors).
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=${NSG_JOBS:-$(nproc)}
@@ -11,3 +13,5 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" --parallel "$jobs"
   ctest --preset "$preset" --parallel "$jobs"
 done
+echo "== fuzz smoke"
+NSG_FUZZ_JOBS=$jobs fuzz/smoke.sh
