@@ -252,8 +252,11 @@ TEST(FormatProperty, NumbersAgreeWithTheCLibrary) {
     std::string Spec = Flags;
     if (Below(2))
       Spec += std::to_string(1 + Below(25));
-    if (Below(2))
-      Spec += "." + std::to_string(Below(22));
+    if (Below(2)) {
+      // Appended in two steps: "." + string trips GCC 12's -O3 restrict check.
+      Spec += '.';
+      Spec += std::to_string(Below(22));
+    }
     UINT64 Value = Random();
     if (Below(2))
       Value = static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(Value % 200000) - 100000));

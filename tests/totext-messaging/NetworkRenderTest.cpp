@@ -183,8 +183,12 @@ TEST_F(NetworkRenderTest, VlanBluetoothAndWiFi) {
 }
 
 Bytes Ip4Entry(UINT8 A, UINT8 B, UINT8 C, UINT8 D) {
-  Bytes Entry = {A, B, C, D};
-  Entry.resize(16, 0);
+  // Sized up front: growing a four-byte vector trips GCC 12's -O3 array-bounds check.
+  Bytes Entry(16, 0);
+  Entry[0] = A;
+  Entry[1] = B;
+  Entry[2] = C;
+  Entry[3] = D;
   return Entry;
 }
 

@@ -21,8 +21,11 @@ Bytes HardDrive(UINT32 Number, UINT64 Start, UINT64 Size, const Bytes &Signature
 }
 
 Bytes MbrSignature(UINT32 Value) {
-  Bytes Out = U32(Value);
-  Out.resize(16, 0);
+  // Sized up front: growing a four-byte vector trips GCC 12's -O3 array-bounds check.
+  Bytes Out(16, 0);
+  const Bytes Low = U32(Value);
+  for (size_t I = 0; I < Low.size(); ++I)
+    Out[I] = Low[I];
   return Out;
 }
 
