@@ -16,22 +16,21 @@ EFI_STATUS InstallGateMarker() {
   EFI_HANDLE Handle = nullptr;
   if (NetworkStack[0] != 1)
     return EFI_UNSUPPORTED;
-  return gBS->InstallProtocolInterface(&Handle, &NetworkStackGateProtocolGuid,
-                                       EFI_NATIVE_INTERFACE, nullptr);
+  return gBS->InstallProtocolInterface(&Handle, &NetworkStackGateProtocolGuid, EFI_NATIVE_INTERFACE,
+                                       nullptr);
 }
 
 EFI_STATUS GateDriverEntry(EFI_HANDLE, EFI_SYSTEM_TABLE *) {
   UINT8 SecureBoot = 0;
   UINTN Size = sizeof(SecureBoot);
-  EFI_STATUS Status = gRT->GetVariable(u"SecureBoot", &EfiGlobalVariableGuid, nullptr, &Size,
-                                       &SecureBoot);
+  EFI_STATUS Status =
+      gRT->GetVariable(u"SecureBoot", &EfiGlobalVariableGuid, nullptr, &Size, &SecureBoot);
   if (!EFI_ERROR(Status) && SecureBoot != 0)
     return InstallGateMarker();
 
   UINT8 Setup[SetupDataSize] = {};
   Size = sizeof(Setup);
-  EFI_STATUS SetupStatus =
-      gRT->GetVariable(u"Setup", &SetupVariableGuid, nullptr, &Size, Setup);
+  EFI_STATUS SetupStatus = gRT->GetVariable(u"Setup", &SetupVariableGuid, nullptr, &Size, Setup);
 
   if (Setup[SetupPermitIfZero] == 0)
     return InstallGateMarker();

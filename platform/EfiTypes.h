@@ -39,8 +39,12 @@ typedef UINT64 EFI_PHYSICAL_ADDRESS;
 
 inline constexpr EFI_STATUS EFI_ERROR_BIT = 0x8000000000000000ULL;
 
-constexpr EFI_STATUS EfiErrorCode(UINTN Code) { return EFI_ERROR_BIT | Code; }
-constexpr bool EFI_ERROR(EFI_STATUS Status) { return (Status & EFI_ERROR_BIT) != 0; }
+constexpr EFI_STATUS EfiErrorCode(UINTN Code) {
+  return EFI_ERROR_BIT | Code;
+}
+constexpr bool EFI_ERROR(EFI_STATUS Status) {
+  return (Status & EFI_ERROR_BIT) != 0;
+}
 
 inline constexpr EFI_STATUS EFI_SUCCESS = 0;
 inline constexpr EFI_STATUS EFI_LOAD_ERROR = EfiErrorCode(1);
