@@ -249,21 +249,21 @@ TEST(FormatProperty, NumbersAgreeWithTheCLibrary) {
     for (const char *Flag = Allowed; *Flag != 0; ++Flag)
       if (Below(3) == 0)
         Flags += *Flag;
-    std::string Spec = Flags;
+    std::string Modifiers = Flags;
     if (Below(2))
-      Spec += std::to_string(1 + Below(25));
+      Modifiers += std::to_string(1 + Below(25));
     if (Below(2)) {
       // Appended in two steps: "." + string trips GCC 12's -O3 restrict check.
-      Spec += '.';
-      Spec += std::to_string(Below(22));
+      Modifiers += '.';
+      Modifiers += std::to_string(Below(22));
     }
     UINT64 Value = Random();
     if (Below(2))
       Value = static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(Value % 200000) - 100000));
     const char Ours[] = {'d', 'u', 'x'};
     const char Theirs[] = {'d', 'u', 'X'};
-    const std::string OurFormat = "%" + Spec + (Long ? "l" : "") + Ours[Kind];
-    const std::string TheirFormat = "%" + Spec + (Long ? "ll" : "") + Theirs[Kind];
+    const std::string OurFormat = "%" + Modifiers + (Long ? "l" : "") + Ours[Kind];
+    const std::string TheirFormat = "%" + Modifiers + (Long ? "ll" : "") + Theirs[Kind];
 
     char Expected[128];
     if (Long)
