@@ -68,11 +68,12 @@ struct ArgCursor {
 };
 
 // Format characters that start no item of their own: the terminator, "%"
-// and the two line-end characters. All lie below 64.
+// and the two line-end characters. None lies above "%", so letters, digits
+// and the punctuation of device path texts take one comparison.
 constexpr UINT64 SpecialMask = (1ULL << 0) | (1ULL << 0x0A) | (1ULL << 0x0D) | (1ULL << '%');
 
 NSG_FORMAT_INLINE bool IsPlain(UINTN Char) {
-  return Char >= 64 || ((SpecialMask >> Char) & 1) == 0;
+  return Char > '%' || ((SpecialMask >> Char) & 1) == 0;
 }
 
 // Digits of Value in the given radix, most significant first, ending at End.
@@ -162,6 +163,15 @@ public:
       Args.Next = ArgList->Slots;
       Args.Left = ArgList->Count;
     }
+  }
+
+  // Characters of the format before its terminator, once a count-only walk
+  // is done: it stops at the terminator, or just past it when the format
+  // ends inside a directive.
+  NSG_FORMAT_INLINE UINTN FormatLength(const FmtT *Format) const {
+    if (Cursor != Format && Cursor[-1] == 0)
+      return static_cast<UINTN>(Cursor - 1 - Format);
+    return static_cast<UINTN>(Cursor - Format);
   }
 
   template <typename Sink>
@@ -348,8 +358,17 @@ private:
     case 'g':
     case 't':
     case 'r': {
+      const UINT64 Argument = Args.Take();
+      if constexpr (Sink::Measure) {
+        // A GUID's text always has the same length: counting needs no text.
+        if (Char == 'g' && Argument != 0) {
+          EmitText(Out, Item.Flags, Item.Width, Item.Precision, Scratch,
+                   TextLength(Item, GuidTextLength));
+          return true;
+        }
+      }
       UINTN Length;
-      const CHAR8 *Text = SpecialItemText(Char, Args.Take(), Scratch, &Length);
+      const CHAR8 *Text = SpecialItemText(Char, Argument, Scratch, &Length);
       EmitText(Out, Item.Flags, Item.Width, Item.Precision, reinterpret_cast<const UINT8 *>(Text),
                TextLength(Item, Length));
       return true;
@@ -482,9 +501,11 @@ UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, const FmtT *Format
   CHAR8 Scratch[ScratchSize];
   FormatWalk<FmtT> Walk(Format, ArgList, Flags, Scratch);
   if ((Flags & FMT_MEASURE_ONLY) != 0) {
+    // Counting reads the whole format, so the walk itself finds a format
+    // over the limit.
     CountSink Out{0};
     Walk.Run(Out);
-    return Out.Count;
+    return Walk.FormatLength(Format) > StringLengthLimit ? 0 : Out.Count;
   }
   if ((Flags & FMT_WIDE_OUTPUT) != 0) {
     CHAR16 *const Start = static_cast<CHAR16 *>(Buffer);
@@ -513,14 +534,26 @@ UINTN FormatToBuffer(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Fo
   if (BufferSize > StringLengthLimit)
     return 0;
   const bool WideFormat = (Flags & FMT_WIDE_FORMAT) != 0;
-  const UINTN FormatLength =
-      WideFormat ? WideStrLenBounded(static_cast<const CHAR16 *>(Format), StringLengthLimit + 1)
-                 : AsciiStrLenBounded(static_cast<const CHAR8 *>(Format));
-  if (FormatLength > StringLengthLimit)
-    return 0;
-  if (!Measure && BufferSize == 0)
-    return 0;
+  // A count-only call checks the format's length on its walk (FormatWith);
+  // a write must know it before it stores anything.
+  if (!Measure) {
+    const UINTN FormatLength =
+        WideFormat ? WideStrLenBounded(static_cast<const CHAR16 *>(Format), StringLengthLimit + 1)
+                   : AsciiStrLenBounded(static_cast<const CHAR8 *>(Format));
+    if (FormatLength > StringLengthLimit)
+      return 0;
+    if (BufferSize == 0)
+      return 0;
+  }
   if (WideFormat)
+    return FormatWith(Buffer, BufferSize, Flags, static_cast<const CHAR16 *>(Format), ArgList);
+  return FormatWith(Buffer, BufferSize, Flags, static_cast<const UINT8 *>(Format), ArgList);
+}
+
+UINTN FormatToCheckedBuffer(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
+                            const FormatArgList *ArgList) {
+  Flags &= FMT_WIDE_OUTPUT | FMT_WIDE_FORMAT;
+  if ((Flags & FMT_WIDE_FORMAT) != 0)
     return FormatWith(Buffer, BufferSize, Flags, static_cast<const CHAR16 *>(Format), ArgList);
   return FormatWith(Buffer, BufferSize, Flags, static_cast<const UINT8 *>(Format), ArgList);
 }

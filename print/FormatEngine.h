@@ -46,6 +46,15 @@ struct FormatArgList {
 UINTN FormatToBuffer(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
                      const FormatArgList *ArgList);
 
+// FormatToBuffer in write mode for a caller that has settled the entry
+// checks itself: Format is not NULL and no longer than StringLengthLimit
+// characters (a count-only FormatToBuffer of it returned a non-zero length,
+// or it is a short constant), Buffer is not NULL and BufferSize is from 1 to
+// StringLengthLimit. Writes and returns what FormatToBuffer would; Flags
+// selects the widths only (FMT_MEASURE_ONLY is ignored).
+UINTN FormatToCheckedBuffer(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
+                            const FormatArgList *ArgList);
+
 // Writes FillValue RepeatCount times at Cursor in units of UnitSize bytes (1:
 // the low byte; 2: low byte, then high byte), stopping before any unit that
 // would reach Limit. Returns the position after the last unit written.

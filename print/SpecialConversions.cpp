@@ -23,6 +23,16 @@ constexpr CHAR8 StatusFormat[] = "%08X";
 constexpr UINT64 LastNamedErrorCode = 33;
 constexpr UINT64 LastNamedWarning = 5;
 
+// FormatVariadic into the scratch area without the entry checks: the
+// formats are short constants and the area is the caller's, so the checks
+// would always pass.
+template <typename... Args>
+UINTN FormatIntoScratch(CHAR8 *Scratch, const CHAR8 *Format, Args... args) {
+  const UINT64 Slots[] = {FormatSlot(args)...};
+  const FormatArgList List = {Slots, sizeof...(Args)};
+  return FormatToCheckedBuffer(Scratch, SpecialTextSize, 0, Format, &List);
+}
+
 const CHAR8 *ConstantText(const CHAR8 *Text, UINTN *Length) {
   *Length = AsciiStrLenBounded(Text);
   return Text;
@@ -40,18 +50,18 @@ UINT32 ReadLe32(const UINT8 *Bytes) {
 }
 
 UINTN GuidText(const UINT8 *Guid, CHAR8 *Scratch) {
-  return FormatVariadic(
-      Scratch, SpecialTextSize, 0, GuidFormat, ReadLe32(Guid), ReadLe16(Guid + 4),
-      ReadLe16(Guid + 6), static_cast<UINT32>(Guid[8]), static_cast<UINT32>(Guid[9]),
-      static_cast<UINT32>(Guid[10]), static_cast<UINT32>(Guid[11]), static_cast<UINT32>(Guid[12]),
-      static_cast<UINT32>(Guid[13]), static_cast<UINT32>(Guid[14]), static_cast<UINT32>(Guid[15]));
+  return FormatIntoScratch(
+      Scratch, GuidFormat, ReadLe32(Guid), ReadLe16(Guid + 4), ReadLe16(Guid + 6),
+      static_cast<UINT32>(Guid[8]), static_cast<UINT32>(Guid[9]), static_cast<UINT32>(Guid[10]),
+      static_cast<UINT32>(Guid[11]), static_cast<UINT32>(Guid[12]), static_cast<UINT32>(Guid[13]),
+      static_cast<UINT32>(Guid[14]), static_cast<UINT32>(Guid[15]));
 }
 
 // EFI_TIME: Year (UINT16) at 0, Month 2, Day 3, Hour 4, Minute 5.
 UINTN TimeText(const UINT8 *Time, CHAR8 *Scratch) {
-  return FormatVariadic(Scratch, SpecialTextSize, 0, TimeFormat, static_cast<UINT32>(Time[2]),
-                        static_cast<UINT32>(Time[3]), ReadLe16(Time), static_cast<UINT32>(Time[4]),
-                        static_cast<UINT32>(Time[5]));
+  return FormatIntoScratch(Scratch, TimeFormat, static_cast<UINT32>(Time[2]),
+                           static_cast<UINT32>(Time[3]), ReadLe16(Time),
+                           static_cast<UINT32>(Time[4]), static_cast<UINT32>(Time[5]));
 }
 
 const CHAR8 *StatusText(UINT64 Status, CHAR8 *Scratch, UINTN *Length) {
@@ -63,7 +73,7 @@ const CHAR8 *StatusText(UINT64 Status, CHAR8 *Scratch, UINTN *Length) {
     if (Code >= 1 && Code <= LastNamedErrorCode)
       return ConstantText(StatusTextTable[Code + LastNamedWarning], Length);
   }
-  *Length = FormatVariadic(Scratch, SpecialTextSize, 0, StatusFormat, Status);
+  *Length = FormatIntoScratch(Scratch, StatusFormat, Status);
   return Scratch;
 }
 

@@ -9,6 +9,9 @@ namespace format_detail {
 // "g", "t" or "r" item.
 inline constexpr UINTN ScratchSize = 40;
 
+// Characters in the text of a non-NULL "g" item: 8-4-4-4-12 digits.
+inline constexpr UINTN GuidTextLength = 36;
+
 // The ASCII text of a "g", "t" or "r" item (Conversion is that character)
 // whose argument slot holds Argument: a constant text, or one formatted into
 // Scratch (ScratchSize bytes). *Length receives the number of characters before its terminator.

@@ -43,8 +43,14 @@ CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const Form
   if (Room > StringLengthLimit) {
     Room = StringLengthLimit;
   }
-  const UINTN Written = FormatToBuffer(Buffer->Str + Buffer->Count, Room,
-                                       FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args);
+  // A non-zero count means the engine accepted the format, and the room
+  // (from Needed + 1 to the limit) passes its other checks, so they are not
+  // made again; an empty text takes the checked path.
+  CHAR16 *const End = Buffer->Str + Buffer->Count;
+  const UINTN Written =
+      Needed != 0
+          ? FormatToCheckedBuffer(End, Room, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args)
+          : FormatToBuffer(End, Room, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args);
   // Equal to Needed: the room holds the whole text and its terminator, and
   // the engine reads the same arguments in both passes.
   Buffer->Count += Written;
