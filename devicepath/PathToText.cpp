@@ -82,12 +82,71 @@ PathToTextFault CheckNodeAt(const UINT8 *Bytes, UINTN Offset, UINTN Size, UINT16
   return PathToTextOk;
 }
 
+// Characters a node's text is expected to take, with its separator: at most
+// about three per byte for the fixed layouts (numbers, GUIDs and keywords
+// longer than their fields), half a character per byte for a file path.
+UINTN ExpectedTextLength(const UINT8 *Node, UINT16 Length) {
+  if (Node[0] == MEDIA_DEVICE_PATH && Node[1] == MEDIA_FILEPATH_DP)
+    return Length / 2 + 2;
+  return 3 * static_cast<UINTN>(Length) + 10;
+}
+
+// Past this the walk sizes nothing ahead and leaves growth to the appends.
+constexpr UINTN PresizeLimit = 0x10000;
+
+// Gives an empty buffer room for the expected text of the nodes, so that
+// the appends of a path rarely grow it (each growth is an allocation, a
+// fill and a copy). False when that allocation fails: the text cannot be
+// had, as when the first append of an unsized buffer fails.
+bool Presize(TextBuffer *Buffer, UINTN Expected) {
+  if (Expected == 0 || Expected > PresizeLimit)
+    return true;
+  // Whole eight-byte words, which the zero fill writes without a byte tail.
+  const UINTN Capacity = (2 * (Expected + 1) + 7) & ~static_cast<UINTN>(7);
+  VOID *Str = PoolReallocate(0, Capacity, nullptr);
+  if (Str == nullptr)
+    return false;
+  *Buffer = {static_cast<CHAR16 *>(Str), 0, Capacity};
+  return true;
+}
+
+// What the walk will find, from the node headers alone: the expected text
+// of the nodes (0 when the structure is broken: the walk then fails and
+// nothing is sized) and the bytes up to and including the end-of-path node.
+struct PathOutline {
+  UINTN Expected;
+  UINTN Consumed;
+};
+
+PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
+  UINTN Expected = 0;
+  UINTN Offset = 0;
+  while (Offset < PathSize) {
+    UINT16 Length = 0;
+    const PathToTextFault Fault = CheckNodeAt(Bytes, Offset, PathSize, &Length);
+    const UINT8 *Node = Bytes + Offset;
+    if (Fault != PathToTextShortHeader && Node[0] == END_DEVICE_PATH_TYPE &&
+        Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE)
+      return {Expected, Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize)};
+    if (Fault != PathToTextOk)
+      return {0, Offset};
+    Expected += ExpectedTextLength(Node, Length);
+    if (Expected > PresizeLimit)
+      return {0, Offset};
+    Offset += Length;
+  }
+  return {Expected, Offset};
+}
+
 } // namespace
 
 PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN DisplayOnly,
                                   BOOLEAN AllowShortcuts) {
   const UINT8 *Bytes = static_cast<const UINT8 *>(Path);
   TextBuffer Buffer = {nullptr, 0, 0};
+  const PathOutline Outline = OutlinePath(Bytes, PathSize);
+  if (!Presize(&Buffer, Outline.Expected))
+    return {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed};
   bool NeedSeparator = false;
   UINTN Offset = 0;
   while (Offset < PathSize) {
@@ -125,6 +184,8 @@ PathToTextResult DeviceNodeToText(const VOID *Node, UINTN NodeSize, BOOLEAN Disp
     Fault = PathToTextTrailingBytes;
   if (Fault != PathToTextOk)
     return Fail(&Buffer, Fault, Fault == PathToTextTrailingBytes ? Length : 0);
+  if (!Presize(&Buffer, ExpectedTextLength(Bytes, Length)))
+    return {nullptr, 0, PathToTextOutOfResources, 0, Length};
   AppendNode(&Buffer, Bytes, Length, DisplayOnly, AllowShortcuts);
   return Finish(&Buffer, PathToTextOk, Length);
 }

@@ -22,6 +22,34 @@ TEST_F(PathWalker, SampleLayout) {
   EXPECT_EQ(RenderPath(P).Text, "PciRoot(0x0)/Pci(0x2,0x1)/\\A");
 }
 
+// The walker sizes the text from the node headers before rendering: paths of
+// the usual kinds, MAC's byte-by-byte appends included, take one allocation,
+// and when that allocation is refused there is no text at all.
+TEST_F(PathWalker, OneAllocationPerPath) {
+  const char *Texts[] = {
+      "PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)/"
+      "HD(1,GPT,8BE4DF61-93CA-11D2-AA0D-00E098032B8C,0x800,0x100000)/\\EFI\\BOOT\\BOOTX64.EFI",
+      "PciRoot(0x0)/Pci(0x1C,0x0)/Pci(0x0,0x0)/MAC(001122334455,0x1)/"
+      "IPv4(192.168.0.1,TCP,Static,192.168.0.2,192.168.0.254,255.255.255.0)",
+      "PciRoot(0x0)/Pci(0x2,0x0)/NVMe(0x1,01-02-03-04-05-06-07-08),"
+      "PciRoot(0x0)/Pci(0x14,0x0)/USB(0x1,0x0)/UsbMassStorage(0x1,0x2,0x3,0x4)",
+  };
+  for (const char *Text : Texts) {
+    SCOPED_TRACE(Text);
+    BytesOutcome P = ParsePath(Text);
+    ASSERT_TRUE(P.Path);
+    Fw.ClearAllocationFaults();
+    TextOutcome Full = RenderPath(*P.Path);
+    EXPECT_EQ(Full.Text, Text);
+    EXPECT_EQ(Fw.AllocationsSinceFaultPlan(), 1u);
+    Fw.FailAllocationNumber(1);
+    TextOutcome Refused = RenderPath(*P.Path);
+    EXPECT_FALSE(Refused.Text);
+    EXPECT_EQ(Refused.Fault, PathToTextOutOfResources);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
+  }
+}
+
 TEST_F(PathWalker, TruncationAtEveryOffset) {
   const Bytes Full = Sample();
   for (std::size_t Size = 0; Size < Full.size(); ++Size) {
