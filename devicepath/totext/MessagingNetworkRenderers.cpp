@@ -62,23 +62,34 @@ VOID RenderMac(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
 
 VOID RenderIpv4(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
                 BOOLEAN) {
+  // At most three appends rather than one per field: every append costs a
+  // count pass and a write pass of the engine.
   const UINT8 *Bytes = NodeBytes(Node);
-  AppendFormatted(Buffer, u"IPv4(");
-  AppendIpv4Address(Buffer, Bytes + Ipv4Node::RemoteIpAddress);
-  if (!DisplayOnly) {
-    AppendFormatted(Buffer, u",");
-    AppendIpProtocol(Buffer, ReadUnaligned16(Bytes + Ipv4Node::Protocol));
-    AppendFormatted(Buffer, u",%s,", Bytes[Ipv4Node::StaticIpAddress] ? u"Static" : u"DHCP");
-    AppendIpv4Address(Buffer, Bytes + Ipv4Node::LocalIpAddress);
-    // Nodes of the older, shorter layout carry no gateway or mask.
-    if (NodeLength(Node) == Ipv4Node::Size) {
-      AppendFormatted(Buffer, u",");
-      AppendIpv4Address(Buffer, Bytes + Ipv4Node::GatewayIpAddress);
-      AppendFormatted(Buffer, u",");
-      AppendIpv4Address(Buffer, Bytes + Ipv4Node::SubnetMask);
-    }
+  const UINT8 *Remote = Bytes + Ipv4Node::RemoteIpAddress;
+  if (DisplayOnly) {
+    AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d)", Remote[0], Remote[1], Remote[2], Remote[3]);
+    return;
   }
-  AppendFormatted(Buffer, u")");
+  const UINT16 Protocol = ReadUnaligned16(Bytes + Ipv4Node::Protocol);
+  const CHAR16 *Origin = Bytes[Ipv4Node::StaticIpAddress] ? u"Static" : u"DHCP";
+  const UINT8 *Local = Bytes + Ipv4Node::LocalIpAddress;
+  if (Protocol == IpProtocolTcp || Protocol == IpProtocolUdp) {
+    AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d,%s,%s,%d.%d.%d.%d", Remote[0], Remote[1], Remote[2],
+                    Remote[3], Protocol == IpProtocolTcp ? u"TCP" : u"UDP", Origin, Local[0],
+                    Local[1], Local[2], Local[3]);
+  } else {
+    AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d,0x%x,%s,%d.%d.%d.%d", Remote[0], Remote[1],
+                    Remote[2], Remote[3], Protocol, Origin, Local[0], Local[1], Local[2], Local[3]);
+  }
+  // Nodes of the older, shorter layout carry no gateway or mask.
+  if (NodeLength(Node) == Ipv4Node::Size) {
+    const UINT8 *Gateway = Bytes + Ipv4Node::GatewayIpAddress;
+    const UINT8 *Mask = Bytes + Ipv4Node::SubnetMask;
+    AppendFormatted(Buffer, u",%d.%d.%d.%d,%d.%d.%d.%d)", Gateway[0], Gateway[1], Gateway[2],
+                    Gateway[3], Mask[0], Mask[1], Mask[2], Mask[3]);
+  } else {
+    AppendFormatted(Buffer, u")");
+  }
 }
 
 VOID RenderIpv6(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
