@@ -7,7 +7,9 @@
 find_program(NSG_EFI_CXX NAMES clang++ clang++-14 REQUIRED)
 find_program(NSG_EFI_LINK NAMES lld-link lld-link-14 REQUIRED)
 
-set(NSG_EFI_OPT "-Os" CACHE STRING "Optimisation flag for EFI image code")
+# -Oz links the device path probe image (all libraries) about 7% smaller
+# than -Os, and the gate image no larger; -O2 and -O1 are larger still.
+set(NSG_EFI_OPT "-Oz" CACHE STRING "Optimisation flag for EFI image code")
 
 # UEFI firmware may run images with the SSE unit off (U-Boot does), so image
 # code keeps to the general registers.
@@ -82,7 +84,8 @@ function(nsg_efi_image)
     COMMAND ${NSG_EFI_LINK} -nologo -machine:${NSG_EFI_MACHINE_${IMG_ARCH}}
             -subsystem:${IMG_SUBSYSTEM} -entry:${IMG_ENTRY} -nodefaultlib -dll
             -opt:ref -opt:icf -merge:.rdata=.text -out:${_out} ${_objects}
-    DEPENDS ${_objects}
+    COMMAND ${CMAKE_COMMAND} -DIMAGE=${_out} -P ${PROJECT_SOURCE_DIR}/cmake/ImageSize.cmake
+    DEPENDS ${_objects} ${PROJECT_SOURCE_DIR}/cmake/ImageSize.cmake
     COMMENT "EFI link ${IMG_OUTPUT}"
     VERBATIM)
   add_custom_target(${IMG_TARGET} ALL DEPENDS ${_out})
