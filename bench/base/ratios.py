@@ -27,6 +27,9 @@ def main(path):
     with open(path) as f:
         report = json.load(f)
     times = {}
+    # Registration order, also after a randomly interleaved run.
+    report["benchmarks"].sort(key=lambda b: (b.get("family_index", 0),
+                                             b.get("per_family_instance_index", 0)))
     for b in report["benchmarks"]:
         if b.get("aggregate_name") not in (None, "median"):
             continue
