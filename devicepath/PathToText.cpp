@@ -101,12 +101,14 @@ constexpr UINTN PresizeLimit = 0x10000;
 bool Presize(TextBuffer *Buffer, UINTN Expected) {
   if (Expected == 0 || Expected > PresizeLimit)
     return true;
-  // Whole eight-byte words, which the zero fill writes without a byte tail.
-  const UINTN Capacity = (2 * (Expected + 1) + 7) & ~static_cast<UINTN>(7);
-  VOID *Str = PoolReallocate(0, Capacity, nullptr);
+  // Only the terminator needs writing: the appends write every character
+  // before the one they terminate, and nothing reads past the text.
+  const UINTN Capacity = 2 * (Expected + 1);
+  CHAR16 *Str = static_cast<CHAR16 *>(PoolAllocate(Capacity));
   if (Str == nullptr)
     return false;
-  *Buffer = {static_cast<CHAR16 *>(Str), 0, Capacity};
+  Str[0] = 0;
+  *Buffer = {Str, 0, Capacity};
   return true;
 }
 
