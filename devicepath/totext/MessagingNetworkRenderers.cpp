@@ -62,15 +62,8 @@ VOID RenderMac(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
 
 VOID RenderIpv4(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
                 BOOLEAN) {
-  // One append rather than one per field (every append costs a count pass
-  // and a write pass): the format is chosen by the protocol's form and the
-  // layout; the older, shorter layout carries no gateway or mask.
-  static constexpr const CHAR16 *Formats[2][2] = {
-      {u"IPv4(%d.%d.%d.%d,0x%x,%s,%d.%d.%d.%d)",
-       u"IPv4(%d.%d.%d.%d,0x%x,%s,%d.%d.%d.%d,%d.%d.%d.%d,%d.%d.%d.%d)"},
-      {u"IPv4(%d.%d.%d.%d,%s,%s,%d.%d.%d.%d)",
-       u"IPv4(%d.%d.%d.%d,%s,%s,%d.%d.%d.%d,%d.%d.%d.%d,%d.%d.%d.%d)"},
-  };
+  // At most three appends rather than one per field: every append costs a
+  // count pass and a write pass of the engine.
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT8 *Remote = Bytes + Ipv4Node::RemoteIpAddress;
   if (DisplayOnly) {
@@ -78,21 +71,25 @@ VOID RenderIpv4(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
     return;
   }
   const UINT16 Protocol = ReadUnaligned16(Bytes + Ipv4Node::Protocol);
-  const bool Named = Protocol == IpProtocolTcp || Protocol == IpProtocolUdp;
-  const UINT64 ProtocolSlot =
-      Named ? FormatSlot(Protocol == IpProtocolTcp ? u"TCP" : u"UDP") : FormatSlot(Protocol);
   const CHAR16 *Origin = Bytes[Ipv4Node::StaticIpAddress] ? u"Static" : u"DHCP";
   const UINT8 *Local = Bytes + Ipv4Node::LocalIpAddress;
-  if (NodeLength(Node) != Ipv4Node::Size) {
-    AppendFormatted(Buffer, Formats[Named][0], Remote[0], Remote[1], Remote[2], Remote[3],
-                    ProtocolSlot, Origin, Local[0], Local[1], Local[2], Local[3]);
-    return;
+  if (Protocol == IpProtocolTcp || Protocol == IpProtocolUdp) {
+    AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d,%s,%s,%d.%d.%d.%d", Remote[0], Remote[1], Remote[2],
+                    Remote[3], Protocol == IpProtocolTcp ? u"TCP" : u"UDP", Origin, Local[0],
+                    Local[1], Local[2], Local[3]);
+  } else {
+    AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d,0x%x,%s,%d.%d.%d.%d", Remote[0], Remote[1],
+                    Remote[2], Remote[3], Protocol, Origin, Local[0], Local[1], Local[2], Local[3]);
   }
-  const UINT8 *Gateway = Bytes + Ipv4Node::GatewayIpAddress;
-  const UINT8 *Mask = Bytes + Ipv4Node::SubnetMask;
-  AppendFormatted(Buffer, Formats[Named][1], Remote[0], Remote[1], Remote[2], Remote[3],
-                  ProtocolSlot, Origin, Local[0], Local[1], Local[2], Local[3], Gateway[0],
-                  Gateway[1], Gateway[2], Gateway[3], Mask[0], Mask[1], Mask[2], Mask[3]);
+  // Nodes of the older, shorter layout carry no gateway or mask.
+  if (NodeLength(Node) == Ipv4Node::Size) {
+    const UINT8 *Gateway = Bytes + Ipv4Node::GatewayIpAddress;
+    const UINT8 *Mask = Bytes + Ipv4Node::SubnetMask;
+    AppendFormatted(Buffer, u",%d.%d.%d.%d,%d.%d.%d.%d)", Gateway[0], Gateway[1], Gateway[2],
+                    Gateway[3], Mask[0], Mask[1], Mask[2], Mask[3]);
+  } else {
+    AppendFormatted(Buffer, u")");
+  }
 }
 
 VOID RenderIpv6(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
