@@ -53,6 +53,18 @@ bool IsEndInstance(const UINT8 *Node, UINT16 Length) {
          Length == NodeHeaderSize;
 }
 
+// The "/" between two nodes: stored straight into the buffer when it has
+// room for it and the terminator, else appended like any text (which grows
+// the buffer).
+void AppendSlash(TextBuffer *Buffer) {
+  if (Buffer->Str != nullptr && 2 * (Buffer->Count + 2) <= Buffer->Capacity) {
+    Buffer->Str[Buffer->Count++] = u'/';
+    Buffer->Str[Buffer->Count] = 0;
+    return;
+  }
+  AppendFormatted(Buffer, u"/");
+}
+
 // Hands the finished buffer to the caller; an empty text still gets its own
 // terminated buffer.
 PathToTextResult Finish(TextBuffer *Buffer, PathToTextFault Fault, UINTN Consumed) {
@@ -167,7 +179,7 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
       NeedSeparator = false;
     } else {
       if (NeedSeparator)
-        AppendFormatted(&Buffer, u"/");
+        AppendSlash(&Buffer);
       AppendNode(&Buffer, Node, Length, DisplayOnly, AllowShortcuts);
       NeedSeparator = true;
     }
