@@ -39,20 +39,21 @@ pin=()
 if [[ -n ${BENCH_CPU:-} ]]; then pin=(taskset -c "$BENCH_CPU"); fi
 
 echo "== build ($build)"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNSG_BENCH=ON >"$build.configure.log" 2>&1 ||
+mkdir -p "$build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNSG_BENCH=ON >"$build/configure.log" 2>&1 ||
   {
-    cat "$build.configure.log"
+    cat "$build/configure.log"
     exit 1
   }
-grep -q 'libefivar not found' "$build.configure.log" &&
+grep -q 'libefivar not found' "$build/configure.log" &&
   echo "note: libefivar-dev is not installed; the device path peer is left out"
 if ! cmake --build "$build" --target base_bench print_bench devicepath_bench devicepath_counts \
   gate_stack_depth NetworkStackGateImage NetworkStackGateImageAa64 DevicePathProbeImage \
-  DevicePathProbeImageAa64 >"$build.build.log" 2>&1; then
-  cat "$build.build.log"
+  DevicePathProbeImageAa64 >"$build/build.log" 2>&1; then
+  cat "$build/build.log"
   exit 1
 fi
-grep 'EFI image' "$build.build.log" || true
+grep 'EFI image' "$build/build.log" || true
 mkdir -p "$out"
 
 common=(--benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
