@@ -1,5 +1,7 @@
 #include "devicepath/NodeFit.h"
 
+#include "devicepath/KindIndex.h"
+
 namespace {
 
 enum FitRule : UINT8 {
@@ -76,54 +78,12 @@ constexpr FitEntry FitTable[] = {
     {END_DEVICE_PATH_TYPE, END_INSTANCE_DEVICE_PATH_SUBTYPE, FitExact, NodeHeaderSize, 0},
 };
 
-// The FitTable entry of each kind, found in constant time: Slot[row][SubType]
-// is the entry's index plus one (0: none), rows for Types 1 to 5 and 0x7F.
-constexpr UINTN FitRows = 6;
-constexpr UINTN FitColumns = 32;
 constexpr UINTN FitEntryCount = sizeof(FitTable) / sizeof(FitTable[0]);
-
-constexpr UINTN FitRow(UINT8 Type) {
-  if (Type >= HARDWARE_DEVICE_PATH && Type <= BBS_DEVICE_PATH)
-    return Type - HARDWARE_DEVICE_PATH;
-  return Type == END_DEVICE_PATH_TYPE ? FitRows - 1 : FitRows;
-}
-
-struct FitIndex {
-  UINT8 Slot[FitRows][FitColumns];
-};
-
-constexpr FitIndex BuildFitIndex() {
-  FitIndex Index = {};
-  for (UINTN Entry = FitEntryCount; Entry-- > 0;) {
-    const UINTN Row = FitRow(FitTable[Entry].Type);
-    if (Row < FitRows && FitTable[Entry].SubType < FitColumns)
-      Index.Slot[Row][FitTable[Entry].SubType] = static_cast<UINT8>(Entry + 1);
-  }
-  return Index;
-}
-
-constexpr FitIndex Fits = BuildFitIndex();
-
-constexpr bool EveryFitIndexed() {
-  for (UINTN Entry = 0; Entry < FitEntryCount; ++Entry) {
-    const UINTN Row = FitRow(FitTable[Entry].Type);
-    if (Row >= FitRows || FitTable[Entry].SubType >= FitColumns)
-      return false;
-    const UINT8 Slot = Fits.Slot[Row][FitTable[Entry].SubType];
-    if (Slot == 0 || Slot - 1U > Entry || FitTable[Slot - 1].Type != FitTable[Entry].Type ||
-        FitTable[Slot - 1].SubType != FitTable[Entry].SubType)
-      return false;
-  }
-  return true;
-}
-static_assert(EveryFitIndexed(), "every fit rule reachable through the index");
+constexpr KindIndex Fits = KindIndex::Build(FitTable, FitEntryCount);
+static_assert(Fits.Reaches(FitTable, FitEntryCount), "every fit rule reachable through the index");
 
 const FitEntry *FindFit(UINT8 Type, UINT8 SubType) {
-  const UINTN Row = FitRow(Type);
-  if (Row >= FitRows || SubType >= FitColumns)
-    return nullptr;
-  const UINT8 Slot = Fits.Slot[Row][SubType];
-  return Slot == 0 ? nullptr : &FitTable[Slot - 1];
+  return Fits.Find(FitTable, Type, SubType);
 }
 
 // Index just past the zero byte of the 8-bit string at Start, or 0 when the

@@ -1,5 +1,6 @@
 // The node-to-text dispatch table and the generic names of the node types.
 #include "devicepath/DevicePathNodes.h"
+#include "devicepath/KindIndex.h"
 #include "devicepath/totext/NodeRenderers.h"
 
 extern constexpr NodeToTextEntry NodeToTextTable[NodeToTextEntryCount + 1] = {
@@ -87,58 +88,13 @@ static_assert(DispatchEntries() == NodeToTextEntryCount,
 static_assert(TypeNameEntries() == NodeTypeNameEntryCount, "one generic name per node type");
 
 namespace {
-
-// Rows of the renderer index: node Types 1 to 5, then the end Type 0x7F.
-// Every SubType in the table is below 32.
-constexpr UINTN IndexRows = 6;
-constexpr UINTN IndexColumns = 32;
-
-constexpr UINTN IndexRow(UINT8 Type) {
-  if (Type >= HARDWARE_DEVICE_PATH && Type <= BBS_DEVICE_PATH)
-    return Type - HARDWARE_DEVICE_PATH;
-  return Type == END_DEVICE_PATH_TYPE ? IndexRows - 1 : IndexRows;
-}
-
-// Slot[row][SubType] is the table index of the kind's entry plus one; 0
-// means no entry.
-struct RendererIndex {
-  UINT8 Slot[IndexRows][IndexColumns];
-};
-
-constexpr RendererIndex BuildRendererIndex() {
-  RendererIndex Index = {};
-  // Backwards, so that the first of two entries for one kind wins.
-  for (UINTN Entry = NodeToTextEntryCount; Entry-- > 0;) {
-    const UINTN Row = IndexRow(NodeToTextTable[Entry].Type);
-    if (Row < IndexRows && NodeToTextTable[Entry].SubType < IndexColumns)
-      Index.Slot[Row][NodeToTextTable[Entry].SubType] = static_cast<UINT8>(Entry + 1);
-  }
-  return Index;
-}
-
-constexpr RendererIndex Index = BuildRendererIndex();
-
-constexpr bool EveryEntryIndexed() {
-  for (UINTN Entry = 0; Entry < NodeToTextEntryCount; ++Entry) {
-    const UINTN Row = IndexRow(NodeToTextTable[Entry].Type);
-    if (Row >= IndexRows || NodeToTextTable[Entry].SubType >= IndexColumns)
-      return false;
-    const UINT8 Slot = Index.Slot[Row][NodeToTextTable[Entry].SubType];
-    if (Slot == 0 || NodeToTextTable[Slot - 1].Type != NodeToTextTable[Entry].Type ||
-        NodeToTextTable[Slot - 1].SubType != NodeToTextTable[Entry].SubType || Slot - 1U > Entry)
-      return false;
-  }
-  return true;
-}
-
+constexpr KindIndex Renderers = KindIndex::Build(NodeToTextTable, NodeToTextEntryCount);
 } // namespace
 
-static_assert(EveryEntryIndexed(), "every dispatch entry reachable through the index");
+static_assert(Renderers.Reaches(NodeToTextTable, NodeToTextEntryCount),
+              "every dispatch entry reachable through the index");
 
 NodeRenderer FindNodeRenderer(UINT8 Type, UINT8 SubType) {
-  const UINTN Row = IndexRow(Type);
-  if (Row >= IndexRows || SubType >= IndexColumns)
-    return nullptr;
-  const UINT8 Slot = Index.Slot[Row][SubType];
-  return Slot == 0 ? nullptr : NodeToTextTable[Slot - 1].Renderer;
+  const NodeToTextEntry *Found = Renderers.Find(NodeToTextTable, Type, SubType);
+  return Found == nullptr ? nullptr : Found->Renderer;
 }
