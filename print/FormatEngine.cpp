@@ -6,7 +6,7 @@
 
 #include "base/NumericText.h"
 #include "print/FormatOutput.h"
-#include "print/SpecialConversions.h"
+#include "print/GuidTimeStatusText.h"
 
 using namespace format_detail;
 
@@ -70,10 +70,10 @@ struct ArgCursor {
 // Format characters that start no item of their own: the terminator, "%"
 // and the two line-end characters. None lies above "%", so letters, digits
 // and the punctuation of device path texts take one comparison.
-constexpr UINT64 SpecialMask = (1ULL << 0) | (1ULL << 0x0A) | (1ULL << 0x0D) | (1ULL << '%');
+constexpr UINT64 StopCharMask = (1ULL << 0) | (1ULL << 0x0A) | (1ULL << 0x0D) | (1ULL << '%');
 
 NSG_FORMAT_INLINE bool IsPlain(UINTN Char) {
-  return Char > '%' || ((SpecialMask >> Char) & 1) == 0;
+  return Char > '%' || ((StopCharMask >> Char) & 1) == 0;
 }
 
 // Digits of Value in the given radix, most significant first, ending at End.
@@ -368,7 +368,7 @@ private:
         }
       }
       UINTN Length;
-      const CHAR8 *Text = SpecialItemText(Char, Argument, Scratch, &Length);
+      const CHAR8 *Text = UefiItemText(Char, Argument, Scratch, &Length);
       EmitText(Out, Item.Flags, Item.Width, Item.Precision, reinterpret_cast<const UINT8 *>(Text),
                TextLength(Item, Length));
       return true;

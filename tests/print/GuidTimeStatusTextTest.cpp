@@ -37,20 +37,20 @@ EFI_TIME MakeTime(UINT16 Year, UINT8 Month, UINT8 Day, UINT8 Hour, UINT8 Minute)
   return Time;
 }
 
-struct SpecialCase {
+struct ItemCase {
   const char16_t *Format;
   std::vector<UINT64> Arguments;
   const char16_t *Expected;
 };
 
-void RunTable(const std::vector<SpecialCase> &Table) {
-  for (const SpecialCase &Case : Table) {
+void RunTable(const std::vector<ItemCase> &Table) {
+  for (const ItemCase &Case : Table) {
     SCOPED_TRACE(Show(Case.Format));
     ExpectEveryCombo(Case.Format, Case.Arguments, Case.Expected);
   }
 }
 
-TEST(FormatSpecial, Guid) {
+TEST(FormatUefiItem, Guid) {
   RunTable({
       {u"%g", Slots(GuidBytes), u"8BE4DF61-93CA-11D2-AA0D-00E098032B8C"},
       {u"%.8g", Slots(GuidBytes), u"8BE4DF61"},
@@ -66,7 +66,7 @@ TEST(FormatSpecial, Guid) {
   });
 }
 
-TEST(FormatSpecial, Time) {
+TEST(FormatUefiItem, Time) {
   const EFI_TIME Noon = MakeTime(2024, 12, 19, 10, 58);
   const EFI_TIME Early = MakeTime(7, 1, 2, 3, 4);
   const EFI_TIME Wide = MakeTime(65535, 123, 255, 200, 99);
@@ -81,7 +81,7 @@ TEST(FormatSpecial, Time) {
   });
 }
 
-TEST(FormatSpecial, StatusPaddingAndFallback) {
+TEST(FormatUefiItem, StatusPaddingAndFallback) {
   RunTable({
       {u"%r", Slots(EFI_SUCCESS), u"Success"},
       {u"%r", Slots(UINT64(5)), u"Warning Stale Data"},
@@ -105,7 +105,7 @@ TEST(FormatSpecial, StatusPaddingAndFallback) {
   });
 }
 
-TEST(FormatSpecial, EveryStatusText) {
+TEST(FormatUefiItem, EveryStatusText) {
   const struct {
     EFI_STATUS Status;
     const char16_t *Text;

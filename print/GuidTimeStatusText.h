@@ -15,6 +15,6 @@ inline constexpr UINTN GuidTextLength = 36;
 // The ASCII text of a "g", "t" or "r" item (Conversion is that character)
 // whose argument slot holds Argument: a constant text, or one formatted into
 // Scratch (ScratchSize bytes). *Length receives the number of characters before its terminator.
-const CHAR8 *SpecialItemText(UINTN Conversion, UINT64 Argument, CHAR8 *Scratch, UINTN *Length);
+const CHAR8 *UefiItemText(UINTN Conversion, UINT64 Argument, CHAR8 *Scratch, UINTN *Length);
 
 } // namespace format_detail

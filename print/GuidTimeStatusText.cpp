@@ -1,6 +1,6 @@
 // GUID, time and status item texts. Formatted texts are made by the engine
 // itself, ASCII into ASCII, in the caller's scratch area.
-#include "print/SpecialConversions.h"
+#include "print/GuidTimeStatusText.h"
 
 #include "base/NumericText.h"
 #include "print/FormatEngine.h"
@@ -10,8 +10,8 @@ namespace format_detail {
 namespace {
 
 // Room the nested call may use: at most 37 characters and the terminator.
-constexpr UINTN SpecialTextSize = 38;
-static_assert(SpecialTextSize <= ScratchSize, "special texts fit the scratch area");
+constexpr UINTN ItemTextSize = 38;
+static_assert(ItemTextSize <= ScratchSize, "item texts fit the scratch area");
 
 constexpr CHAR8 NullGuidText[] = "<null guid>";
 constexpr CHAR8 NullTimeText[] = "<null time>";
@@ -30,7 +30,7 @@ template <typename... Args>
 UINTN FormatIntoScratch(CHAR8 *Scratch, const CHAR8 *Format, Args... args) {
   const UINT64 Slots[] = {FormatSlot(args)...};
   const FormatArgList List = {Slots, sizeof...(Args)};
-  return FormatToCheckedBuffer(Scratch, SpecialTextSize, 0, Format, &List);
+  return FormatToCheckedBuffer(Scratch, ItemTextSize, 0, Format, &List);
 }
 
 const CHAR8 *ConstantText(const CHAR8 *Text, UINTN *Length) {
@@ -79,7 +79,7 @@ const CHAR8 *StatusText(UINT64 Status, CHAR8 *Scratch, UINTN *Length) {
 
 } // namespace
 
-const CHAR8 *SpecialItemText(UINTN Conversion, UINT64 Argument, CHAR8 *Scratch, UINTN *Length) {
+const CHAR8 *UefiItemText(UINTN Conversion, UINT64 Argument, CHAR8 *Scratch, UINTN *Length) {
   if (Conversion == 'r')
     return StatusText(Argument, Scratch, Length);
   const UINT8 *Record = reinterpret_cast<const UINT8 *>(Argument);
