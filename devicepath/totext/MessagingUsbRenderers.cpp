@@ -1,10 +1,9 @@
 // Renderers of the USB messaging nodes: by port, by serial number (WWID) and
 // by device class, with the class keywords.
-#include "base/Memory.h"
-#include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
+#include "devicepath/totext/TerminatedCopy.h"
 #include "platform/ServiceTables.h"
 
 namespace {
@@ -81,12 +80,11 @@ VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOO
     } else {
       // A terminated, aligned copy. Only the node's own characters are
       // copied; the terminator is added after them.
-      Copy = static_cast<CHAR16 *>(PoolAllocate((SerialLength + 1) * sizeof(CHAR16)));
+      Copy = static_cast<CHAR16 *>(
+          PoolTerminatedCopy(Stored, SerialLength * sizeof(CHAR16), sizeof(CHAR16)));
       if (Copy == nullptr) {
         return;
       }
-      CopyBytes(Copy, Stored, SerialLength * sizeof(CHAR16));
-      Copy[SerialLength] = 0;
       Serial = Copy;
     }
   }
