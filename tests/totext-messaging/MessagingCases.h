@@ -12,6 +12,17 @@ using namespace nodetest;
 
 constexpr UINT8 Msg = MESSAGING_DEVICE_PATH;
 
+// A 16-byte Dns entry holding an IPv4 address.
+inline Bytes Ip4Entry(UINT8 A, UINT8 B, UINT8 C, UINT8 D) {
+  // Sized up front: growing a four-byte vector trips GCC 12's -O3 array-bounds check.
+  Bytes Entry(16, 0);
+  Entry[0] = A;
+  Entry[1] = B;
+  Entry[2] = C;
+  Entry[3] = D;
+  return Entry;
+}
+
 inline bool ReadsDisplayOnly(UINT8 SubType) {
   return SubType == MSG_ATAPI_DP || SubType == MSG_IPv4_DP || SubType == MSG_IPv6_DP;
 }

@@ -182,16 +182,6 @@ TEST_F(NetworkRenderTest, VlanBluetoothAndWiFi) {
   CheckMessagingCases(Cases);
 }
 
-Bytes Ip4Entry(UINT8 A, UINT8 B, UINT8 C, UINT8 D) {
-  // Sized up front: growing a four-byte vector trips GCC 12's -O3 array-bounds check.
-  Bytes Entry(16, 0);
-  Entry[0] = A;
-  Entry[1] = B;
-  Entry[2] = C;
-  Entry[3] = D;
-  return Entry;
-}
-
 TEST_F(NetworkRenderTest, DnsEntriesFromLength) {
   const Bytes TwoV4 = Node(Msg, MSG_DNS_DP, {U8(0), Ip4Entry(10, 0, 0, 1), Ip4Entry(10, 0, 0, 2)});
   const RenderCase Cases[] = {

@@ -170,16 +170,6 @@ Bytes Ipv6(UINT16 Protocol, UINT8 Origin, UINT8 Prefix, const Bytes &Gateway) {
               {Doc2, LinkLocal1, U16(0), U16(0), U16(Protocol), U8(Origin), U8(Prefix), Gateway});
 }
 
-Bytes Ip4Entry(UINT8 A, UINT8 B, UINT8 C, UINT8 D) {
-  // Sized up front: growing a four-byte vector trips GCC 12's -O3 array-bounds check.
-  Bytes Entry(16, 0);
-  Entry[0] = A;
-  Entry[1] = B;
-  Entry[2] = C;
-  Entry[3] = D;
-  return Entry;
-}
-
 Bytes Uart(UINT64 BaudRate, UINT8 DataBits, UINT8 Parity, UINT8 StopBits) {
   return Node(Msg, MSG_UART_DP, {U32(0), U64(BaudRate), U8(DataBits), U8(Parity), U8(StopBits)});
 }
