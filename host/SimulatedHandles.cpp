@@ -57,11 +57,7 @@ EFI_STATUS EFIAPI Firmware::State::InstallProtocolInterface(EFI_HANDLE *Handle,
   if (Handle != nullptr)
     Call.Handle = *Handle;
 
-  auto Finish = [&](EFI_STATUS Status) {
-    Call.Status = Status;
-    St.Calls.push_back(std::move(Call));
-    return Status;
-  };
+  auto Finish = [&](EFI_STATUS Status) { return St.Log(Call, Status); };
 
   if (St.InstallFails)
     return Finish(St.InstallStatus);
@@ -99,9 +95,7 @@ EFI_STATUS EFIAPI Firmware::State::HandleProtocol(EFI_HANDLE Handle, const EFI_G
     Status = EFI_INVALID_PARAMETER;
   else if (!Carries(*Record, *Protocol, Interface))
     Status = EFI_UNSUPPORTED;
-  Call.Status = Status;
-  St.Calls.push_back(std::move(Call));
-  return Status;
+  return St.Log(Call, Status);
 }
 
 EFI_STATUS EFIAPI Firmware::State::LocateHandle(EFI_LOCATE_SEARCH_TYPE SearchType,
@@ -112,11 +106,7 @@ EFI_STATUS EFIAPI Firmware::State::LocateHandle(EFI_LOCATE_SEARCH_TYPE SearchTyp
   Call.Service = "LocateHandle";
   if (Protocol != nullptr)
     Call.Guid = *Protocol;
-  auto Finish = [&](EFI_STATUS Status) {
-    Call.Status = Status;
-    St.Calls.push_back(std::move(Call));
-    return Status;
-  };
+  auto Finish = [&](EFI_STATUS Status) { return St.Log(Call, Status); };
 
   if (BufferSize == nullptr)
     return Finish(EFI_INVALID_PARAMETER);
@@ -146,11 +136,7 @@ EFI_STATUS EFIAPI Firmware::State::LocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE Sea
   Call.Service = "LocateHandleBuffer";
   if (Protocol != nullptr)
     Call.Guid = *Protocol;
-  auto Finish = [&](EFI_STATUS Status) {
-    Call.Status = Status;
-    St.Calls.push_back(std::move(Call));
-    return Status;
-  };
+  auto Finish = [&](EFI_STATUS Status) { return St.Log(Call, Status); };
 
   if (NoHandles == nullptr || Buffer == nullptr)
     return Finish(EFI_INVALID_PARAMETER);
@@ -191,9 +177,7 @@ EFI_STATUS EFIAPI Firmware::State::LocateProtocol(const EFI_GUID *Protocol, VOID
     if (EFI_ERROR(Status))
       *Interface = nullptr;
   }
-  Call.Status = Status;
-  St.Calls.push_back(std::move(Call));
-  return Status;
+  return St.Log(Call, Status);
 }
 
 std::vector<EFI_HANDLE> Firmware::HandlesWithProtocol(const EFI_GUID &Protocol) const {

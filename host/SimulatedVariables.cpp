@@ -27,11 +27,9 @@ EFI_STATUS EFIAPI Firmware::State::GetVariable(const CHAR16 *VariableName,
   Call.AttributesRequested = Attributes != nullptr;
 
   auto Finish = [&](EFI_STATUS Status) {
-    Call.Status = Status;
     if (DataSize != nullptr)
       Call.DataSize = *DataSize;
-    St.Calls.push_back(std::move(Call));
-    return Status;
+    return St.Log(Call, Status);
   };
 
   if (VariableName == nullptr || VendorGuid == nullptr || DataSize == nullptr)
@@ -66,11 +64,7 @@ EFI_STATUS EFIAPI Firmware::State::SetVariableService(const CHAR16 *VariableName
     Call.Guid = *VendorGuid;
   Call.RequestedSize = DataSize;
 
-  auto Finish = [&](EFI_STATUS Status) {
-    Call.Status = Status;
-    St.Calls.push_back(std::move(Call));
-    return Status;
-  };
+  auto Finish = [&](EFI_STATUS Status) { return St.Log(Call, Status); };
 
   if (VariableName == nullptr || VariableName[0] == 0 || VendorGuid == nullptr ||
       (DataSize != 0 && Data == nullptr))

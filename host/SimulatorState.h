@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -62,6 +63,14 @@ struct Firmware::State {
   std::size_t QuarantineBytes = 0;
 
   std::vector<CallRecord> Calls;
+
+  // Completes Call with the status a service returns, appends it to Calls
+  // and returns the status.
+  EFI_STATUS Log(CallRecord &Call, EFI_STATUS Status) {
+    Call.Status = Status;
+    Calls.push_back(std::move(Call));
+    return Status;
+  }
   std::u16string Console;
 
   // The active simulator's state; aborts when no simulator is active.
