@@ -86,3 +86,20 @@ def missing_prerequisites(target, qemu, rom):
     if not find_tool("mcopy"):
         missing.append("mcopy not found (apt package mtools)")
     return missing
+
+
+# CTest's SKIP_RETURN_CODE for the firmware cases.
+SKIP = 77
+
+
+def refuse_missing(missing):
+    """None when nothing is missing; otherwise the exit status of a case that
+    cannot run: a failure under CI, where the firmware tests must run, and
+    a skip with the reason elsewhere."""
+    if not missing:
+        return None
+    if os.environ.get("CI") == "true":
+        print("FAIL: firmware tests must run in CI: " + "; ".join(missing))
+        return 1
+    print("SKIPPED: " + "; ".join(missing))
+    return SKIP

@@ -28,7 +28,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from FirmwareTargets import TARGETS, find_tool, missing_prerequisites  # noqa: E402
+from FirmwareTargets import (TARGETS, find_tool, missing_prerequisites,  # noqa: E402
+                             refuse_missing)
 from GateCases import (CASES_BY_NAME, EFI_NOT_FOUND, EFI_SECURITY_VIOLATION,  # noqa: E402
                        EFI_SUCCESS, NETWORK_STACK_GUID, SETUP_GUID, Outcome, cases_for)
 from SecureBootKeys import KeyToolError, missing_tools  # noqa: E402
@@ -38,7 +39,6 @@ from ShellSteps import (STATUS, CaseFailure, Checker, boot_application, field,  
                         load_file, make_disk, run_ok, set_variable)
 from UBootConsole import ConsoleError, UBootSession  # noqa: E402
 
-SKIP = 77
 LAUNCHER_GUID = "6f1c2a94-58d3-4e07-9b4a-21c73e85d06b"
 EFI_GLOBAL_VARIABLE = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
 
@@ -203,12 +203,9 @@ def main():
     missing = missing_prerequisites(target, qemu, rom)
     if case.secure_boot:
         missing += missing_tools()
-    if missing:
-        if os.environ.get("CI") == "true":
-            print("FAIL: firmware tests must run in CI: " + "; ".join(missing))
-            return 1
-        print("SKIPPED: " + "; ".join(missing))
-        return SKIP
+    refused = refuse_missing(missing)
+    if refused is not None:
+        return refused
     for image in (args.driver, args.launcher, args.probe):
         if not os.path.isfile(image):
             print("FAIL: image %s not built" % image)

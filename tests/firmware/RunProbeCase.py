@@ -18,11 +18,11 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from FirmwareTargets import TARGETS, find_tool, missing_prerequisites  # noqa: E402
+from FirmwareTargets import (TARGETS, find_tool, missing_prerequisites,  # noqa: E402
+                             refuse_missing)
 from ShellSteps import CaseFailure, load_file, make_disk, run_ok  # noqa: E402
 from UBootConsole import ConsoleError, UBootSession  # noqa: E402
 
-SKIP = 77
 
 # Terminal control sequences the firmware console may send around the text.
 ESCAPES = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
@@ -50,12 +50,9 @@ def main():
     rom = args.rom or target.default_rom()
 
     missing = missing_prerequisites(target, qemu, rom)
-    if missing:
-        if os.environ.get("CI") == "true":
-            print("FAIL: firmware tests must run in CI: " + "; ".join(missing))
-            return 1
-        print("SKIPPED: " + "; ".join(missing))
-        return SKIP
+    refused = refuse_missing(missing)
+    if refused is not None:
+        return refused
 
     expected = subprocess.run([args.host_lines], check=True, capture_output=True,
                               text=True).stdout.splitlines()
