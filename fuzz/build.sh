@@ -6,8 +6,9 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/fuzz
 JOBS=${NSG_FUZZ_JOBS:-2}
-TARGETS="fuzz_node_from_text fuzz_path_from_text fuzz_path_to_text fuzz_format
-fuzz_numeric_text fuzz_image_loader fuzz_boot_entries"
+. "$ROOT/fuzz/targets.sh"
+TARGETS=
+for T in $FUZZ_TARGETS; do TARGETS="$TARGETS fuzz_$T"; done
 
 cd "$ROOT"
 if [ ! -f "$BUILD/build.ninja" ]; then

@@ -26,13 +26,8 @@ if [ ! -x "$BIN" ]; then
   exit 2
 fi
 
-DICT=
-case $TARGET in
-  node_from_text | path_from_text) DICT=$DATA/dict/devicepath.dict ;;
-  format) DICT=$ROOT/fuzz/dict/format.dict ;;
-  numeric_text) DICT=$ROOT/fuzz/dict/numeric.dict ;;
-  image_loader) DICT=$ROOT/fuzz/dict/pe.dict ;;
-esac
+. "$ROOT/fuzz/targets.sh"
+DICT=$(fuzz_dict "$TARGET")
 
 mkdir -p "$DATA/work/$TARGET" "$DATA/crashes/$TARGET"
 set -- -max_total_time="$SECONDS_TO_RUN" -print_final_stats=1 \

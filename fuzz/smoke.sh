@@ -8,22 +8,17 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build/fuzz
 DATA=$BUILD/fuzz-data
 RUNS=${NSG_FUZZ_SMOKE_RUNS:-20000}
-TARGETS="node_from_text path_from_text path_to_text format numeric_text image_loader boot_entries"
+. "$ROOT/fuzz/targets.sh"
 
 "$ROOT/fuzz/build.sh" || exit 1
 
 FAILED=
-for T in $TARGETS; do
+for T in $FUZZ_TARGETS; do
   WORK=$DATA/smoke/$T
   rm -rf "$WORK"
   mkdir -p "$WORK" "$DATA/crashes/$T"
-  DICT=
-  case $T in
-    node_from_text | path_from_text) DICT=-dict=$DATA/dict/devicepath.dict ;;
-    format) DICT=-dict=$ROOT/fuzz/dict/format.dict ;;
-    numeric_text) DICT=-dict=$ROOT/fuzz/dict/numeric.dict ;;
-    image_loader) DICT=-dict=$ROOT/fuzz/dict/pe.dict ;;
-  esac
+  DICT=$(fuzz_dict "$T")
+  if [ -n "$DICT" ]; then DICT=-dict=$DICT; fi
   START=$(date +%s)
   # shellcheck disable=SC2086
   if "$BUILD/fuzz/targets/fuzz_$T" -runs="$RUNS" -seed=1 -timeout=10 $DICT \

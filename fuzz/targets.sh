@@ -1,0 +1,13 @@
+# Sourced by the fuzz scripts: the target names and the dictionary of each.
+# ROOT and DATA must be set before fuzz_dict is called.
+FUZZ_TARGETS="node_from_text path_from_text path_to_text format numeric_text image_loader boot_entries"
+
+# Prints the dictionary file of target $1, or nothing when it has none.
+fuzz_dict() {
+  case $1 in
+    node_from_text | path_from_text) echo "$DATA/dict/devicepath.dict" ;;
+    format) echo "$ROOT/fuzz/dict/format.dict" ;;
+    numeric_text) echo "$ROOT/fuzz/dict/numeric.dict" ;;
+    image_loader) echo "$ROOT/fuzz/dict/pe.dict" ;;
+  esac
+}
