@@ -59,7 +59,7 @@ EFI_STATUS EFIAPI Firmware::State::InstallProtocolInterface(EFI_HANDLE *Handle,
 
   auto Finish = [&](EFI_STATUS Status) { return St.Log(Call, Status); };
 
-  if (St.InstallFails)
+  if (St.InstallStatus != EFI_SUCCESS)
     return Finish(St.InstallStatus);
   if (Handle == nullptr || Protocol == nullptr || InterfaceType != EFI_NATIVE_INTERFACE)
     return Finish(EFI_INVALID_PARAMETER);
@@ -185,7 +185,6 @@ std::vector<EFI_HANDLE> Firmware::HandlesWithProtocol(const EFI_GUID &Protocol) 
 }
 
 void Firmware::FailInstallProtocol(EFI_STATUS Status) {
-  S->InstallFails = Status != EFI_SUCCESS;
   S->InstallStatus = Status;
 }
 

@@ -2,6 +2,7 @@
 #include "host/SimulatorState.h"
 
 #include <cstring>
+#include <utility>
 
 namespace sim {
 
@@ -10,6 +11,24 @@ Variable *Firmware::State::FindVariable(const std::u16string &Name, const EFI_GU
     if (V.Name == Name && GuidEquals(V.Guid, Guid))
       return &V;
   return nullptr;
+}
+
+void Firmware::State::StoreVariable(const std::u16string &Name, const EFI_GUID &Guid,
+                                    std::uint32_t Attributes, std::vector<std::uint8_t> Data) {
+  if (Variable *V = FindVariable(Name, Guid)) {
+    V->Attributes = Attributes;
+    V->Data = std::move(Data);
+    return;
+  }
+  Variables.push_back(Variable{Name, Guid, Attributes, std::move(Data)});
+}
+
+bool Firmware::State::EraseVariable(const std::u16string &Name, const EFI_GUID &Guid) {
+  const Variable *V = FindVariable(Name, Guid);
+  if (V == nullptr)
+    return false;
+  Variables.erase(Variables.begin() + (V - Variables.data()));
+  return true;
 }
 
 EFI_STATUS EFIAPI Firmware::State::GetVariable(const CHAR16 *VariableName,
@@ -71,41 +90,21 @@ EFI_STATUS EFIAPI Firmware::State::SetVariableService(const CHAR16 *VariableName
     return Finish(EFI_INVALID_PARAMETER);
   // A zero size or no access attributes deletes the variable.
   if (DataSize == 0 ||
-      (Attributes & (EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS)) == 0) {
-    for (auto It = St.Variables.begin(); It != St.Variables.end(); ++It)
-      if (It->Name == Call.VariableName && GuidEquals(It->Guid, *VendorGuid)) {
-        St.Variables.erase(It);
-        return Finish(EFI_SUCCESS);
-      }
-    return Finish(EFI_NOT_FOUND);
-  }
+      (Attributes & (EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS)) == 0)
+    return Finish(St.EraseVariable(Call.VariableName, *VendorGuid) ? EFI_SUCCESS : EFI_NOT_FOUND);
   const auto *Bytes = static_cast<const std::uint8_t *>(Data);
   Call.Data.assign(Bytes, Bytes + DataSize);
-  if (Variable *V = St.FindVariable(Call.VariableName, *VendorGuid)) {
-    V->Attributes = Attributes;
-    V->Data = Call.Data;
-  } else {
-    St.Variables.push_back(Variable{Call.VariableName, *VendorGuid, Attributes, Call.Data});
-  }
+  St.StoreVariable(Call.VariableName, *VendorGuid, Attributes, Call.Data);
   return Finish(EFI_SUCCESS);
 }
 
 void Firmware::SetVariable(const std::u16string &Name, const EFI_GUID &Guid,
                            std::vector<std::uint8_t> Data, std::uint32_t Attributes) {
-  if (Variable *V = S->FindVariable(Name, Guid)) {
-    V->Attributes = Attributes;
-    V->Data = std::move(Data);
-    return;
-  }
-  S->Variables.push_back(Variable{Name, Guid, Attributes, std::move(Data)});
+  S->StoreVariable(Name, Guid, Attributes, std::move(Data));
 }
 
 void Firmware::DeleteVariable(const std::u16string &Name, const EFI_GUID &Guid) {
-  for (auto It = S->Variables.begin(); It != S->Variables.end(); ++It)
-    if (It->Name == Name && GuidEquals(It->Guid, Guid)) {
-      S->Variables.erase(It);
-      return;
-    }
+  S->EraseVariable(Name, Guid);
 }
 
 const std::vector<Variable> &Firmware::Variables() const {

@@ -47,7 +47,8 @@ struct Firmware::State {
   // Handle database, in creation order. A handle is the address of its record.
   std::vector<std::unique_ptr<HandleRecord>> Handles;
   HandleRecord ImageRecord; // the image handle, not in the database
-  bool InstallFails = false;
+  // What InstallProtocolInterface returns without installing; EFI_SUCCESS:
+  // it installs normally.
   EFI_STATUS InstallStatus = EFI_SUCCESS;
 
   // Pool.
@@ -78,6 +79,11 @@ struct Firmware::State {
 
   HandleRecord *FindHandle(EFI_HANDLE Handle);
   Variable *FindVariable(const std::u16string &Name, const EFI_GUID &Guid);
+  // Replaces the attributes and data of the variable, or adds it.
+  void StoreVariable(const std::u16string &Name, const EFI_GUID &Guid, std::uint32_t Attributes,
+                     std::vector<std::uint8_t> Data);
+  // Removes the variable; false when there is none.
+  bool EraseVariable(const std::u16string &Name, const EFI_GUID &Guid);
   VOID *Allocate(std::size_t Size, EFI_MEMORY_TYPE Type); // nullptr when refused
   void ReleaseAll();
   void RefreshHeaders();
