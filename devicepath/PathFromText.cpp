@@ -5,6 +5,7 @@
 #include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/fromtext/NodeParsers.h"
+#include "devicepath/totext/TerminatedCopy.h"
 #include "platform/ServiceTables.h"
 
 namespace {
@@ -46,16 +47,6 @@ NodeParser FindParser(const CHAR16 *Keyword, UINTN Length) {
       return Entry->Parser;
   }
   return nullptr;
-}
-
-// A pool copy of Count characters, NUL-terminated.
-CHAR16 *CopyText(const CHAR16 *Text, UINTN Count) {
-  auto *Copy = static_cast<CHAR16 *>(PoolAllocate((Count + 1) * sizeof(CHAR16)));
-  if (Copy == nullptr)
-    return nullptr;
-  CopyBytes(Copy, Text, Count * sizeof(CHAR16));
-  Copy[Count] = 0;
-  return Copy;
 }
 
 struct NodeOutcome {
@@ -104,7 +95,9 @@ NodeOutcome ParseNodeText(const CHAR16 *Text, UINTN Start, UINTN End) {
   NodeParser Parser = FindParser(Text + Start, Open - Start);
   if (Parser == nullptr)
     return {nullptr, PathFromTextUnknownKeyword, Start};
-  CHAR16 *Params = CopyText(Text + Open + 1, Close - Open - 1);
+  // The parser consumes a writable, NUL-terminated copy of the parameters.
+  auto *Params = static_cast<CHAR16 *>(
+      PoolTerminatedCopy(Text + Open + 1, (Close - Open - 1) * sizeof(CHAR16), sizeof(CHAR16)));
   if (Params == nullptr)
     return {nullptr, PathFromTextOutOfResources, Start};
   EFI_DEVICE_PATH_PROTOCOL *Node = Parser(Params);
