@@ -17,27 +17,31 @@ UINT32 TextToEisaId(const CHAR16 *Text) {
          (static_cast<UINT32>(Product) << 16);
 }
 
+namespace {
+
+// The HID/UID node every ACPI keyword but the expanded and address ones makes.
+EFI_DEVICE_PATH_PROTOCOL *CreateAcpiHidNode(UINT32 Hid, const CHAR16 *UidText) {
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_DP, AcpiHidNode::Size);
+  if (Node == nullptr)
+    return nullptr;
+  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::HID, Hid);
+  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::UID, static_cast<UINT32>(TextToUintn(UidText)));
+  return Node;
+}
+
+} // namespace
+
 EFI_DEVICE_PATH_PROTOCOL *ParseAcpi(CHAR16 *Text) {
   CHAR16 *Cursor = Text;
   const CHAR16 *HidText = NextParam(&Cursor);
   const CHAR16 *UidText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_DP, AcpiHidNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::HID, TextToEisaId(HidText));
-  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::UID, static_cast<UINT32>(TextToUintn(UidText)));
-  return Node;
+  return CreateAcpiHidNode(TextToEisaId(HidText), UidText);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseFixedHidNode(CHAR16 *Text, UINT16 ProductId) {
   CHAR16 *Cursor = Text;
   const CHAR16 *UidText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_DP, AcpiHidNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::HID, EisaPnpId(ProductId));
-  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::UID, static_cast<UINT32>(TextToUintn(UidText)));
-  return Node;
+  return CreateAcpiHidNode(EisaPnpId(ProductId), UidText);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParsePciRoot(CHAR16 *Text) {
