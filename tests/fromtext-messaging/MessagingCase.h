@@ -1,6 +1,7 @@
 // Shared pieces of the messaging parser tests: the (keyword, text, node)
 // rows and their checker come from the parser test support; added here are
-// stored GUID bytes computed from a GUID's text and a suite-name helper.
+// the expected messaging node, stored GUID bytes computed from a GUID's text
+// and a suite-name helper.
 #pragma once
 
 #include "tests/fromtext/ParseCase.h"
@@ -9,6 +10,11 @@
 
 #include <cstdlib>
 #include <string>
+
+// An expected messaging (Type 0x03) node of SubType and Length.
+inline ExpectedNode Msg(std::uint8_t SubType, std::size_t Length) {
+  return ExpectedNode(0x03, SubType, Length);
+}
 
 // Stored bytes of a registry-format GUID text: Data1, Data2, Data3
 // little-endian, then the last eight bytes in text order.

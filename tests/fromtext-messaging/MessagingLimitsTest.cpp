@@ -7,10 +7,6 @@
 
 namespace {
 
-std::u16string Repeat(std::size_t Count, char16_t Unit) {
-  return std::u16string(Count, Unit);
-}
-
 std::u16string DnsList(std::size_t Entries) {
   std::u16string Text;
   for (std::size_t I = 0; I < Entries; ++I)

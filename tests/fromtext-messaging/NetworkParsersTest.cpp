@@ -4,10 +4,6 @@
 
 namespace {
 
-ExpectedNode Msg(std::uint8_t SubType, std::size_t Length) {
-  return ExpectedNode(0x03, SubType, Length);
-}
-
 ExpectedNode Mac(std::uint8_t IfType) {
   return Msg(0x0B, 37).U8(36, IfType);
 }

@@ -3,10 +3,6 @@
 
 namespace {
 
-ExpectedNode Msg(std::uint8_t SubType, std::size_t Length) {
-  return ExpectedNode(0x03, SubType, Length);
-}
-
 ExpectedNode Uart(std::uint64_t Baud, std::uint8_t DataBits, std::uint8_t Parity,
                   std::uint8_t StopBits) {
   return Msg(0x0E, 19).U64(8, Baud).U8(16, DataBits).U8(17, Parity).U8(18, StopBits);

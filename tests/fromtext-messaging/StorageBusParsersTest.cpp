@@ -3,10 +3,6 @@
 
 namespace {
 
-ExpectedNode Msg(std::uint8_t SubType, std::size_t Length) {
-  return ExpectedNode(0x03, SubType, Length);
-}
-
 ExpectedNode Ata(std::uint8_t Channel, std::uint8_t Drive, std::uint16_t Lun) {
   return Msg(0x01, 8).U8(4, Channel).U8(5, Drive).U16(6, Lun);
 }

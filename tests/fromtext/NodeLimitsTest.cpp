@@ -8,10 +8,6 @@
 
 namespace {
 
-std::u16string Repeat(std::size_t Count, char16_t Unit) {
-  return std::u16string(Count, Unit);
-}
-
 // The parameter text of a node whose Length would be exactly Length: the
 // largest that fits (65535) must be built, one byte more must not be.
 struct LimitCase {

@@ -76,6 +76,11 @@ inline std::string Narrow(std::u16string_view Text) {
   return Out;
 }
 
+// Count copies of Unit, for parameter texts sized to a node's limits.
+inline std::u16string Repeat(std::size_t Count, char16_t Unit) {
+  return std::u16string(Count, Unit);
+}
+
 inline std::string HexDump(const Bytes &Data) {
   std::ostringstream Out;
   for (std::size_t I = 0; I < Data.size(); ++I)
