@@ -49,6 +49,23 @@ constexpr bool IsPlainTopologyNumber(UINT16 Topology) {
 
 } // namespace
 
+VOID AppendSasTopology(TextBuffer *Buffer, UINT16 Topology, const CHAR16 *Tail) {
+  if ((Topology & (SasTopology::InfoMask | SasTopology::Undefined)) == 0) {
+    AppendFormatted(Buffer, u"NoTopology,0,0,0%s", Tail);
+  } else if (IsPlainTopologyNumber(Topology)) {
+    AppendFormatted(Buffer, u"0x%x,0,0,0%s", Topology, Tail);
+  } else {
+    AppendFormatted(Buffer, u"%s,%s,%s,", (Topology & SasTopology::Sata) ? u"SATA" : u"SAS",
+                    (Topology & SasTopology::External) ? u"External" : u"Internal",
+                    (Topology & SasTopology::Expanded) ? u"Expanded" : u"Direct");
+    if ((Topology & SasTopology::InfoMask) == SasTopology::DriveBayZero) {
+      AppendFormatted(Buffer, u"0%s", Tail);
+    } else {
+      AppendFormatted(Buffer, u"0x%x%s", (Topology >> SasTopology::DriveBayShift) + 1, Tail);
+    }
+  }
+}
+
 VOID RenderAta(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
                BOOLEAN) {
   const UINT8 *Bytes = NodeBytes(Node);
@@ -86,21 +103,7 @@ VOID RenderSasEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLE
                   ReadBigEndian64(Bytes + SasExNode::Lun),
                   ReadUnaligned16(Bytes + SasExNode::RelativeTargetPort));
 
-  const UINT16 Topology = ReadUnaligned16(Bytes + SasExNode::DeviceTopology);
-  if ((Topology & (SasTopology::InfoMask | SasTopology::Undefined)) == 0) {
-    AppendFormatted(Buffer, u"NoTopology,0,0,0)");
-  } else if (IsPlainTopologyNumber(Topology)) {
-    AppendFormatted(Buffer, u"0x%x,0,0,0)", Topology);
-  } else {
-    AppendFormatted(Buffer, u"%s,%s,%s,", (Topology & SasTopology::Sata) ? u"SATA" : u"SAS",
-                    (Topology & SasTopology::External) ? u"External" : u"Internal",
-                    (Topology & SasTopology::Expanded) ? u"Expanded" : u"Direct");
-    if ((Topology & SasTopology::InfoMask) == SasTopology::DriveBayZero) {
-      AppendFormatted(Buffer, u"0)");
-    } else {
-      AppendFormatted(Buffer, u"0x%x)", (Topology >> SasTopology::DriveBayShift) + 1);
-    }
-  }
+  AppendSasTopology(Buffer, ReadUnaligned16(Bytes + SasExNode::DeviceTopology), u")");
 }
 
 // The EUI-64 is printed from its last stored byte to its first.

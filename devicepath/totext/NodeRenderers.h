@@ -92,6 +92,11 @@ NSG_NODE_RENDERER(RenderBluetoothLe);
 // digits joined by ":", in stored order, nothing shortened.
 VOID RenderIpv6Address(TextBuffer *Buffer, const UINT8 *Address);
 
+// Appends the DeviceTopology word of a SAS or SasEx node as its four text
+// fields, then Tail: "NoTopology,0,0,0", the word as a bare number, or the
+// device, location and connection words and the drive bay.
+VOID AppendSasTopology(TextBuffer *Buffer, UINT16 Topology, const CHAR16 *Tail);
+
 // Media (Type 0x04), BBS (Type 0x05) and end of instance (7F/01).
 NSG_NODE_RENDERER(RenderHardDrive);
 NSG_NODE_RENDERER(RenderCdrom);

@@ -20,22 +20,7 @@ VOID RenderSas(TextBuffer *Buffer, const UINT8 *Bytes) {
                   ReadUnaligned64(Bytes + SasNode::Lun),
                   ReadUnaligned16(Bytes + SasNode::RelativeTargetPort));
 
-  const UINT16 Topology = ReadUnaligned16(Bytes + SasNode::DeviceTopology);
-  const UINT16 Info = Topology & SasTopology::InfoMask;
-  if ((Topology & (SasTopology::InfoMask | SasTopology::Undefined)) == 0) {
-    AppendFormatted(Buffer, u"NoTopology,0,0,0,");
-  } else if (Info > SasTopology::DriveBayInHighByte || (Topology & SasTopology::Undefined) != 0) {
-    AppendFormatted(Buffer, u"0x%x,0,0,0,", Topology);
-  } else {
-    AppendFormatted(Buffer, u"%s,%s,%s,", (Topology & SasTopology::Sata) ? u"SATA" : u"SAS",
-                    (Topology & SasTopology::External) ? u"External" : u"Internal",
-                    (Topology & SasTopology::Expanded) ? u"Expanded" : u"Direct");
-    if (Info == SasTopology::DriveBayZero) {
-      AppendFormatted(Buffer, u"0,");
-    } else {
-      AppendFormatted(Buffer, u"0x%x,", (Topology >> SasTopology::DriveBayShift) + 1);
-    }
-  }
+  AppendSasTopology(Buffer, ReadUnaligned16(Bytes + SasNode::DeviceTopology), u",");
   AppendFormatted(Buffer, u"0x%x)", ReadUnaligned32(Bytes + SasNode::Reserved));
 }
 
