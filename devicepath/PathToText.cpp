@@ -15,17 +15,6 @@ const CHAR16 *TypeName(UINT8 Type) {
   return nullptr;
 }
 
-// Upper-case hex of Count bytes, eight per append to keep the passes few.
-void AppendHexBytes(TextBuffer *Buffer, const UINT8 *Bytes, UINTN Count) {
-  UINTN I = 0;
-  for (; I + 8 <= Count; I += 8)
-    AppendFormatted(Buffer, u"%02x%02x%02x%02x%02x%02x%02x%02x", Bytes[I], Bytes[I + 1],
-                    Bytes[I + 2], Bytes[I + 3], Bytes[I + 4], Bytes[I + 5], Bytes[I + 6],
-                    Bytes[I + 7]);
-  for (; I < Count; ++I)
-    AppendFormatted(Buffer, u"%02x", Bytes[I]);
-}
-
 // HardwarePath(0x<SubType>,<HEX>) and the like for Types 1 to 5,
 // Path(0x<Type>,0x<SubType>,<HEX>) for any other Type.
 void AppendGenericNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length) {

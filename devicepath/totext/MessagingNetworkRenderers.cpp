@@ -54,9 +54,7 @@ VOID RenderMac(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   const UINTN AddressSize = HasEthernetAddress(IfType) ? 6 : MacAddrNode::MacAddressSize;
 
   AppendFormatted(Buffer, u"MAC(");
-  for (UINTN Index = 0; Index < AddressSize; ++Index) {
-    AppendFormatted(Buffer, u"%02x", Bytes[MacAddrNode::MacAddress + Index]);
-  }
+  AppendHexBytes(Buffer, Bytes + MacAddrNode::MacAddress, AddressSize);
   AppendFormatted(Buffer, u",0x%x)", IfType);
 }
 

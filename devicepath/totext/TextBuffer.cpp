@@ -56,3 +56,13 @@ CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const Form
   Buffer->Count += Written;
   return Buffer->Str;
 }
+
+VOID AppendHexBytes(TextBuffer *Buffer, const UINT8 *Bytes, UINTN Count) {
+  UINTN I = 0;
+  for (; I + 8 <= Count; I += 8)
+    AppendFormatted(Buffer, u"%02x%02x%02x%02x%02x%02x%02x%02x", Bytes[I], Bytes[I + 1],
+                    Bytes[I + 2], Bytes[I + 3], Bytes[I + 4], Bytes[I + 5], Bytes[I + 6],
+                    Bytes[I + 7]);
+  for (; I < Count; ++I)
+    AppendFormatted(Buffer, u"%02x", Bytes[I]);
+}

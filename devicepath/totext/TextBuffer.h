@@ -30,3 +30,7 @@ CHAR16 *AppendFormatted(TextBuffer *Buffer, const CHAR16 *Format, Args... args) 
   const FormatArgList List = {Slots, sizeof...(Args)};
   return AppendFormattedList(Buffer, Format, &List);
 }
+
+// Appends Count bytes as two upper-case hex digits each, in stored order,
+// eight bytes to an append to keep the engine passes few.
+VOID AppendHexBytes(TextBuffer *Buffer, const UINT8 *Bytes, UINTN Count);

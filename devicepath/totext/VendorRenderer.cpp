@@ -94,9 +94,7 @@ VOID RenderVendorNode(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, 
   const UINT16 DataLength = Length > VendorNode::MinSize ? Length - VendorNode::MinSize : 0;
   if (DataLength != 0) {
     AppendFormatted(Buffer, u",");
-    for (UINT16 Index = 0; Index < DataLength; ++Index) {
-      AppendFormatted(Buffer, u"%02x", Bytes[VendorNode::VendorDefinedData + Index]);
-    }
+    AppendHexBytes(Buffer, Bytes + VendorNode::VendorDefinedData, DataLength);
   }
   AppendFormatted(Buffer, u")");
 }
