@@ -10,11 +10,9 @@
 // DEFAULT and x, IPv6 origins above 2, iSCSI protocols other than 0 and 1,
 // SasEx topology bits 4 to 6 without topology information); and UsbWwid
 // serial numbers that hold a NUL or a comma.
-#include "devicepath/fromtext/NodeParsers.h"
 #include "tests/support/FirmwareFixture.h"
 #include "tests/totext-messaging/MessagingCases.h"
-
-#include <vector>
+#include "tests/totext/ParseBack.h"
 
 namespace {
 
@@ -26,37 +24,6 @@ struct RoundTripCase {
   const char *Name;
   Bytes Node;
 };
-
-NodeParser FindParser(const std::u16string &Keyword) {
-  for (const NodeFromTextEntry *Entry = NodeFromTextTable; Entry->Keyword != nullptr; ++Entry)
-    if (Keyword == Entry->Keyword)
-      return Entry->Parser;
-  return nullptr;
-}
-
-// Keyword(Parameters) to a node through the keyword table, as bytes.
-Bytes ParseNodeText(const std::string &Text) {
-  const std::size_t Open = Text.find('(');
-  EXPECT_NE(Open, std::string::npos) << Text;
-  EXPECT_EQ(Text.back(), ')') << Text;
-  if (Open == std::string::npos || Text.back() != ')')
-    return {};
-  const std::u16string Keyword(Text.begin(), Text.begin() + Open);
-  const NodeParser Parser = FindParser(Keyword);
-  EXPECT_NE(Parser, nullptr) << "no parser for " << Text.substr(0, Open);
-  if (Parser == nullptr)
-    return {};
-  std::vector<CHAR16> Parameters(Text.begin() + Open + 1, Text.end() - 1);
-  Parameters.push_back(0);
-  EFI_DEVICE_PATH_PROTOCOL *Parsed = Parser(Parameters.data());
-  EXPECT_NE(Parsed, nullptr) << Text;
-  if (Parsed == nullptr)
-    return {};
-  const UINT8 *Start = NodeBytes(Parsed);
-  Bytes Out(Start, Start + NodeLength(Parsed));
-  gBS->FreePool(Parsed);
-  return Out;
-}
 
 void CheckRoundTrips(const RoundTripCase *Cases, std::size_t Count) {
   for (std::size_t I = 0; I < Count; ++I) {

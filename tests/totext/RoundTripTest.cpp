@@ -7,12 +7,11 @@
 // is not rendered); UART flow control with both map bits set (no text) or
 // other map bits; the file path and end-of-instance nodes, which have no
 // keyword.
-#include "devicepath/fromtext/NodeParsers.h"
 #include "tests/support/FirmwareFixture.h"
+#include "tests/totext/ParseBack.h"
 #include "tests/totext/RenderCase.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -33,37 +32,6 @@ struct RoundTripCase {
   Bytes Node;
   bool AllowShortcuts;
 };
-
-NodeParser FindParser(const std::u16string &Keyword) {
-  for (const NodeFromTextEntry *Entry = NodeFromTextTable; Entry->Keyword != nullptr; ++Entry)
-    if (Keyword == Entry->Keyword)
-      return Entry->Parser;
-  return nullptr;
-}
-
-// "Keyword(Parameters)" to node bytes through the keyword table.
-Bytes Parse(const std::string &Text) {
-  const std::size_t Open = Text.find('(');
-  if (Open == std::string::npos || Text.empty() || Text.back() != ')') {
-    ADD_FAILURE() << "not a keyword text";
-    return {};
-  }
-  const NodeParser Parser = FindParser(std::u16string(Text.begin(), Text.begin() + Open));
-  if (Parser == nullptr) {
-    ADD_FAILURE() << "no parser for the keyword";
-    return {};
-  }
-  std::vector<CHAR16> Parameters(Text.begin() + Open + 1, Text.end() - 1);
-  Parameters.push_back(0);
-  EFI_DEVICE_PATH_PROTOCOL *Parsed = Parser(Parameters.data());
-  if (Parsed == nullptr) {
-    ADD_FAILURE() << "parser returned no node";
-    return {};
-  }
-  Bytes Out(NodeBytes(Parsed), NodeBytes(Parsed) + NodeLength(Parsed));
-  gBS->FreePool(Parsed);
-  return Out;
-}
 
 Bytes AcpiEx(UINT32 Hid, UINT32 Uid, UINT32 Cid, std::string_view HidStr, std::string_view UidStr,
              std::string_view CidStr) {
@@ -159,7 +127,7 @@ TEST_F(RenderParseRoundTripTest, SameBytesBack) {
     ASSERT_NE(Renderer, nullptr);
     const std::string Text = RenderWith(Renderer, Case.Node, false, Case.AllowShortcuts);
     SCOPED_TRACE(Text);
-    EXPECT_EQ(Parse(Text), Case.Node);
+    EXPECT_EQ(ParseNodeText(Text), Case.Node);
   }
 }
 
