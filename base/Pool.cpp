@@ -21,6 +21,15 @@ VOID *PoolAllocateCopy(UINTN Size, const VOID *Source) {
   return Buffer;
 }
 
+VOID *PoolAllocateTerminatedCopy(UINTN Size, const VOID *Source, UINTN TerminatorSize) {
+  auto *Copy = static_cast<UINT8 *>(PoolAllocate(Size + TerminatorSize));
+  if (Copy == nullptr)
+    return nullptr;
+  CopyBytes(Copy, Source, Size);
+  ZeroBytes(Copy + Size, TerminatorSize);
+  return Copy;
+}
+
 VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer) {
   VOID *Buffer = PoolAllocate(NewSize);
   if (Buffer == nullptr)

@@ -12,6 +12,11 @@ VOID *PoolAllocate(UINTN Size);
 // Source is not read when Size is 0.
 VOID *PoolAllocateCopy(UINTN Size, const VOID *Source);
 
+// A new buffer holding the first Size bytes of Source followed by
+// TerminatorSize zero bytes, or NULL: text stored without a terminator (or
+// at an odd address) made into a string the format engine can read.
+VOID *PoolAllocateTerminatedCopy(UINTN Size, const VOID *Source, UINTN TerminatorSize);
+
 // A new zero-filled buffer of NewSize bytes holding the first
 // min(OldSize, NewSize) bytes of OldBuffer (which may be NULL), or NULL. On
 // success OldBuffer is released; on failure it is untouched and still owned

@@ -5,7 +5,6 @@
 #include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/fromtext/NodeParsers.h"
-#include "devicepath/totext/TerminatedCopy.h"
 #include "platform/ServiceTables.h"
 
 namespace {
@@ -96,8 +95,8 @@ NodeOutcome ParseNodeText(const CHAR16 *Text, UINTN Start, UINTN End) {
   if (Parser == nullptr)
     return {nullptr, PathFromTextUnknownKeyword, Start};
   // The parser consumes a writable, NUL-terminated copy of the parameters.
-  auto *Params = static_cast<CHAR16 *>(
-      PoolTerminatedCopy(Text + Open + 1, (Close - Open - 1) * sizeof(CHAR16), sizeof(CHAR16)));
+  auto *Params = static_cast<CHAR16 *>(PoolAllocateTerminatedCopy(
+      (Close - Open - 1) * sizeof(CHAR16), Text + Open + 1, sizeof(CHAR16)));
   if (Params == nullptr)
     return {nullptr, PathFromTextOutOfResources, Start};
   EFI_DEVICE_PATH_PROTOCOL *Node = Parser(Params);

@@ -1,7 +1,7 @@
 // Renderers of the media nodes (Type 0x04) other than the vendor media node.
+#include "base/Pool.h"
 #include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
-#include "devicepath/totext/TerminatedCopy.h"
 #include "platform/ServiceTables.h"
 
 namespace {
@@ -102,8 +102,8 @@ VOID RenderFilePath(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BO
   // terminated copy of the node's characters instead.
   const UINT16 Length = NodeLength(Node);
   const UINTN Count = Length < FilePathNode::MinSize ? 0 : (Length - FilePathNode::PathName) / 2;
-  auto *Copy =
-      static_cast<CHAR16 *>(PoolTerminatedCopy(Name, Count * sizeof(CHAR16), sizeof(CHAR16)));
+  auto *Copy = static_cast<CHAR16 *>(
+      PoolAllocateTerminatedCopy(Count * sizeof(CHAR16), Name, sizeof(CHAR16)));
   if (Copy == nullptr)
     return;
   AppendFormatted(Buffer, u"%s", Copy);

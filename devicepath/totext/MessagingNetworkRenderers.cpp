@@ -2,10 +2,10 @@
 // links: MAC, IPv4, IPv6, UART, iSCSI, VLAN, DNS, URI, Bluetooth, Wi-Fi and
 // Bluetooth LE.
 #include "base/Memory.h"
+#include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
-#include "devicepath/totext/TerminatedCopy.h"
 #include "platform/ServiceTables.h"
 
 namespace {
@@ -185,8 +185,8 @@ VOID RenderUri(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   const UINTN UriLength = Length < UriNode::MinSize ? 0 : Length - UriNode::MinSize;
 
   // The node holds no terminator: print a terminated copy.
-  auto *Copy =
-      static_cast<CHAR8 *>(PoolTerminatedCopy(NodeBytes(Node) + UriNode::Uri, UriLength, 1));
+  auto *Copy = static_cast<CHAR8 *>(
+      PoolAllocateTerminatedCopy(UriLength, NodeBytes(Node) + UriNode::Uri, 1));
   if (Copy == nullptr) {
     return;
   }

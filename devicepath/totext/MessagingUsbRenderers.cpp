@@ -1,9 +1,9 @@
 // Renderers of the USB messaging nodes: by port, by serial number (WWID) and
 // by device class, with the class keywords.
+#include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
-#include "devicepath/totext/TerminatedCopy.h"
 #include "platform/ServiceTables.h"
 
 namespace {
@@ -81,7 +81,7 @@ VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOO
       // A terminated, aligned copy. Only the node's own characters are
       // copied; the terminator is added after them.
       Copy = static_cast<CHAR16 *>(
-          PoolTerminatedCopy(Stored, SerialLength * sizeof(CHAR16), sizeof(CHAR16)));
+          PoolAllocateTerminatedCopy(SerialLength * sizeof(CHAR16), Stored, sizeof(CHAR16)));
       if (Copy == nullptr) {
         return;
       }

@@ -75,6 +75,28 @@ TEST_F(Pool, AllocateCopyFailureGivesNull) {
   EXPECT_EQ(PoolAllocateCopy(sizeof(Source), Source), nullptr);
 }
 
+TEST_F(Pool, TerminatedCopyHoldsTheSourceBytesThenZeros) {
+  // The source sits at an odd address, as a string inside a node can.
+  const UINT8 Source[] = {0xEE, 'a', 0, 'b', 0, 'c', 0};
+  for (UINTN Terminator : {1u, 2u}) {
+    SCOPED_TRACE(Terminator);
+    auto *Copy = static_cast<UINT8 *>(PoolAllocateTerminatedCopy(6, Source + 1, Terminator));
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Fw.BlockSize(Copy), 6 + Terminator);
+    std::vector<UINT8> Expected(Source + 1, Source + 7);
+    Expected.resize(6 + Terminator, 0);
+    EXPECT_EQ(Bytes(Copy, 6 + Terminator), Expected);
+    gBS->FreePool(Copy);
+  }
+  auto *Empty = static_cast<CHAR16 *>(PoolAllocateTerminatedCopy(0, nullptr, sizeof(CHAR16)));
+  ASSERT_NE(Empty, nullptr);
+  EXPECT_EQ(Empty[0], 0);
+  gBS->FreePool(Empty);
+
+  Fw.FailAllocationNumber(1);
+  EXPECT_EQ(PoolAllocateTerminatedCopy(6, Source + 1, 2), nullptr);
+}
+
 TEST_F(Pool, ReallocateKeepsThePrefixZeroesTheRestAndReleasesTheOld) {
   struct Case {
     const char *Name;
