@@ -1,7 +1,7 @@
 // Device path node catalogue: the node header, type and subtype values, the
 // byte offset of every field of every node kind the text library reads or
-// writes, the standard GUIDs that tell kinds apart, the end-of-path template
-// and the byte-wise little-endian accessors every parser and renderer uses.
+// writes, the standard GUIDs that tell kinds apart, and the end-of-path
+// template. The byte-order and GUID field accessors are in base/.
 //
 // Node fields sit at arbitrary alignment, so they are never read through
 // casts to packed structs: use the Read/WriteUnaligned helpers at the offsets
@@ -10,6 +10,8 @@
 // empty, and that part starts at MinSize unless named otherwise.
 #pragma once
 
+#include "base/ByteOrder.h"
+#include "base/GuidField.h"
 #include "platform/EfiTypes.h"
 
 struct EFI_DEVICE_PATH_PROTOCOL {
@@ -18,89 +20,6 @@ struct EFI_DEVICE_PATH_PROTOCOL {
   UINT8 Length[2]; // low byte first, counts the whole node
 };
 static_assert(sizeof(EFI_DEVICE_PATH_PROTOCOL) == 4, "node header is 4 bytes");
-
-// ---------------------------------------------------------------------------
-// Unaligned little-endian access, byte by byte.
-
-constexpr UINT16 ReadUnaligned16(const UINT8 *Bytes) {
-  return static_cast<UINT16>(Bytes[0] | (Bytes[1] << 8));
-}
-
-constexpr UINT32 ReadUnaligned32(const UINT8 *Bytes) {
-  return static_cast<UINT32>(Bytes[0]) | (static_cast<UINT32>(Bytes[1]) << 8) |
-         (static_cast<UINT32>(Bytes[2]) << 16) | (static_cast<UINT32>(Bytes[3]) << 24);
-}
-
-constexpr UINT64 ReadUnaligned64(const UINT8 *Bytes) {
-  return static_cast<UINT64>(ReadUnaligned32(Bytes)) |
-         (static_cast<UINT64>(ReadUnaligned32(Bytes + 4)) << 32);
-}
-
-constexpr void WriteUnaligned16(UINT8 *Bytes, UINT16 Value) {
-  Bytes[0] = static_cast<UINT8>(Value);
-  Bytes[1] = static_cast<UINT8>(Value >> 8);
-}
-
-constexpr void WriteUnaligned32(UINT8 *Bytes, UINT32 Value) {
-  for (int I = 0; I < 4; ++I)
-    Bytes[I] = static_cast<UINT8>(Value >> (8 * I));
-}
-
-constexpr void WriteUnaligned64(UINT8 *Bytes, UINT64 Value) {
-  for (int I = 0; I < 8; ++I)
-    Bytes[I] = static_cast<UINT8>(Value >> (8 * I));
-}
-
-// Eight-byte arrays holding a number most significant byte first.
-constexpr UINT64 ReadBigEndian64(const UINT8 *Bytes) {
-  UINT64 Value = 0;
-  for (int I = 0; I < 8; ++I)
-    Value = (Value << 8) | Bytes[I];
-  return Value;
-}
-
-constexpr void WriteBigEndian64(UINT8 *Bytes, UINT64 Value) {
-  for (int I = 0; I < 8; ++I)
-    Bytes[I] = static_cast<UINT8>(Value >> (8 * (7 - I)));
-}
-
-// A GUID field in its stored form: Data1, Data2, Data3 little-endian, then Data4.
-constexpr EFI_GUID ReadGuid(const UINT8 *Bytes) {
-  EFI_GUID Guid = {ReadUnaligned32(Bytes),
-                   ReadUnaligned16(Bytes + 4),
-                   ReadUnaligned16(Bytes + 6),
-                   {0, 0, 0, 0, 0, 0, 0, 0}};
-  for (int I = 0; I < 8; ++I)
-    Guid.Data4[I] = Bytes[8 + I];
-  return Guid;
-}
-
-constexpr void WriteGuid(UINT8 *Bytes, const EFI_GUID &Guid) {
-  WriteUnaligned32(Bytes, Guid.Data1);
-  WriteUnaligned16(Bytes + 4, Guid.Data2);
-  WriteUnaligned16(Bytes + 6, Guid.Data3);
-  for (int I = 0; I < 8; ++I)
-    Bytes[8 + I] = Guid.Data4[I];
-}
-
-// The two 64-bit halves of a GUID's stored bytes, read little-endian, for
-// comparing a node's GUID field against a known GUID.
-constexpr UINT64 GuidLowHalf(const EFI_GUID &Guid) {
-  return static_cast<UINT64>(Guid.Data1) | (static_cast<UINT64>(Guid.Data2) << 32) |
-         (static_cast<UINT64>(Guid.Data3) << 48);
-}
-
-constexpr UINT64 GuidHighHalf(const EFI_GUID &Guid) {
-  UINT64 Value = 0;
-  for (int I = 7; I >= 0; --I)
-    Value = (Value << 8) | Guid.Data4[I];
-  return Value;
-}
-
-constexpr bool GuidFieldEquals(const UINT8 *Bytes, const EFI_GUID &Guid) {
-  return ReadUnaligned64(Bytes) == GuidLowHalf(Guid) &&
-         ReadUnaligned64(Bytes + 8) == GuidHighHalf(Guid);
-}
 
 // ---------------------------------------------------------------------------
 // Node header access.

@@ -2,6 +2,7 @@
 // itself, ASCII into ASCII, in the caller's scratch area.
 #include "print/GuidTimeStatusText.h"
 
+#include "base/ByteOrder.h"
 #include "base/NumericText.h"
 #include "print/FormatEngine.h"
 
@@ -38,29 +39,18 @@ const CHAR8 *ConstantText(const CHAR8 *Text, UINTN *Length) {
   return Text;
 }
 
-// The records may sit at any address (inside packed device path nodes), so
-// their fields are read byte by byte.
-UINT32 ReadLe16(const UINT8 *Bytes) {
-  return static_cast<UINT32>(Bytes[0] | (Bytes[1] << 8));
-}
-
-UINT32 ReadLe32(const UINT8 *Bytes) {
-  return static_cast<UINT32>(Bytes[0]) | (static_cast<UINT32>(Bytes[1]) << 8) |
-         (static_cast<UINT32>(Bytes[2]) << 16) | (static_cast<UINT32>(Bytes[3]) << 24);
-}
-
 UINTN GuidText(const UINT8 *Guid, CHAR8 *Scratch) {
   return FormatIntoScratch(
-      Scratch, GuidFormat, ReadLe32(Guid), ReadLe16(Guid + 4), ReadLe16(Guid + 6),
-      static_cast<UINT32>(Guid[8]), static_cast<UINT32>(Guid[9]), static_cast<UINT32>(Guid[10]),
-      static_cast<UINT32>(Guid[11]), static_cast<UINT32>(Guid[12]), static_cast<UINT32>(Guid[13]),
-      static_cast<UINT32>(Guid[14]), static_cast<UINT32>(Guid[15]));
+      Scratch, GuidFormat, ReadUnaligned32(Guid), ReadUnaligned16(Guid + 4),
+      ReadUnaligned16(Guid + 6), static_cast<UINT32>(Guid[8]), static_cast<UINT32>(Guid[9]),
+      static_cast<UINT32>(Guid[10]), static_cast<UINT32>(Guid[11]), static_cast<UINT32>(Guid[12]),
+      static_cast<UINT32>(Guid[13]), static_cast<UINT32>(Guid[14]), static_cast<UINT32>(Guid[15]));
 }
 
 // EFI_TIME: Year (UINT16) at 0, Month 2, Day 3, Hour 4, Minute 5.
 UINTN TimeText(const UINT8 *Time, CHAR8 *Scratch) {
   return FormatIntoScratch(Scratch, TimeFormat, static_cast<UINT32>(Time[2]),
-                           static_cast<UINT32>(Time[3]), ReadLe16(Time),
+                           static_cast<UINT32>(Time[3]), ReadUnaligned16(Time),
                            static_cast<UINT32>(Time[4]), static_cast<UINT32>(Time[5]));
 }
 
