@@ -8,7 +8,7 @@
 namespace sim {
 
 // "EFI_SUCCESS", "EFI_NOT_FOUND", "EFI_WARN_STALE_DATA", ...; for a value
-// the UEFI specification does not name, "unknown error", "unknown warning"
+// the UEFI standard does not name, "unknown error", "unknown warning"
 // or (for the OEM and reserved ranges) "unknown status".
 std::string StatusName(EFI_STATUS Status);
 

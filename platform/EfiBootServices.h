@@ -1,4 +1,4 @@
-// EFI_BOOT_SERVICES with the member order of the UEFI specification. Members
+// EFI_BOOT_SERVICES with the member order of the UEFI standard. Members
 // the image and its test applications call have exact function types; the
 // others are plain pointers that keep the layout exact.
 #pragma once

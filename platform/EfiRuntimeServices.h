@@ -1,4 +1,4 @@
-// EFI_RUNTIME_SERVICES with the member order of the UEFI specification.
+// EFI_RUNTIME_SERVICES with the member order of the UEFI standard.
 #pragma once
 
 #include "platform/EfiTypes.h"
