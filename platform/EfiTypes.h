@@ -2,26 +2,8 @@
 // public UEFI layouts. Everything the image and the host simulator share.
 #pragma once
 
-static_assert(sizeof(void *) == 8, "the image targets 64-bit UEFI only");
-static_assert(sizeof(char16_t) == 2, "CHAR16 must be 16 bits");
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "UEFI is little-endian");
-
-typedef unsigned char UINT8;
-typedef unsigned short UINT16;
-typedef unsigned int UINT32;
-typedef unsigned long long UINT64;
-typedef signed char INT8;
-typedef short INT16;
-typedef int INT32;
-typedef long long INT64;
-typedef UINT64 UINTN;
-typedef INT64 INTN;
-typedef char CHAR8;
-typedef char16_t CHAR16;
-typedef UINT8 BOOLEAN;
-typedef void VOID;
-
-static_assert(sizeof(UINT16) == 2 && sizeof(UINT32) == 4 && sizeof(UINT64) == 8, "integer widths");
+#include "platform/EfiBaseTypes.h"
+#include "platform/EfiStatus.h"
 
 // The Microsoft x64 calling convention on both builds, so host code and the
 // image call each other directly. AArch64 has one convention only.
@@ -31,35 +13,10 @@ static_assert(sizeof(UINT16) == 2 && sizeof(UINT32) == 4 && sizeof(UINT64) == 8,
 #define EFIAPI
 #endif
 
-typedef UINTN EFI_STATUS;
 typedef VOID *EFI_HANDLE;
 typedef VOID *EFI_EVENT;
 typedef UINTN EFI_TPL;
 typedef UINT64 EFI_PHYSICAL_ADDRESS;
-
-inline constexpr EFI_STATUS EFI_ERROR_BIT = 0x8000000000000000ULL;
-
-constexpr EFI_STATUS EfiErrorCode(UINTN Code) {
-  return EFI_ERROR_BIT | Code;
-}
-constexpr bool EFI_ERROR(EFI_STATUS Status) {
-  return (Status & EFI_ERROR_BIT) != 0;
-}
-
-inline constexpr EFI_STATUS EFI_SUCCESS = 0;
-inline constexpr EFI_STATUS EFI_LOAD_ERROR = EfiErrorCode(1);
-inline constexpr EFI_STATUS EFI_INVALID_PARAMETER = EfiErrorCode(2);
-inline constexpr EFI_STATUS EFI_UNSUPPORTED = EfiErrorCode(3);
-inline constexpr EFI_STATUS EFI_BAD_BUFFER_SIZE = EfiErrorCode(4);
-inline constexpr EFI_STATUS EFI_BUFFER_TOO_SMALL = EfiErrorCode(5);
-inline constexpr EFI_STATUS EFI_NOT_READY = EfiErrorCode(6);
-inline constexpr EFI_STATUS EFI_DEVICE_ERROR = EfiErrorCode(7);
-inline constexpr EFI_STATUS EFI_WRITE_PROTECTED = EfiErrorCode(8);
-inline constexpr EFI_STATUS EFI_OUT_OF_RESOURCES = EfiErrorCode(9);
-inline constexpr EFI_STATUS EFI_NOT_FOUND = EfiErrorCode(14);
-inline constexpr EFI_STATUS EFI_ACCESS_DENIED = EfiErrorCode(15);
-inline constexpr EFI_STATUS EFI_ALREADY_STARTED = EfiErrorCode(20);
-inline constexpr EFI_STATUS EFI_SECURITY_VIOLATION = EfiErrorCode(26);
 
 struct EFI_GUID {
   UINT32 Data1;

@@ -1,10 +1,28 @@
-// The texts that "%r" prints for EFI_SUCCESS, the five warnings and the error
-// codes 1 to 33.
+// The texts that "%r" prints: the rows of the status list that have one, in
+// list order.
 #pragma once
 
-#include "platform/EfiTypes.h"
+#include "platform/EfiStatus.h"
 
-// Entries 0 to 5: status values 0 to 5. Entries 6 to 38: error codes 1 to 33
-// (entry = code + 5).
-inline constexpr UINTN StatusTextCount = 39;
-extern const CHAR8 *const StatusTextTable[StatusTextCount];
+namespace status_text_detail {
+
+constexpr UINTN CountTexts() {
+  UINTN Count = 0;
+  for (const EfiStatusRecord &Record : EfiStatusList)
+    Count += Record.Text != nullptr ? 1 : 0;
+  return Count;
+}
+
+} // namespace status_text_detail
+
+// Entry S: success (0) or warning S. The entries after the last warning:
+// the error codes from 1 (checked where the column is built).
+inline constexpr UINTN StatusTextCount = status_text_detail::CountTexts();
+
+struct StatusTextColumn {
+  const CHAR8 *Texts[StatusTextCount];
+};
+extern const StatusTextColumn StatusTexts;
+
+// The column itself, under the name and array type the engine indexes.
+inline constexpr const CHAR8 *const (&StatusTextTable)[StatusTextCount] = StatusTexts.Texts;
