@@ -2,6 +2,7 @@
 // a local buffer and copied out only once the whole text has been accepted.
 #include "base/AddressText.h"
 
+#include "base/ByteOrder.h"
 #include "base/CharClass.h"
 #include "base/NumericText.h"
 
@@ -51,10 +52,11 @@ EFI_STATUS TextToGuid(const CHAR16 *String, EFI_GUID *Guid) {
       return EFI_UNSUPPORTED;
   }
   EFI_GUID Result;
-  Result.Data1 = static_cast<UINT32>(Bytes[0]) << 24 | static_cast<UINT32>(Bytes[1]) << 16 |
-                 static_cast<UINT32>(Bytes[2]) << 8 | Bytes[3];
-  Result.Data2 = static_cast<UINT16>(Bytes[4] << 8 | Bytes[5]);
-  Result.Data3 = static_cast<UINT16>(Bytes[6] << 8 | Bytes[7]);
+  // The text writes Data1, Data2 and Data3 most significant digit first.
+  const UINT64 Leading = ReadBigEndian64(Bytes);
+  Result.Data1 = static_cast<UINT32>(Leading >> 32);
+  Result.Data2 = static_cast<UINT16>(Leading >> 16);
+  Result.Data3 = static_cast<UINT16>(Leading);
   for (UINTN Index = 0; Index < 8; ++Index)
     Result.Data4[Index] = Bytes[8 + Index];
   *Guid = Result;

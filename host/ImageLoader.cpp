@@ -4,6 +4,7 @@
 // memory protection), or the whole image becomes read-write-execute when its
 // sections are not page aligned.
 #include "host/ImageLoader.h"
+#include "base/ByteOrder.h"
 #include "host/PeFormat.h"
 
 #include <algorithm>
@@ -22,20 +23,6 @@ std::string Hex(std::uint64_t Value) {
   return Text;
 }
 
-std::uint16_t Load16(const std::uint8_t *P) {
-  return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
-}
-std::uint32_t Load32(const std::uint8_t *P) {
-  return std::uint32_t{Load16(P)} | (std::uint32_t{Load16(P + 2)} << 16);
-}
-std::uint64_t Load64(const std::uint8_t *P) {
-  return std::uint64_t{Load32(P)} | (std::uint64_t{Load32(P + 4)} << 32);
-}
-void Store64(std::uint8_t *P, std::uint64_t V) {
-  for (int I = 0; I < 8; ++I)
-    P[I] = static_cast<std::uint8_t>(V >> (8 * I));
-}
-
 // Applies the base relocation blocks to the mapped image; returns the number
 // of DIR64 fixups. Reads only within [Base, Base + SizeOfImage).
 std::size_t Relocate(std::uint8_t *Base, const ImageLayout &L) {
@@ -47,13 +34,13 @@ std::size_t Relocate(std::uint8_t *Base, const ImageLayout &L) {
     if (End - Offset < pe::RelocBlockHeaderSize)
       throw ImageError("base relocation block at RVA " + Hex(Offset) +
                        " is cut off by the end of the relocation directory");
-    const std::uint32_t Page = Load32(Base + Offset);
-    const std::uint32_t BlockSize = Load32(Base + Offset + 4);
+    const std::uint32_t Page = ReadUnaligned32(Base + Offset);
+    const std::uint32_t BlockSize = ReadUnaligned32(Base + Offset + 4);
     if (BlockSize < pe::RelocBlockHeaderSize || BlockSize % 2 != 0 || BlockSize > End - Offset)
       throw ImageError("base relocation block at RVA " + Hex(Offset) + " has bad size " +
                        std::to_string(BlockSize));
     for (std::uint64_t E = Offset + pe::RelocBlockHeaderSize; E < Offset + BlockSize; E += 2) {
-      const std::uint16_t Entry = Load16(Base + E);
+      const std::uint16_t Entry = ReadUnaligned16(Base + E);
       const unsigned Type = Entry >> 12;
       const std::uint64_t Target = std::uint64_t{Page} + (Entry & 0xFFFu);
       if (Type == pe::RelocAbsolute)
@@ -64,7 +51,7 @@ std::size_t Relocate(std::uint8_t *Base, const ImageLayout &L) {
       if (Target + 8 > L.SizeOfImage)
         throw ImageError("DIR64 relocation at RVA " + Hex(Target) + " lies beyond SizeOfImage " +
                          Hex(L.SizeOfImage));
-      Store64(Base + Target, Load64(Base + Target) + Delta);
+      WriteUnaligned64(Base + Target, ReadUnaligned64(Base + Target) + Delta);
       ++Fixups;
     }
     Offset += BlockSize;

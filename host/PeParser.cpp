@@ -2,6 +2,7 @@
 // checked little-endian accessor, and every offset and size is checked
 // against the file and SizeOfImage in 64-bit arithmetic, so neither a short
 // file nor a corrupt field can make the loader read outside the file.
+#include "base/ByteOrder.h"
 #include "host/ImageLoader.h"
 #include "host/PeFormat.h"
 
@@ -40,20 +41,18 @@ public:
            std::to_string(Length) + " bytes, the file has " + std::to_string(Bytes.size()));
   }
 
-  std::uint64_t Read(std::uint64_t Offset, unsigned Width, const char *What) const {
-    Require(Offset, Width, What);
-    std::uint64_t Value = 0;
-    for (unsigned I = 0; I < Width; ++I)
-      Value |= std::uint64_t{Bytes[Offset + I]} << (8 * I);
-    return Value;
-  }
   std::uint16_t U16(std::uint64_t Offset, const char *What) const {
-    return static_cast<std::uint16_t>(Read(Offset, 2, What));
+    Require(Offset, 2, What);
+    return ReadUnaligned16(Bytes.data() + Offset);
   }
   std::uint32_t U32(std::uint64_t Offset, const char *What) const {
-    return static_cast<std::uint32_t>(Read(Offset, 4, What));
+    Require(Offset, 4, What);
+    return ReadUnaligned32(Bytes.data() + Offset);
   }
-  std::uint64_t U64(std::uint64_t Offset, const char *What) const { return Read(Offset, 8, What); }
+  std::uint64_t U64(std::uint64_t Offset, const char *What) const {
+    Require(Offset, 8, What);
+    return ReadUnaligned64(Bytes.data() + Offset);
+  }
 
   std::string Name(std::uint64_t Offset) const {
     Require(Offset, 8, "section name");
