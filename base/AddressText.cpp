@@ -229,8 +229,7 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
       UINT64 Value = 0;
       if (!Numbers.Group(&Cursor, &Value))
         return EFI_UNSUPPORTED;
-      Groups.Addr[Filled] = static_cast<UINT8>(Value >> 8);
-      Groups.Addr[Filled + 1] = static_cast<UINT8>(Value);
+      WriteBigEndian16(Groups.Addr + Filled, static_cast<UINT16>(Value));
       Filled += 2;
     }
     if (*Cursor == u'/') {

@@ -34,7 +34,12 @@ constexpr void WriteUnaligned64(UINT8 *Bytes, UINT64 Value) {
     Bytes[I] = static_cast<UINT8>(Value >> (8 * I));
 }
 
-// Eight-byte arrays holding a number most significant byte first.
+// Fields holding a number most significant byte first (IPv6 groups, WWNs, LUNs).
+constexpr void WriteBigEndian16(UINT8 *Bytes, UINT16 Value) {
+  Bytes[0] = static_cast<UINT8>(Value >> 8);
+  Bytes[1] = static_cast<UINT8>(Value);
+}
+
 constexpr UINT64 ReadBigEndian64(const UINT8 *Bytes) {
   UINT64 Value = 0;
   for (int I = 0; I < 8; ++I)
