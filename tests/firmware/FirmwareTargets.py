@@ -22,6 +22,9 @@ class Target:
     scratch: int  # start of the memory the harness writes
     qemu_variable: str  # environment variables that point the harness elsewhere
     rom_variable: str
+    # QEMU's -nic value for runs that want a network card: user networking
+    # without a way out, on a card U-Boot has a driver for.
+    nic: str = "user,model=virtio-net-pci,restrict=on"
 
     # Offsets from the scratch base; each slot holds at most 1 MiB, images 16 MiB.
     @property

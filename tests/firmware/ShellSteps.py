@@ -50,11 +50,12 @@ def run_ok(session, command):
     return output
 
 
-def load_file(session, path, address):
-    """Loads the disk's copy of PATH (same base name) to ADDRESS; ${filesize}
-    then holds its size."""
+def load_file(session, path, address, device="virtio 0"):
+    """Loads the disk's copy of PATH (same base name) to ADDRESS from DEVICE
+    (interface, device and partition as `load` takes them); ${filesize} then
+    holds its size."""
     name = os.path.basename(path)
-    output = run_ok(session, "load virtio 0 0x%x %s" % (address, name))
+    output = run_ok(session, "load %s 0x%x %s" % (device, address, name))
     read = re.search(r"(\d+) bytes read", output)
     if not read or int(read.group(1)) != os.path.getsize(path):
         raise CaseFailure("load of %s read %s bytes, file has %d" %

@@ -34,17 +34,25 @@ def _die_with_parent():
 
 
 class UBootSession:
-    def __init__(self, qemu, rom, disk, deadline, extra_args=()):
+    def __init__(self, qemu, rom, disks, deadline, extra_args=(), nic="none", keep_writes=False):
+        """DISKS: one image path or a list of them, attached as virtio disks
+        in that order (virtio 0, 1, ...). The firmware's writes to them are
+        discarded unless KEEP_WRITES. NIC: QEMU's -nic value."""
         self._deadline = deadline
         self._text = ""
         self._pos = 0
         self._lock = threading.Condition()
         self._closed = False
+        if isinstance(disks, str):
+            disks = [disks]
+        snapshot = "off" if keep_writes else "on"
         command = [
-            qemu, "-nographic", "-bios", rom, "-m", "512", "-nic", "none",
+            qemu, "-nographic", "-bios", rom, "-m", "512", "-nic", nic,
             "-no-reboot", "-monitor", "none", "-serial", "stdio",
-            "-drive", "file=%s,format=raw,if=virtio,snapshot=on" % disk,
-        ] + list(extra_args)
+        ]
+        for disk in disks:
+            command += ["-drive", "file=%s,format=raw,if=virtio,snapshot=%s" % (disk, snapshot)]
+        command += list(extra_args)
         self._process = subprocess.Popen(
             command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
