@@ -17,6 +17,7 @@ from DiskImages import make_gpt_disk, make_mbr_disk, read_file
 from FirmwareTargets import find_tool
 from ShellSteps import load_file, run_ok
 from UBootConsole import UBootSession
+from UBootVariableFile import write_variables
 
 # Fixed identifiers, so the firmware's paths are the same on every run.
 GPT_DISK_GUID = uuid.UUID("4e534731-0000-4000-8000-000000000001")
@@ -42,12 +43,20 @@ OTHER_DISKS = (
 
 
 class PathsBoot:
-    """Makes the disks (FILES go on the system partition) and starts QEMU."""
+    """Makes the disks (FILES go on the system partition, and a ubootefi.var
+    holding the SEED variables when there are any) and starts QEMU."""
 
-    def __init__(self, target, qemu, rom, work, files, timeout):
+    def __init__(self, target, qemu, rom, work, files, timeout, seed=()):
         os.makedirs(work, exist_ok=True)
         self.target = target
         self.work = work
+        files = list(files)
+        if seed:
+            seeded = os.path.join(work, "seed", "ubootefi.var")
+            os.makedirs(os.path.dirname(seeded), exist_ok=True)
+            with open(seeded, "wb") as out:
+                out.write(write_variables(seed))
+            files.append(seeded)
         self.esp = make_gpt_disk(os.path.join(work, "gpt.img"), files, GPT_DISK_GUID, ESP_GUID)
         self.mbr = make_mbr_disk(os.path.join(work, "mbr.img"), [], MBR_SIGNATURE)
         devices = []

@@ -32,6 +32,7 @@ import struct
 import subprocess
 import sys
 import time
+import uuid
 from dataclasses import replace
 
 sys.dont_write_bytecode = True
@@ -44,9 +45,9 @@ from PathDifferences import (Difference, differences, expected_differences,  # n
                              split_top,
                              unusual_characters)  # noqa: E402
 from PathsBoot import PathsBoot, set_variable_bytes  # noqa: E402
-from ShellSteps import CaseFailure, Checker  # noqa: E402
+from ShellSteps import CaseFailure, Checker, stored_value  # noqa: E402
 from UBootConsole import ConsoleError  # noqa: E402
-from UBootVariableFile import VariableFileError, read_variables  # noqa: E402
+from UBootVariableFile import StoredVariable, VariableFileError, read_variables  # noqa: E402
 
 EFI_GLOBAL_VARIABLE = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
 MARKER_GUID = "4e534731-5641-5200-8000-000000000001"
@@ -54,6 +55,9 @@ NV_BS_RT = 0x7
 LOAD_OPTION_ACTIVE = 0x1
 OPTION_DESCRIPTION = "PathInventory"
 OPTION_DATA = b"NSG inventory"
+# Written into ubootefi.var before the boot.
+SEED = StoredVariable("InventorySeed", uuid.UUID(MARKER_GUID), NV_BS_RT, 0,
+                      bytes(range(0xF0, 0xF0 - 19, -1)))
 
 
 def devpath(tool, args, stdin=None):
@@ -152,7 +156,8 @@ def set_stored_variables(boot, loaded):
     set_variable_bytes(session, EFI_GLOBAL_VARIABLE, "BootOrder", at, b"\x01\x00", True)
     set_variable_bytes(session, MARKER_GUID, "InventoryMarker", at, marker, True)
     set_variable_bytes(session, MARKER_GUID, "InventoryVolatile", at, b"\x01", False)
-    return {("Boot0001", EFI_GLOBAL_VARIABLE): (NV_BS_RT, option),
+    return {(SEED.name, str(SEED.guid)): (SEED.attributes, SEED.data),
+            ("Boot0001", EFI_GLOBAL_VARIABLE): (NV_BS_RT, option),
             ("BootOrder", EFI_GLOBAL_VARIABLE): (NV_BS_RT, b"\x01\x00"),
             ("InventoryMarker", MARKER_GUID): (NV_BS_RT, marker)}
 
@@ -201,12 +206,16 @@ def check_variable_file(check, tool, boot, wanted, loaded):
 
 def run(args, target, check):
     boot = PathsBoot(target, args.qemu or target.default_qemu(), args.rom or target.default_rom(),
-                     args.work, [args.image], args.timeout)
+                     args.work, [args.image], args.timeout, seed=[SEED])
     records = []
     loaded = None
     wanted = {}
     try:
         boot.start()
+        # U-Boot loads the file the harness wrote when its UEFI starts.
+        check.equal("variable seeded in ubootefi.var, as U-Boot reads it",
+                    stored_value(boot.session, str(SEED.guid), SEED.name), SEED.data,
+                    show=lambda value: "absent" if value is None else value.hex())
         records += read_run(boot.boot_from_memory(args.image))
         output, status = boot.boot_from_disk(args.image)
         print("  info  bootefi from the disk returned %d" % status)

@@ -1,5 +1,5 @@
 """U-Boot's non-volatile variable file (ubootefi.var on the EFI system
-partition), read from the files this U-Boot writes.
+partition): read, and written for U-Boot to load at its next start.
 
 Layout, all integers little-endian, worked out from files written after
 `setenv -e -nv` of variables with known names and contents:
@@ -16,7 +16,9 @@ Layout, all integers little-endian, worked out from files written after
            32     name, UTF-16LE ending in a NUL unit, then the data
 
 The bytes between one variable's end and the next multiple of 8 are not
-cleared: U-Boot leaves whatever its buffer held there.
+cleared: U-Boot leaves whatever its buffer held there. U-Boot writes the file
+only to an EFI system partition (GPT type C12A7328-..., MBR type 0xEF), on
+every change of a non-volatile variable, and loads it when its UEFI starts.
 """
 
 import struct
@@ -81,3 +83,15 @@ def read_variables(content):
                                         bytes(content[data_start:data_start + length])))
         offset = (data_start + length + 7) & ~7
     return variables
+
+
+def write_variables(variables):
+    """The bytes of a file holding VARIABLES (StoredVariable records), in the
+    layout above, with zero padding."""
+    body = bytearray()
+    for variable in variables:
+        entry = (ENTRY.pack(len(variable.data), variable.attributes, variable.time,
+                            variable.guid.bytes_le) +
+                 (variable.name + "\0").encode("utf-16-le") + variable.data)
+        body += entry + b"\0" * (-len(entry) % 8)
+    return HEADER.pack(0, MAGIC, HEADER.size + len(body), zlib.crc32(body)) + bytes(body)
