@@ -196,4 +196,21 @@ TEST(InventoryLines, EmptyPathAndNotesKeepTheLayout) {
   EXPECT_EQ(Firmware.Pool().LiveBlocks, 0u);
 }
 
+TEST(InventoryLines, OptionsLineShowsTheBytesUpToTheLimit) {
+  sim::Firmware Firmware;
+  const Bytes Options = {0x61, 0x00, 0x00, 0x00};
+  const Bytes Long(InventoryPathLimit + 1, 0xAB);
+  std::vector<std::u16string> Lines;
+  EmitInventoryOptions(Options.data(), static_cast<UINT32>(Options.size()), Collect, &Lines);
+  EmitInventoryOptions(nullptr, 8, Collect, &Lines);
+  EmitInventoryOptions(Options.data(), 0, Collect, &Lines);
+  EmitInventoryOptions(Long.data(), static_cast<UINT32>(Long.size()), Collect, &Lines);
+  ASSERT_EQ(Lines.size(), 4u);
+  EXPECT_EQ(Lines[0], u"options\t61000000");
+  EXPECT_EQ(Lines[1], u"options\t-");
+  EXPECT_EQ(Lines[2], u"options\t-");
+  EXPECT_EQ(Lines[3].size(), 8 + 2 * InventoryPathLimit);
+  EXPECT_EQ(Firmware.Pool().LiveBlocks, 0u);
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 """The lines PathInventory.efi prints (apps/InventoryLines.h), read back.
 
 A run's lines lie between "PathInventory: begin" and "PathInventory: end".
-A path line has eight tab-separated fields; a note line three. Text fields
+A path line has eight tab-separated fields, an options line two, a note
+line three. Text fields
 start with "=" (a text) or "!" (why there is none); "^XXXX" stands for one
 UTF-16 code unit.
 """
@@ -62,6 +63,11 @@ class PathRecord:
 
 
 @dataclass(frozen=True)
+class Options:
+    data: bytes  # the image's LoadOptions
+
+
+@dataclass(frozen=True)
 class Note:
     origin: str
     text: str
@@ -83,6 +89,8 @@ def read_run(console):
         if fields[0] == "path" and len(fields) == 8:
             records.append(PathRecord(unescape(fields[1]), "" if fields[2] == "-" else fields[2],
                                       fields[3], *(TextField.read(f) for f in fields[4:])))
+        elif fields[0] == "options" and len(fields) == 2:
+            records.append(Options(b"" if fields[1] == "-" else bytes.fromhex(fields[1])))
         elif fields[0] == "note" and len(fields) == 3:
             records.append(Note(unescape(fields[1]), unescape(fields[2])))
         else:

@@ -39,13 +39,13 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from FirmwareTargets import TARGETS, missing_prerequisites, refuse_missing  # noqa: E402
-from InventoryRecords import PathRecord, RecordError, read_run  # noqa: E402
+from InventoryRecords import Note, Options, PathRecord, RecordError, read_run  # noqa: E402
 from PathDifferences import (Difference, differences, expected_differences,  # noqa: E402
                              TableError, expected_round_trip_exceptions, kind_of,
                              split_top,
                              unusual_characters)  # noqa: E402
 from PathsBoot import PathsBoot, set_variable_bytes  # noqa: E402
-from ShellSteps import CaseFailure, Checker, stored_value  # noqa: E402
+from ShellSteps import CaseFailure, Checker, run_ok, stored_value  # noqa: E402
 from UBootConsole import ConsoleError  # noqa: E402
 from UBootVariableFile import StoredVariable, VariableFileError, read_variables  # noqa: E402
 
@@ -55,6 +55,7 @@ NV_BS_RT = 0x7
 LOAD_OPTION_ACTIVE = 0x1
 OPTION_DESCRIPTION = "PathInventory"
 OPTION_DATA = b"NSG inventory"
+BOOTARGS = "inventory run 2"
 # Written into ubootefi.var before the boot.
 SEED = StoredVariable("InventorySeed", uuid.UUID(MARKER_GUID), NV_BS_RT, 0,
                       bytes(range(0xF0, 0xF0 - 19, -1)))
@@ -217,10 +218,16 @@ def run(args, target, check):
                     stored_value(boot.session, str(SEED.guid), SEED.name), SEED.data,
                     show=lambda value: "absent" if value is None else value.hex())
         records += read_run(boot.boot_from_memory(args.image))
+        run_ok(boot.session, "setenv bootargs %s" % BOOTARGS)
         output, status = boot.boot_from_disk(args.image)
         print("  info  bootefi from the disk returned %d" % status)
         disk_run = read_run(output)
         records += disk_run
+        # bootefi hands the image "bootargs" as its LoadOptions.
+        options = [r.data for r in disk_run if isinstance(r, Options)]
+        check.equal("LoadOptions of the disk run", options,
+                    [(BOOTARGS + "\0").encode("utf-16-le")],
+                    show=lambda seen: " ".join(o.hex() for o in seen))
         loaded = next((r for r in disk_run if isinstance(r, PathRecord) and
                        r.origin == "loaded-image" and r.well_formed), None)
         if loaded is None:
@@ -231,9 +238,9 @@ def run(args, target, check):
         boot.close()
 
     paths = distinct_paths(records)
-    notes = [r for r in records if not isinstance(r, PathRecord)]
+    notes = [r for r in records if isinstance(r, Note)]
     print("  info  %d path lines, %d distinct paths, %d notes" %
-          (len(records) - len(notes), len(paths), len(notes)))
+          (sum(isinstance(r, PathRecord) for r in records), len(paths), len(notes)))
     for note in notes:
         print("  info  note: %s: %s" % (note.origin, note.text))
     seen, round_trips = {}, {}

@@ -117,6 +117,16 @@ VOID EmitInventoryLine(const CHAR16 *Origin, const UINT8 *Path, UINTN Size,
   Hand(&Line, Sink, Context);
 }
 
+VOID EmitInventoryOptions(const VOID *Options, UINT32 Size, InventoryLineSink Sink, VOID *Context) {
+  TextBuffer Line = {nullptr, 0, 0};
+  const UINTN Shown = Options == nullptr          ? 0
+                      : Size < InventoryPathLimit ? Size
+                                                  : InventoryPathLimit;
+  AppendFormatted(&Line, Shown == 0 ? u"options\t-" : u"options\t");
+  AppendHexBytes(&Line, static_cast<const UINT8 *>(Options), Shown);
+  Hand(&Line, Sink, Context);
+}
+
 VOID EmitInventoryNote(const CHAR16 *Origin, const CHAR16 *Text, InventoryLineSink Sink,
                        VOID *Context) {
   TextBuffer Line = {nullptr, 0, 0};

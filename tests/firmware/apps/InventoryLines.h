@@ -4,6 +4,8 @@
 //
 // Line layout, fields separated by a tab:
 //   path <origin> <hex> <walk> <ours plain> <ours short> <fw plain> <fw short>
+//   options <hex>
+//   note <origin> <text>
 // <hex> is the bytes measured by MeasureFirmwarePath, upper-case, "-" when
 // empty; <walk> is "ok" or our walker's fault and the byte offset of the node
 // at fault. Each text field is "=" and the text, or "!" and why there is
@@ -31,6 +33,10 @@ typedef VOID (*InventoryLineSink)(const CHAR16 *Line, VOID *Context);
 VOID EmitInventoryLine(const CHAR16 *Origin, const UINT8 *Path, UINTN Size,
                        const EFI_DEVICE_PATH_TO_TEXT_PROTOCOL *Firmware, InventoryLineSink Sink,
                        VOID *Context);
+
+// Emits "options <hex>" with the LoadOptions the image was started with
+// ("-" for none), at most InventoryPathLimit bytes of them.
+VOID EmitInventoryOptions(const VOID *Options, UINT32 Size, InventoryLineSink Sink, VOID *Context);
 
 // Emits "note <origin> <text>" for what the inventory could not read.
 VOID EmitInventoryNote(const CHAR16 *Origin, const CHAR16 *Text, InventoryLineSink Sink,

@@ -101,6 +101,7 @@ VOID EmitImagePaths(EFI_HANDLE ImageHandle, const EFI_DEVICE_PATH_TO_TEXT_PROTOC
     EmitInventoryNote(u"loaded-image", u"no loaded image protocol", PrintLine, nullptr);
   } else {
     const auto *Image = static_cast<const EFI_LOADED_IMAGE_PROTOCOL *>(Interface);
+    EmitInventoryOptions(Image->LoadOptions, Image->LoadOptionsSize, PrintLine, nullptr);
     EmitJoinedImagePath(Image, Firmware);
     EmitPath(u"loaded-image-file", reinterpret_cast<const UINT8 *>(Image->FilePath), Firmware);
   }
