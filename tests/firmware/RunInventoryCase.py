@@ -103,6 +103,10 @@ def check_path(check, tool, record, seen_differences, round_trips):
         fault = record.walk.rsplit(" at ", 1)[0]
         check.equal("%s: host walker reports the app's fault" % where,
                     fault in error, True, show=lambda ok: record.walk if ok else error.strip())
+        # A malformed firmware path is a finding the README must list.
+        for flags in ("plain", "short"):
+            seen_differences.setdefault((flags, Difference("(path)", "malformed", record.walk)),
+                                        where)
         return
     for flags, field in ((["to-text"], record.ours_plain),
                          (["to-text", "--display-only", "--shortcuts"], record.ours_short)):
@@ -111,12 +115,18 @@ def check_path(check, tool, record, seen_differences, round_trips):
                     field.text)
     status, hex_back, error = devpath(tool, ["from-text"], stdin=record.ours_plain.text)
     if status != 0 or hex_back.upper() != record.hex:
-        # Which nodes do not come back: each must be a listed exception.
+        # Which nodes do not come back: each must be a listed exception; a
+        # path whose nodes all come back alone is one as a whole.
+        path_back = hex_back.upper() if status == 0 else "error: " + error.strip()
+        node_at_fault = False
         for node, node_text in zip(node_hexes(record.hex), split_top(record.ours_plain.text, "/,")):
             status, back, error = devpath(tool, ["node-from-text"], stdin=node_text)
             back = back.upper() if status == 0 else "error: " + error.strip()
             if back != node:
+                node_at_fault = True
                 round_trips.setdefault((kind_of(node_text), node_text, back), where)
+        if not node_at_fault:
+            round_trips.setdefault(("(path)", record.ours_plain.text, path_back), where)
     check.equal("%s: parameters free of characters a lenient reading may drop" % where,
                 unusual_characters(record.ours_plain.text), [])
     if record.firmware_plain.text is None:
