@@ -1,8 +1,9 @@
 """One U-Boot boot with the devices whose paths the firmware tests read: a
 GPT disk with a FAT EFI system partition (virtio 0, partition 1), an MBR disk
-with a FAT partition (virtio 1, partition 1), a network card, and three blank
-disks on other buses (NVMe, AHCI, USB mass storage behind EHCI), so that the
-firmware makes paths of more kinds than its virtio ones.
+with a FAT partition (virtio 1, partition 1), a network card, and blank
+disks on other buses (NVMe, AHCI, USB mass storage behind EHCI, IDE where the
+machine has it), so that the firmware makes paths of more kinds than its
+virtio ones.
 
 The disk images are made fresh in the work directory, and the firmware's
 writes go to them (U-Boot keeps its non-volatile variables in ubootefi.var on
@@ -27,18 +28,20 @@ MBR_SIGNATURE = 0x4E534721
 ESP_DEVICE = "virtio 0:1"
 MBR_DEVICE = "virtio 1:1"
 
-# Blank disks on other buses: QEMU options (DISK stands for the image) and
-# the U-Boot command that finds the disk. The NVMe namespace has an EUI-64 so
-# that its byte order shows in the path.
+# Blank disks on other buses: the image's name, QEMU options (DISK stands
+# for the image), the U-Boot command that finds the disk, and the machines
+# that have the bus. The NVMe namespace has an EUI-64 so that its byte order
+# shows in the path; the IDE disk is the primary channel's slave.
 OTHER_DISKS = (
     ("nvme.img", ("-drive", "file=DISK,format=raw,if=none,id=nvmedisk", "-device",
                   "nvme,id=nvmectl,serial=4e5347", "-device",
                   "nvme-ns,drive=nvmedisk,bus=nvmectl,nsid=3,eui64=0x0102030405060708"),
-     "nvme scan"),
+     "nvme scan", ("x64", "aa64")),
     ("sata.img", ("-drive", "file=DISK,format=raw,if=none,id=satadisk", "-device", "ahci,id=ahci",
-                  "-device", "ide-hd,drive=satadisk,bus=ahci.0"), "scsi scan"),
+                  "-device", "ide-hd,drive=satadisk,bus=ahci.0"), "scsi scan", ("x64", "aa64")),
     ("usb.img", ("-drive", "file=DISK,format=raw,if=none,id=usbdisk", "-device", "usb-ehci,id=ehci",
-                 "-device", "usb-storage,drive=usbdisk,bus=ehci.0"), "usb start"),
+                 "-device", "usb-storage,drive=usbdisk,bus=ehci.0"), "usb start", ("x64", "aa64")),
+    ("ide.img", ("-drive", "file=DISK,format=raw,if=ide,index=1",), "ide reset", ("x64",)),
 )
 
 
@@ -59,8 +62,9 @@ class PathsBoot:
             files.append(seeded)
         self.esp = make_gpt_disk(os.path.join(work, "gpt.img"), files, GPT_DISK_GUID, ESP_GUID)
         self.mbr = make_mbr_disk(os.path.join(work, "mbr.img"), [], MBR_SIGNATURE)
+        self.other_disks = [disk for disk in OTHER_DISKS if target.name in disk[3]]
         devices = []
-        for name, options, _ in OTHER_DISKS:
+        for name, options, _, _ in self.other_disks:
             image = os.path.join(work, name)
             with open(image, "wb") as blank:
                 blank.truncate(1 << 20)
@@ -73,7 +77,7 @@ class PathsBoot:
 
     def start(self):
         self.session.stop_autoboot()
-        for command in ["virtio scan"] + [scan for _, _, scan in OTHER_DISKS]:
+        for command in ["virtio scan"] + [scan for _, _, scan, _ in self.other_disks]:
             run_ok(self.session, command)
 
     def boot_from_memory(self, image):
