@@ -22,6 +22,9 @@ VOID *PoolAllocateCopy(UINTN Size, const VOID *Source) {
 }
 
 VOID *PoolAllocateTerminatedCopy(UINTN Size, const VOID *Source, UINTN TerminatorSize) {
+  // A total that wraps would allocate a small block and copy Size bytes.
+  if (Size + TerminatorSize < Size)
+    return nullptr;
   auto *Copy = static_cast<UINT8 *>(PoolAllocate(Size + TerminatorSize));
   if (Copy == nullptr)
     return nullptr;

@@ -13,8 +13,9 @@ VOID *PoolAllocate(UINTN Size);
 VOID *PoolAllocateCopy(UINTN Size, const VOID *Source);
 
 // A new buffer holding the first Size bytes of Source followed by
-// TerminatorSize zero bytes, or NULL: text stored without a terminator (or
-// at an odd address) made into a string the format engine can read.
+// TerminatorSize zero bytes, or NULL (also when Size + TerminatorSize
+// wraps): text stored without a terminator (or at an odd address) made into
+// a string the format engine can read.
 VOID *PoolAllocateTerminatedCopy(UINTN Size, const VOID *Source, UINTN TerminatorSize);
 
 // A new zero-filled buffer of NewSize bytes holding the first

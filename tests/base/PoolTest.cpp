@@ -97,6 +97,27 @@ TEST_F(Pool, TerminatedCopyHoldsTheSourceBytesThenZeros) {
   EXPECT_EQ(PoolAllocateTerminatedCopy(6, Source + 1, 2), nullptr);
 }
 
+// A size and terminator whose sum wraps would allocate a few bytes and copy
+// almost 2^64: refused before any allocation and before the source is read.
+TEST_F(Pool, TerminatedCopyRefusesASizeThatWraps) {
+  const UINT8 Source[] = {'a', 0};
+  struct Case {
+    const char *Name;
+    UINTN Size, TerminatorSize;
+  } const Cases[] = {
+      {"sum is exactly 2^64", ~static_cast<UINTN>(0) - 1, 2},
+      {"sum is 2^64 + 1", ~static_cast<UINTN>(0), 2},
+      {"terminator wraps alone", 1, ~static_cast<UINTN>(0)},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::size_t Before = Fw.Pool().Allocations;
+    EXPECT_EQ(PoolAllocateTerminatedCopy(C.Size, Source, C.TerminatorSize), nullptr);
+    EXPECT_EQ(Fw.Pool().Allocations, Before);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
+  }
+}
+
 TEST_F(Pool, ReallocateKeepsThePrefixZeroesTheRestAndReleasesTheOld) {
   struct Case {
     const char *Name;
