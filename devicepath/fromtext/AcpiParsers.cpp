@@ -1,9 +1,7 @@
 // ACPI keywords (Type 0x02): the HID/UID node and its fixed-HID shorthands,
 // the expanded node with its three strings, and the address node.
 #include "base/NumericText.h"
-#include "base/Pool.h"
 #include "devicepath/fromtext/NodeParsers.h"
-#include "platform/ServiceTables.h"
 
 UINT32 TextToEisaId(const CHAR16 *Text) {
   // Three letters are needed before the product number; a shorter text has
@@ -27,6 +25,20 @@ EFI_DEVICE_PATH_PROTOCOL *CreateAcpiHidNode(UINT32 Hid, const CHAR16 *UidText) {
   WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::HID, Hid);
   WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::UID, static_cast<UINT32>(TextToUintn(UidText)));
   return Node;
+}
+
+// The parameters NextParam would hand out before the first empty one (the
+// ADR list ends there), counted without writing into the text.
+UINTN LeadingParamCount(const CHAR16 *Text) {
+  UINTN Count = 0;
+  while (*Text != 0 && *Text != u',') {
+    ++Count;
+    while (*Text != 0 && *Text != u',')
+      ++Text;
+    if (*Text == u',')
+      ++Text;
+  }
+  return Count;
 }
 
 } // namespace
@@ -126,31 +138,19 @@ EFI_DEVICE_PATH_PROTOCOL *ParseAcpiExp(CHAR16 *Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseAcpiAdr(CHAR16 *Text) {
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_ADR_DP, AcpiAdrNode::MinSize);
+  // The node is sized once for all its ADRs: growing it by one entry at a
+  // time would copy it once per entry.
+  const UINTN Entries = LeadingParamCount(Text);
+  const UINT16 Length = VariableNodeLength(AcpiAdrNode::MinSize,
+                                           (Entries > 1 ? Entries - 1 : 0) * AcpiAdrNode::AdrSize);
+  if (Length == 0)
+    return nullptr; // more ADRs than a 16-bit Length holds
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_ADR_DP, Length);
   if (Node == nullptr)
     return nullptr;
   CHAR16 *Cursor = Text;
-  for (UINTN Index = 0;; ++Index) {
-    const CHAR16 *AdrText = NextParam(&Cursor);
-    if (AdrText[0] == 0)
-      break;
-    if (Index != 0) {
-      // One more ADR: grow by four bytes, unless Length would pass 65535.
-      const UINT16 OldLength = NodeLength(Node);
-      const UINT16 NewLength = VariableNodeLength(OldLength, AcpiAdrNode::AdrSize);
-      auto *Grown =
-          NewLength == 0
-              ? nullptr
-              : static_cast<EFI_DEVICE_PATH_PROTOCOL *>(PoolReallocate(OldLength, NewLength, Node));
-      if (Grown == nullptr) {
-        gBS->FreePool(Node);
-        return nullptr;
-      }
-      Node = Grown;
-      SetNodeLength(Node, NewLength);
-    }
+  for (UINTN Index = 0; Index < Entries; ++Index)
     WriteUnaligned32(NodeBytes(Node) + AcpiAdrNode::ADR + AcpiAdrNode::AdrSize * Index,
-                     static_cast<UINT32>(TextToUintn(AdrText)));
-  }
+                     static_cast<UINT32>(TextToUintn(NextParam(&Cursor))));
   return Node;
 }

@@ -160,12 +160,17 @@ TEST_F(AllocationFailure, EveryAllocationFailingGivesNullAndLeaksNothing) {
   Fw.ClearAllocationFaults();
 }
 
-TEST_F(AllocationFailure, AcpiAdrGrowsOncePerFurtherValue) {
-  Fw.ClearAllocationFaults();
-  ParseOutcome Outcome = RunParser(ParseAcpiAdr, u"1,2,3,4");
-  ASSERT_TRUE(Outcome.Node.has_value());
-  EXPECT_EQ(Fw.AllocationsSinceFaultPlan(), 4u);
-  EXPECT_EQ(Outcome.Node->size(), 20u);
+// The node is sized once for all its values: one allocation however many,
+// where growing it value by value made the cost quadratic in the list.
+TEST_F(AllocationFailure, AcpiAdrAllocatesOnceForAnyNumberOfValues) {
+  for (std::size_t Values : {0u, 1u, 4u, 1000u, 16382u}) {
+    SCOPED_TRACE(Values);
+    Fw.ClearAllocationFaults();
+    ParseOutcome Outcome = RunParser(ParseAcpiAdr, AdrList(Values));
+    ASSERT_TRUE(Outcome.Node.has_value());
+    EXPECT_EQ(Fw.AllocationsSinceFaultPlan(), 1u);
+    EXPECT_EQ(Outcome.Node->size(), 4 + 4 * (Values == 0 ? 1 : Values));
+  }
 }
 
 } // namespace
