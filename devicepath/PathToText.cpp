@@ -27,14 +27,20 @@ void AppendGenericNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length) {
   AppendFormatted(Buffer, u")");
 }
 
+// A node whose renderer writes nothing (a UART flow-control node with
+// FlowControlMap 3, say) would vanish from the text and the path read back
+// would be shorter: it takes the generic form too.
 void AppendNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length, BOOLEAN DisplayOnly,
                 BOOLEAN AllowShortcuts) {
   NodeRenderer Renderer = FindNodeRenderer(Node[0], Node[1]);
-  if (Renderer != nullptr && NodeFitsItsKind(Node, Length, AllowShortcuts))
+  if (Renderer != nullptr && NodeFitsItsKind(Node, Length, AllowShortcuts)) {
+    const UINTN Before = Buffer->Count;
     Renderer(Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Node), DisplayOnly,
              AllowShortcuts);
-  else
-    AppendGenericNode(Buffer, Node, Length);
+    if (Buffer->Count != Before || Buffer->Lost)
+      return;
+  }
+  AppendGenericNode(Buffer, Node, Length);
 }
 
 bool IsEndInstance(const UINT8 *Node, UINT16 Length) {
@@ -54,20 +60,25 @@ void AppendSlash(TextBuffer *Buffer) {
   AppendFormatted(Buffer, u"/");
 }
 
+// Frees the text of a walk that ends without one.
+PathToTextResult Release(TextBuffer *Buffer, const PathToTextResult &Result) {
+  if (Buffer->Str != nullptr)
+    gBS->FreePool(Buffer->Str);
+  return Result;
+}
+
 // Hands the finished buffer to the caller; an empty text still gets its own
-// terminated buffer.
+// terminated buffer. A text that lacks a piece is no text at all.
 PathToTextResult Finish(TextBuffer *Buffer, PathToTextFault Fault, UINTN Consumed) {
   if (Buffer->Str == nullptr)
     AppendFormatted(Buffer, u"");
-  if (Buffer->Str == nullptr)
-    return {nullptr, 0, PathToTextOutOfResources, 0, Consumed};
+  if (Buffer->Lost)
+    return Release(Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Consumed});
   return {Buffer->Str, Buffer->Count, Fault, 0, Consumed};
 }
 
 PathToTextResult Fail(TextBuffer *Buffer, PathToTextFault Fault, UINTN Offset) {
-  if (Buffer->Str != nullptr)
-    gBS->FreePool(Buffer->Str);
-  return {nullptr, 0, Fault, Offset, Offset};
+  return Release(Buffer, {nullptr, 0, Fault, Offset, Offset});
 }
 
 // The structural check shared by both entry points: a whole header, a
@@ -92,16 +103,20 @@ UINTN ExpectedTextLength(const UINT8 *Node, UINT16 Length) {
   return 3 * static_cast<UINTN>(Length) + 10;
 }
 
-// Past this the walk sizes nothing ahead and leaves growth to the appends.
+// The most the walk sizes ahead from the node headers. A longer path starts
+// with this much room and grows as it goes (ReserveNodeText).
 constexpr UINTN PresizeLimit = 0x10000;
 
-// Gives an empty buffer room for the expected text of the nodes, so that
-// the appends of a path rarely grow it (each growth is an allocation, a
-// fill and a copy). False when that allocation fails: the text cannot be
-// had, as when the first append of an unsized buffer fails.
+// Gives an empty buffer room for the expected text of the nodes (at most
+// PresizeLimit characters), so that the appends of a path rarely grow it
+// (each growth is an allocation, a fill and a copy). False when that
+// allocation fails: the text cannot be had, as when the first append of an
+// unsized buffer fails.
 bool Presize(TextBuffer *Buffer, UINTN Expected) {
-  if (Expected == 0 || Expected > PresizeLimit)
+  if (Expected == 0)
     return true;
+  if (Expected > PresizeLimit)
+    Expected = PresizeLimit;
   // Only the terminator needs writing: the appends write every character
   // before the one they terminate, and nothing reads past the text.
   const UINTN Capacity = 2 * (Expected + 1);
@@ -109,7 +124,28 @@ bool Presize(TextBuffer *Buffer, UINTN Expected) {
   if (Str == nullptr)
     return false;
   Str[0] = 0;
-  *Buffer = {Str, 0, Capacity};
+  *Buffer = {Str, 0, Capacity, 0};
+  return true;
+}
+
+// Before each node of a path: room for its expected text and the
+// terminator, grown by half the capacity when it is short. The appends grow
+// a buffer only by the text at hand, which for a long path would copy the
+// whole text again every other node; growing by a factor here keeps the
+// copies linear in the text and the buffer within 1.5 times of it. False
+// when the growth is refused.
+bool ReserveNodeText(TextBuffer *Buffer, UINTN Expected) {
+  const UINTN Least = 2 * (Buffer->Count + Expected + 1);
+  if (Least <= Buffer->Capacity)
+    return true;
+  UINTN NewCapacity = Buffer->Capacity + Buffer->Capacity / 2;
+  if (NewCapacity < Least)
+    NewCapacity = Least;
+  VOID *Grown = PoolReallocate(2 * Buffer->Count, NewCapacity, Buffer->Str);
+  if (Grown == nullptr)
+    return false;
+  Buffer->Str = static_cast<CHAR16 *>(Grown);
+  Buffer->Capacity = NewCapacity;
   return true;
 }
 
@@ -134,8 +170,6 @@ PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
     if (Fault != PathToTextOk)
       return {0, Offset};
     Expected += ExpectedTextLength(Node, Length);
-    if (Expected > PresizeLimit)
-      return {0, Offset};
     Offset += Length;
   }
   return {Expected, Offset};
@@ -146,7 +180,7 @@ PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
 PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN DisplayOnly,
                                   BOOLEAN AllowShortcuts) {
   const UINT8 *Bytes = static_cast<const UINT8 *>(Path);
-  TextBuffer Buffer = {nullptr, 0, 0};
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
   const PathOutline Outline = OutlinePath(Bytes, PathSize);
   if (!Presize(&Buffer, Outline.Expected))
     return {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed};
@@ -163,6 +197,8 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
                     Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize));
     if (Fault != PathToTextOk)
       return Fail(&Buffer, Fault, Offset);
+    if (!ReserveNodeText(&Buffer, ExpectedTextLength(Node, Length)))
+      return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
     if (IsEndInstance(Node, Length)) {
       AppendNode(&Buffer, Node, Length, DisplayOnly, AllowShortcuts);
       NeedSeparator = false;
@@ -180,7 +216,7 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
 PathToTextResult DeviceNodeToText(const VOID *Node, UINTN NodeSize, BOOLEAN DisplayOnly,
                                   BOOLEAN AllowShortcuts) {
   const UINT8 *Bytes = static_cast<const UINT8 *>(Node);
-  TextBuffer Buffer = {nullptr, 0, 0};
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
   UINT16 Length = 0;
   PathToTextFault Fault = CheckNodeAt(Bytes, 0, NodeSize, &Length);
   if (Fault == PathToTextOk && Length != NodeSize)

@@ -72,14 +72,14 @@ VOID RenderHardDrive(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, B
 
   switch (SignatureType) {
   case HardDriveNode::MbrSignature:
-    AppendFormatted(Buffer, u"HD(%d,%s,0x%08x,", PartitionNumber, u"MBR",
+    AppendFormatted(Buffer, u"HD(%u,%s,0x%08x,", PartitionNumber, u"MBR",
                     ReadUnaligned32(Signature));
     break;
   case HardDriveNode::GuidSignature:
-    AppendFormatted(Buffer, u"HD(%d,%s,%g,", PartitionNumber, u"GPT", Signature);
+    AppendFormatted(Buffer, u"HD(%u,%s,%g,", PartitionNumber, u"GPT", Signature);
     break;
   default:
-    AppendFormatted(Buffer, u"HD(%d,%d,0,", PartitionNumber, SignatureType);
+    AppendFormatted(Buffer, u"HD(%u,%d,0,", PartitionNumber, SignatureType);
     break;
   }
   // MBRType has no place in the text.
@@ -104,8 +104,10 @@ VOID RenderFilePath(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BO
   const UINTN Count = Length < FilePathNode::MinSize ? 0 : (Length - FilePathNode::PathName) / 2;
   auto *Copy = static_cast<CHAR16 *>(
       PoolAllocateTerminatedCopy(Count * sizeof(CHAR16), Name, sizeof(CHAR16)));
-  if (Copy == nullptr)
+  if (Copy == nullptr) {
+    Buffer->Lost = 1; // the name could not be had: the text lacks it
     return;
+  }
   AppendFormatted(Buffer, u"%s", Copy);
   gBS->FreePool(Copy);
 }

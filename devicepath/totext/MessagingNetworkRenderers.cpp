@@ -116,7 +116,7 @@ VOID RenderUart(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT64 BaudRate = ReadUnaligned64(Bytes + UartNode::BaudRate);
   if (BaudRate != 0) {
-    AppendFormatted(Buffer, u"Uart(%ld,", BaudRate);
+    AppendFormatted(Buffer, u"Uart(%lu,", BaudRate);
   } else {
     AppendFormatted(Buffer, u"Uart(DEFAULT,");
   }
@@ -188,6 +188,7 @@ VOID RenderUri(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   auto *Copy = static_cast<CHAR8 *>(
       PoolAllocateTerminatedCopy(UriLength, NodeBytes(Node) + UriNode::Uri, 1));
   if (Copy == nullptr) {
+    Buffer->Lost = 1; // no copy, no text: the node's text is lost
     return;
   }
   AppendFormatted(Buffer, u"Uri(%a)", Copy);

@@ -83,6 +83,7 @@ VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOO
       Copy = static_cast<CHAR16 *>(
           PoolAllocateTerminatedCopy(SerialLength * sizeof(CHAR16), Stored, sizeof(CHAR16)));
       if (Copy == nullptr) {
+        Buffer->Lost = 1; // no copy, no text: the node's text is lost
         return;
       }
       Serial = Copy;

@@ -18,6 +18,7 @@ CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const Form
   // terminator included, so longer text could not be written: append nothing
   // rather than count characters that never reach the buffer.
   if (Needed >= StringLengthLimit) {
+    Buffer->Lost = 1;
     return Buffer->Str;
   }
 
@@ -25,12 +26,14 @@ CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const Form
   // only grows by texts below the limit, but a buffer handed in with an
   // absurd Count must not make the sizes wrap.
   if (Buffer->Count > (MaxUintn / 2 - 2 * Needed - 2) / 2) {
+    Buffer->Lost = 1;
     return Buffer->Str;
   }
   if (2 * (Buffer->Count + Needed) + 2 > Buffer->Capacity) {
     const UINTN NewCapacity = 2 * (Buffer->Count + 2 * Needed + 2);
     VOID *Grown = PoolReallocate(2 * Buffer->Count, NewCapacity, Buffer->Str);
     if (Grown == nullptr) {
+      Buffer->Lost = 1;
       return Buffer->Str;
     }
     Buffer->Str = static_cast<CHAR16 *>(Grown);

@@ -9,18 +9,23 @@
 // the TextBuffer and released with FreePool. Count is the number of
 // characters held, terminator not counted; Capacity is the size of the
 // allocation in bytes. Once Str is non-NULL, Str[Count] is a NUL character and
-// Capacity is at least 2 * (Count + 1). A new buffer is {NULL, 0, 0}.
+// Capacity is at least 2 * (Count + 1). Lost is set once any piece of text
+// could not be appended (no memory, or longer than the engine accepts): the
+// text then lacks that piece, and whoever hands the text on must not treat
+// it as whole. A new buffer is {NULL, 0, 0, 0}.
 struct TextBuffer {
   CHAR16 *Str;
   UINTN Count;
   UINTN Capacity;
+  BOOLEAN Lost;
 };
 
 // Appends the text of Format (CHAR16 format, format-engine directives) with
 // the arguments in Args: one count pass, one growth through PoolReallocate
 // when the text does not fit, one write pass. An append that cannot be
 // completed (no memory, or text longer than the engine accepts) appends
-// nothing and leaves the buffer as it was. Returns Buffer->Str.
+// nothing, leaves the text as it was and sets Lost; later appends go on.
+// Returns Buffer->Str.
 CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args);
 
 // Typed front end: each argument becomes one 64-bit slot.

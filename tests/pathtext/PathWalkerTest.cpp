@@ -100,10 +100,11 @@ struct MisfitCase {
   const char *Name;
   Bytes Node; // without the end node
   const char *Text;
+  bool AllowShortcuts = false;
 };
 
-// Nodes whose Length does not fit their kind: generic form, which parses back
-// to the same bytes.
+// Nodes whose Length does not fit their kind, and nodes whose renderer writes
+// nothing: generic form, which parses back to the same bytes.
 const MisfitCase MisfitCases[] = {
     {"Pci one byte long", {0x01, 0x01, 0x07, 0x00, 0x01, 0x02, 0xAB}, "HardwarePath(0x1,0102AB)"},
     {"Acpi short", {0x02, 0x01, 0x08, 0x00, 0xD0, 0x41, 0x03, 0x0A}, "AcpiPath(0x1,D041030A)"},
@@ -113,6 +114,14 @@ const MisfitCase MisfitCases[] = {
      "0109)"},
     {"vendor shorter than its GUID", {0x04, 0x03, 0x05, 0x00, 0xEE}, "MediaPath(0x3,EE)"},
     {"file path without NUL", {0x04, 0x04, 0x06, 0x00, 0x41, 0x00}, "MediaPath(0x4,4100)"},
+    // The terminator is a whole zero unit: U+0100 and U+3000 have a zero low
+    // byte and do not end the name.
+    {"file path of U+0100 without NUL",
+     {0x04, 0x04, 0x06, 0x00, 0x00, 0x01},
+     "MediaPath(0x4,0001)"},
+    {"file path ending in U+3000 without NUL",
+     {0x04, 0x04, 0x08, 0x00, 0x41, 0x00, 0x00, 0x30},
+     "MediaPath(0x4,41000030)"},
     {"file path of odd Length",
      {0x04, 0x04, 0x07, 0x00, 0x41, 0x00, 0x00},
      "MediaPath(0x4,410000)"},
@@ -131,6 +140,13 @@ const MisfitCase MisfitCases[] = {
     {"Type 0xFF end node", {0xFF, 0xFF, 0x04, 0x00}, "Path(0xFF,0xFF,)"},
     {"unknown messaging subtype", {0x03, 0x07, 0x06, 0x00, 0x12, 0x34}, "Msg(0x7,1234)"},
     {"unknown type", {0x42, 0x01, 0x05, 0x00, 0x99}, "Path(0x42,0x1,99)"},
+    // Renderers that write nothing for these nodes.
+    {"file path with an empty name", {0x04, 0x04, 0x06, 0x00, 0x00, 0x00}, "MediaPath(0x4,0000)"},
+    {"UART flow control of map 3",
+     {0x03, 0x0A, 0x18, 0x00, 0x9D, 0x9A, 0x49, 0x37, 0x2F, 0x54, 0x89, 0x4C,
+      0xA0, 0x26, 0x35, 0xDA, 0x14, 0x20, 0x94, 0xE4, 0x03, 0x00, 0x00, 0x00},
+     "Msg(0xA,9D9A49372F54894CA02635DA142094E403000000)",
+     true},
 };
 
 class PathMisfit : public FirmwareTestWithParam<MisfitCase> {};
@@ -139,10 +155,16 @@ TEST_P(PathMisfit, GenericFormAndBack) {
   const MisfitCase &C = GetParam();
   Bytes P = C.Node;
   P.insert(P.end(), {0x7F, 0xFF, 0x04, 0x00});
-  TextOutcome R = RenderPath(P);
+  TextOutcome R = RenderPath(P, false, C.AllowShortcuts);
   ASSERT_TRUE(R.Text);
   EXPECT_EQ(R.Fault, PathToTextOk);
   EXPECT_EQ(*R.Text, C.Text);
+  // The same text between two other nodes: nothing vanishes around it.
+  Bytes Between = {0x01, 0x01, 0x06, 0x00, 0x02, 0x1F};
+  Between.insert(Between.end(), C.Node.begin(), C.Node.end());
+  Between.insert(Between.end(), {0x01, 0x01, 0x06, 0x00, 0x03, 0x1F, 0x7F, 0xFF, 0x04, 0x00});
+  EXPECT_EQ(RenderPath(Between, false, C.AllowShortcuts).Text,
+            std::string("Pci(0x1F,0x2)/") + C.Text + "/Pci(0x1F,0x3)");
   BytesOutcome Back = ParsePath(C.Text);
   ASSERT_TRUE(Back.Path) << PathFromTextFaultText(Back.Fault);
   EXPECT_EQ(*Back.Path, P);
@@ -260,34 +282,101 @@ TEST_F(PathWalker, TextLengthLimit) {
   EXPECT_EQ(R.Fault, PathFromTextTooLong);
 }
 
-TEST_F(PathWalker, AllocationFailureSweep) {
-  const std::string Text =
-      "PciRoot(0x0)/Pci(0x1,0x0)/Dns(1.2.3.4,5.6.7.8),UsbWwid(0x1,0x2,0x3,\"AB\")/\\EFI\\X";
-  Fw.ClearAllocationFaults();
-  BytesOutcome Good = ParsePath(Text);
-  ASSERT_TRUE(Good.Path);
-  const std::size_t ParseAllocations = Fw.AllocationsSinceFaultPlan();
-  for (std::size_t K = 1; K <= ParseAllocations; ++K) {
-    Fw.FailAllocationNumber(K);
-    BytesOutcome R = ParsePath(Text);
-    EXPECT_FALSE(R.Path) << "allocation " << K;
-    EXPECT_TRUE(R.Fault == PathFromTextOutOfResources || R.Fault == PathFromTextParserFailed);
-    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K;
+std::string PciChain(std::size_t Nodes) {
+  std::string Text = "PciRoot(0x0)";
+  for (std::size_t I = 0; I < Nodes; ++I)
+    Text += "/Pci(0x" + std::to_string(I % 8) + ",0x0)";
+  return Text;
+}
+
+struct RefusedAllocationCase {
+  const char *Name;
+  std::string Text;
+  bool DisplayOnly;
+  bool AllowShortcuts;
+  bool SweepParse = true; // off where parsing the text thousands of times is too slow
+};
+
+// Paths whose rendering allocates in every way the walker and the renderers
+// do: the presized text, growth by the appends, the walker's own growth on a
+// long path, and the renderers' temporary copies (UsbWwid, Uri).
+const RefusedAllocationCase RefusedAllocationCases[] = {
+    {"UsbWwid copy between fixed nodes",
+     "PciRoot(0x0)/Pci(0x1,0x0)/UsbWwid(0x1,0x2,0x3,\"AB\")/"
+     "HD(1,GPT,8BE4DF61-93CA-11D2-AA0D-00E098032B8C,0x800,0x100000)",
+     false, false},
+    {"Dns, instances and a file path",
+     "PciRoot(0x0)/Pci(0x1,0x0)/Dns(1.2.3.4,5.6.7.8),UsbWwid(0x1,0x2,0x3,\"AB\")/\\EFI\\X", false,
+     false},
+    {"Uri copy, shown only", "PciRoot(0x0)/Pci(0x2,0x0)/MAC(001122334455,0x1)/Uri(http://a/b)",
+     true, false},
+    {"UART flow control of map 3 in the generic form",
+     "PciRoot(0x0)/Pci(0x1F,0x2)/Msg(0xA,9D9A49372F54894CA02635DA142094E403000000)", false, true},
+    {"path longer than the presized text", PciChain(6000), false, false, false},
+};
+
+// Past the presized text the walker grows its buffer by half at a time: a
+// handful of allocations however long the path (growing by each node's text
+// copied the whole text again every other node), and a buffer within 1.5
+// times of the text and one node's room.
+TEST_F(PathWalker, LongPathGrowsByAFactor) {
+  for (std::size_t Nodes : {6000u, 24000u, 60000u}) {
+    SCOPED_TRACE(Nodes);
+    // Two instances of Pci nodes.
+    Bytes P;
+    for (std::size_t I = 0; I < Nodes; ++I)
+      P.insert(P.end(), {0x01, 0x01, 0x06, 0x00, static_cast<std::uint8_t>(I % 8), 0x1F});
+    P.insert(P.end(), {0x7F, 0x01, 0x04, 0x00});
+    P.insert(P.end(), P.begin(), P.end() - 4);
+    P.insert(P.end(), {0x7F, 0xFF, 0x04, 0x00});
+    Fw.ClearAllocationFaults();
+    PathToTextResult R = DevicePathToText(P.data(), P.size(), false, false);
+    ASSERT_NE(R.Text, nullptr);
+    const std::size_t Allocations = Fw.AllocationsSinceFaultPlan();
+    const std::size_t TextBytes = 2 * (R.Length + 1);
+    EXPECT_LE(Allocations, 16u) << "text of " << R.Length << " characters";
+    EXPECT_LE(Fw.BlockSize(R.Text), TextBytes + TextBytes / 2 + 256);
+    gBS->FreePool(R.Text);
+  }
+}
+
+// Each allocation of a rendering refused in turn: never a text that lacks a
+// piece, only no text and the fault, with no block left; every allocation is
+// one the text needs. Parsing the same text fails cleanly too.
+TEST_F(PathWalker, RefusedAllocationOutcomes) {
+  for (const RefusedAllocationCase &C : RefusedAllocationCases) {
+    SCOPED_TRACE(C.Name);
+    Fw.ClearAllocationFaults();
+    BytesOutcome Good = ParsePath(C.Text);
+    ASSERT_TRUE(Good.Path) << PathFromTextFaultText(Good.Fault);
+    const std::size_t ParseAllocations = C.SweepParse ? Fw.AllocationsSinceFaultPlan() : 0;
+    for (std::size_t K = 1; K <= ParseAllocations; ++K) {
+      Fw.FailAllocationNumber(K);
+      BytesOutcome R = ParsePath(C.Text);
+      EXPECT_FALSE(R.Path) << "allocation " << K;
+      EXPECT_TRUE(R.Fault == PathFromTextOutOfResources || R.Fault == PathFromTextParserFailed);
+      EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K;
+    }
+
+    Fw.ClearAllocationFaults();
+    TextOutcome Full = RenderPath(*Good.Path, C.DisplayOnly, C.AllowShortcuts);
+    ASSERT_TRUE(Full.Text);
+    EXPECT_EQ(Full.Fault, PathToTextOk);
+    const std::size_t RenderAllocations = Fw.AllocationsSinceFaultPlan();
+    for (std::size_t K = 1; K <= RenderAllocations + 1; ++K) {
+      Fw.FailAllocationNumber(K);
+      TextOutcome R = RenderPath(*Good.Path, C.DisplayOnly, C.AllowShortcuts);
+      if (K <= RenderAllocations) {
+        EXPECT_EQ(R.Text, std::nullopt) << "allocation " << K << " of " << RenderAllocations;
+        EXPECT_EQ(R.Fault, PathToTextOutOfResources) << "allocation " << K;
+      } else {
+        EXPECT_EQ(R.Text, Full.Text) << "nothing refused";
+        EXPECT_EQ(R.Fault, PathToTextOk);
+      }
+      EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K;
+    }
   }
   Fw.ClearAllocationFaults();
-  TextOutcome Full = RenderPath(*Good.Path);
-  ASSERT_TRUE(Full.Text);
-  const std::size_t RenderAllocations = Fw.AllocationsSinceFaultPlan();
-  for (std::size_t K = 1; K <= RenderAllocations; ++K) {
-    Fw.FailAllocationNumber(K);
-    TextOutcome R = RenderPath(*Good.Path);
-    // Either no text at all, or the text without the piece that failed.
-    if (R.Text)
-      EXPECT_LT(R.Text->size(), Full.Text->size()) << "allocation " << K;
-    else
-      EXPECT_EQ(R.Fault, PathToTextOutOfResources);
-    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K;
-  }
 }
 
 } // namespace

@@ -16,7 +16,7 @@ struct Emitter {
 // Builds one line in a TextBuffer and hands it to the sink.
 template <typename... Args>
 VOID Emit(Emitter *E, const CHAR16 *Format, Args... args) {
-  TextBuffer Line = {nullptr, 0, 0};
+  TextBuffer Line = {nullptr, 0, 0, 0};
   AppendFormatted(&Line, Format, args...);
   E->Sink(Line.Str != nullptr ? Line.Str : u"<out of memory>", E->Context);
   if (Line.Str != nullptr)
@@ -25,7 +25,7 @@ VOID Emit(Emitter *E, const CHAR16 *Format, Args... args) {
 }
 
 VOID EmitHex(Emitter *E, const UINT8 *Bytes, UINTN Size) {
-  TextBuffer Line = {nullptr, 0, 0};
+  TextBuffer Line = {nullptr, 0, 0, 0};
   AppendFormatted(&Line, u"bytes: ");
   for (UINTN I = 0; I < Size; ++I)
     AppendFormatted(&Line, u"%02x", Bytes[I]);

@@ -1,9 +1,10 @@
 // Allocation-failure sweep over both path walkers and, through the
 // binary-to-text walker, every renderer. For every k the k-th allocation is
 // refused: the text-to-binary walker must return no path and name the
-// failure; the binary-to-text walker must return either no text and
-// PathToTextOutOfResources or a text that only lacks pieces of the full one.
-// No pool block may be left behind.
+// failure; the binary-to-text walker must return no text and
+// PathToTextOutOfResources (every allocation it makes is one the text needs,
+// and a text lacking a piece is never handed out). No pool block may be left
+// behind.
 #include "devicepath/PathFromText.h"
 #include "devicepath/PathToText.h"
 #include "platform/ServiceTables.h"
@@ -37,18 +38,6 @@ std::vector<SweepInput> Inputs() {
 
 std::u16string Widen(const std::string &Text) {
   return std::u16string(Text.begin(), Text.end());
-}
-
-bool IsSubsequence(const std::u16string &Part, const std::u16string &Whole) {
-  std::size_t W = 0;
-  for (char16_t C : Part) {
-    while (W < Whole.size() && Whole[W] != C)
-      ++W;
-    if (W == Whole.size())
-      return false;
-    ++W;
-  }
-  return true;
 }
 
 class WalkerAllocationSweep : public FirmwareTestWithParam<SweepInput> {
@@ -105,17 +94,21 @@ TEST_P(WalkerAllocationSweep, BinaryToTextAndEveryRenderer) {
     for (std::size_t K = 1; K <= Count; ++K) {
       Fw.FailAllocationNumber(K);
       PathToTextResult R = ToText(Path, DisplayOnly, AllowShortcuts);
-      if (R.Text == nullptr) {
-        EXPECT_EQ(R.Fault, PathToTextOutOfResources) << "allocation " << K << " refused";
-      } else {
-        const std::u16string Partial(R.Text, R.Length);
+      EXPECT_EQ(R.Fault, PathToTextOutOfResources) << "allocation " << K << " of " << Count;
+      if (R.Text != nullptr) {
+        ADD_FAILURE() << "allocation " << K << " refused, yet a text came back: "
+                      << std::string(R.Text, R.Text + R.Length)
+                      << (std::u16string(R.Text, R.Length) == Full ? " (the whole text)" : "");
         gBS->FreePool(R.Text);
-        EXPECT_EQ(R.Fault, PathToTextOk);
-        EXPECT_TRUE(IsSubsequence(Partial, Full))
-            << "allocation " << K << " refused: text is not the full text with pieces left out";
       }
       EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K << " of " << Count << " refused";
     }
+    // One allocation more than the render needs: nothing is refused.
+    Fw.FailAllocationNumber(Count + 1);
+    PathToTextResult Whole = ToText(Path, DisplayOnly, AllowShortcuts);
+    ASSERT_NE(Whole.Text, nullptr);
+    EXPECT_EQ(std::u16string(Whole.Text, Whole.Length), Full);
+    gBS->FreePool(Whole.Text);
   }
 }
 

@@ -122,6 +122,11 @@ TEST_F(NetworkRenderTest, UartSettings) {
       {"largest codes", UartNode(300, 8, 0xFF, 0xFF), false, false, "Uart(300,8,x,x)"},
       {"baud rate above 32 bits", UartNode(0x100000000, 8, 1, 1), false, false,
        "Uart(4294967296,8,N,1)"},
+      // BaudRate is unsigned: no minus sign from bit 63 on.
+      {"baud rate with bit 63 set", UartNode(0x8000000000000000, 8, 1, 1), false, false,
+       "Uart(9223372036854775808,8,N,1)"},
+      {"largest baud rate", UartNode(~0ULL, 8, 1, 1), false, false,
+       "Uart(18446744073709551615,8,N,1)"},
   };
   CheckMessagingCases(Cases);
 }
@@ -232,13 +237,14 @@ TEST_F(NetworkRenderTest, UriCopyReleasedAndItsFailure) {
   for (std::size_t Failing : {1u, 2u}) {
     SCOPED_TRACE(Failing);
     PlacedNode Placed(Uri);
-    TextBuffer Buffer = {nullptr, 0, 0};
+    TextBuffer Buffer = {nullptr, 0, 0, 0};
     AppendFormatted(&Buffer, u"Pre/");
     ASSERT_NE(Buffer.Str, nullptr);
     Fw.FailAllocationNumber(Failing);
     RenderUri(&Buffer, Placed.Get(), false, false);
     Fw.ClearAllocationFaults();
     EXPECT_EQ(Narrow(std::u16string_view(Buffer.Str, Buffer.Count)), "Pre/");
+    EXPECT_TRUE(Buffer.Lost);
     EXPECT_EQ(Buffer.Str[Buffer.Count], u'\0');
     gBS->FreePool(Buffer.Str);
     EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
@@ -246,7 +252,7 @@ TEST_F(NetworkRenderTest, UriCopyReleasedAndItsFailure) {
 
   Fw.FailAllocationNumber(1);
   PlacedNode Placed(Uri);
-  TextBuffer Buffer = {nullptr, 0, 0};
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
   RenderUri(&Buffer, Placed.Get(), false, false);
   EXPECT_EQ(Buffer.Str, nullptr);
   EXPECT_EQ(Buffer.Count, 0u);

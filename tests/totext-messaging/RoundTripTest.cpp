@@ -164,6 +164,8 @@ TEST_F(MessagingRoundTripTest, NetworkSerialAndWireless) {
       {"uart", Uart(115200, 8, 1, 1)},
       {"uart, even, one and a half", Uart(9600, 7, 2, 2)},
       {"uart, odd, two", Uart(0x100000000, 5, 3, 3)},
+      {"uart, baud rate with bit 63 set", Uart(0x8000000000000000, 8, 1, 1)},
+      {"uart, largest baud rate", Uart(~0ULL, 8, 1, 1)},
       {"uart, mark, default stop bits", Uart(300, 6, 4, 0)},
       {"uart, space, default parity", Uart(300, 6, 5, 1)},
       {"uart, default parity", Uart(300, 6, 0, 1)},

@@ -61,7 +61,7 @@ TEST_F(UsbRenderTest, UsbWwidSerialFromLength) {
 std::string RenderAligned(NodeRenderer Renderer, const Bytes &NodeBytes) {
   std::unique_ptr<UINT8[]> Block(new UINT8[NodeBytes.size()]);
   std::copy(NodeBytes.begin(), NodeBytes.end(), Block.get());
-  TextBuffer Buffer = {nullptr, 0, 0};
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
   Renderer(&Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Block.get()), false, false);
   if (Buffer.Str == nullptr)
     return std::string();
@@ -103,33 +103,40 @@ TEST_F(UsbRenderTest, UsbWwidCopiesOnlyWhenNeeded) {
 }
 
 // Text already in the buffer, then one renderer run with the N-th allocation
-// refused.
-std::string RenderAfterPrefix(sim::Firmware &Fw, NodeRenderer Renderer, const Bytes &NodeBytes,
-                              std::size_t FailingAllocation) {
+// refused; the text, and whether the buffer knows that it lacks a piece.
+struct PrefixedRender {
+  std::string Text;
+  bool Lost;
+  bool operator==(const PrefixedRender &) const = default;
+};
+
+PrefixedRender RenderAfterPrefix(sim::Firmware &Fw, NodeRenderer Renderer, const Bytes &NodeBytes,
+                                 std::size_t FailingAllocation) {
   PlacedNode Placed(NodeBytes);
-  TextBuffer Buffer = {nullptr, 0, 0};
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
   AppendFormatted(&Buffer, u"Pre/");
   EXPECT_NE(Buffer.Str, nullptr);
   Fw.FailAllocationNumber(FailingAllocation);
   Renderer(&Buffer, Placed.Get(), false, false);
   Fw.ClearAllocationFaults();
   EXPECT_EQ(Buffer.Str[Buffer.Count], u'\0');
-  std::string Text = Narrow(std::u16string_view(Buffer.Str, Buffer.Count));
+  PrefixedRender Out{Narrow(std::u16string_view(Buffer.Str, Buffer.Count)), Buffer.Lost != 0};
   gBS->FreePool(Buffer.Str);
-  return Text;
+  return Out;
 }
 
 TEST_F(UsbRenderTest, UsbWwidCopyFailureAppendsNothing) {
   // The copy is the first allocation; the buffer growth the second.
-  EXPECT_EQ(RenderAfterPrefix(Fw, RenderUsbWwid, UsbWwidNode(u"ABCDEFGH"), 1), "Pre/");
-  EXPECT_EQ(RenderAfterPrefix(Fw, RenderUsbWwid, UsbWwidNode(u"ABCDEFGH"), 2), "Pre/");
+  const PrefixedRender Refused = {"Pre/", true};
+  EXPECT_EQ(RenderAfterPrefix(Fw, RenderUsbWwid, UsbWwidNode(u"ABCDEFGH"), 1), Refused);
+  EXPECT_EQ(RenderAfterPrefix(Fw, RenderUsbWwid, UsbWwidNode(u"ABCDEFGH"), 2), Refused);
   EXPECT_EQ(RenderAfterPrefix(Fw, RenderUsbWwid, UsbWwidNode(u"ABCDEFGH"), 3),
-            "Pre/UsbWwid(0x1234,0x5678,0x1,\"ABCDEFGH\")");
+            (PrefixedRender{"Pre/UsbWwid(0x1234,0x5678,0x1,\"ABCDEFGH\")", false}));
   EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
 
   // From an empty buffer nothing is allocated for the text either.
   Fw.FailAllocationNumber(1);
-  TextBuffer Buffer = {nullptr, 0, 0};
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
   PlacedNode Placed(UsbWwidNode(u"ABC"));
   RenderUsbWwid(&Buffer, Placed.Get(), false, false);
   EXPECT_EQ(Buffer.Str, nullptr);

@@ -43,6 +43,12 @@ TEST_F(MediaBbsRenderTest, HardDriveBySignatureType) {
        "HD(4,7,0,0x0,0x0)"},
       {"mbr type is not shown", HardDrive(1, 0x800, 0x100000, MbrSignature(0x12AB34CD), 2, 1),
        false, false, "HD(1,MBR,0x12AB34CD,0x800,0x100000)"},
+      // PartitionNumber is unsigned: no minus sign from bit 31 on.
+      {"partition number with bit 31 set",
+       HardDrive(0xDD7F4AEC, 0x1, 0x2, GuidBytes(SampleGuid), 2, 2), false, false,
+       "HD(3716106988,GPT," SAMPLE_GUID_TEXT ",0x1,0x2)"},
+      {"largest partition number", HardDrive(0xFFFFFFFF, 0x1, 0x2, MbrSignature(0xAB), 1, 1), false,
+       false, "HD(4294967295,MBR,0x000000AB,0x1,0x2)"},
   };
   CheckRenderCases(Cases);
 }

@@ -37,9 +37,10 @@ inline std::string RenderWith(NodeRenderer Renderer, const Bytes &Node, bool Dis
   // it reads in whole 16-bit units: keep that node at an even address.
   const bool WideText = Node[0] == MEDIA_DEVICE_PATH && Node[1] == MEDIA_FILEPATH_DP;
   PlacedNode Placed(Node, WideText ? 2 : 1);
-  TextBuffer Buffer = {nullptr, 0, 0};
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
   Renderer(&Buffer, Placed.Get(), DisplayOnly, AllowShortcuts);
   EXPECT_EQ(Placed.Contents(), Node) << "the renderer changed its node";
+  EXPECT_FALSE(Buffer.Lost) << "nothing was refused, yet the text counts as lacking a piece";
   if (Buffer.Str == nullptr) {
     EXPECT_EQ(Buffer.Count, 0u);
     EXPECT_EQ(Buffer.Capacity, 0u);

@@ -107,6 +107,8 @@ TEST_F(RenderParseRoundTripTest, SameBytesBack) {
       {"hard drive, mbr", HardDrive(1, MbrSignature(0x12AB34CD), 1, 1), false},
       {"hard drive, gpt", HardDrive(2, GuidBytes(SampleGuid), 2, 2), false},
       {"hard drive, no signature", HardDrive(3, Repeat(0, 16), 0, 0), false},
+      {"hard drive, partition number with bit 31 set",
+       HardDrive(0xDD7F4AEC, GuidBytes(SampleGuid), 2, 2), false},
       {"cdrom", Node(Media, MEDIA_CDROM_DP, {U32(0x1), U64(0x10), U64(0x20)}), false},
       {"media protocol", Node(Media, MEDIA_PROTOCOL_DP, {GuidBytes(SampleGuid)}), false},
       {"firmware file", Node(Media, MEDIA_PIWG_FW_FILE_DP, {GuidBytes(SampleGuid)}), false},

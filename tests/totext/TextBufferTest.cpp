@@ -16,7 +16,7 @@ using nodetest::Narrow;
 
 class TextBufferTest : public FirmwareTest {
 protected:
-  TextBuffer Buffer = {nullptr, 0, 0};
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
 
   void TearDown() override {
     if (Buffer.Str != nullptr)
@@ -111,6 +111,7 @@ TEST_F(TextBufferTest, FailedGrowthKeepsTheEarlierText) {
   EXPECT_EQ(Buffer.Capacity, Before.Capacity);
   EXPECT_EQ(Text(), "PciRoot(0x0)");
   EXPECT_EQ(Fw.Pool().FailedAllocations, 1u);
+  EXPECT_TRUE(Buffer.Lost);
 
   // Each later append stands on its own: one that fits needs no memory, one
   // that does not gets it again.
@@ -118,6 +119,7 @@ TEST_F(TextBufferTest, FailedGrowthKeepsTheEarlierText) {
   EXPECT_EQ(Text(), "PciRoot(0x0)/");
   AppendFormatted(&Buffer, u"Pci(0x%x,0x%x)", 0x1Fu, 0x2u);
   EXPECT_EQ(Text(), "PciRoot(0x0)/Pci(0x1F,0x2)");
+  EXPECT_TRUE(Buffer.Lost) << "a later append must not forget the lost piece";
 }
 
 TEST_F(TextBufferTest, FailedFirstGrowthLeavesTheBufferEmpty) {
@@ -127,6 +129,7 @@ TEST_F(TextBufferTest, FailedFirstGrowthLeavesTheBufferEmpty) {
   EXPECT_EQ(Buffer.Str, nullptr);
   EXPECT_EQ(Buffer.Count, 0u);
   EXPECT_EQ(Buffer.Capacity, 0u);
+  EXPECT_TRUE(Buffer.Lost);
 }
 
 TEST_F(TextBufferTest, RefusedFormatAppendsNothing) {
@@ -155,6 +158,7 @@ TEST_F(TextBufferTest, TextBeyondTheEngineLimitAppendsNothing) {
   AppendFormatted(&Buffer, u"keep");
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
+    Buffer.Lost = 0;
     const TextBuffer Before = Buffer;
     const std::size_t AllocationsBefore = Allocations();
     AppendFormatted(&Buffer, C.Format, C.Width, 1, C.Width, 2);
@@ -163,6 +167,7 @@ TEST_F(TextBufferTest, TextBeyondTheEngineLimitAppendsNothing) {
     EXPECT_EQ(Buffer.Capacity, Before.Capacity);
     EXPECT_EQ(Allocations(), AllocationsBefore);
     EXPECT_EQ(Text(), "keep");
+    EXPECT_TRUE(Buffer.Lost);
   }
 }
 
