@@ -1,5 +1,6 @@
 #include "devicepath/PathToText.h"
 
+#include "base/Memory.h"
 #include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/NodeFit.h"
@@ -141,10 +142,17 @@ bool ReserveNodeText(TextBuffer *Buffer, UINTN Expected) {
   UINTN NewCapacity = Buffer->Capacity + Buffer->Capacity / 2;
   if (NewCapacity < Least)
     NewCapacity = Least;
-  VOID *Grown = PoolReallocate(2 * Buffer->Count, NewCapacity, Buffer->Str);
+  // Only the text and its terminator are copied; as in Presize, nothing
+  // past them is read, so the rest is not filled.
+  CHAR16 *Grown = static_cast<CHAR16 *>(PoolAllocate(NewCapacity));
   if (Grown == nullptr)
     return false;
-  Buffer->Str = static_cast<CHAR16 *>(Grown);
+  if (Buffer->Str != nullptr) {
+    CopyBytes(Grown, Buffer->Str, 2 * Buffer->Count);
+    gBS->FreePool(Buffer->Str);
+  }
+  Grown[Buffer->Count] = 0;
+  Buffer->Str = Grown;
   Buffer->Capacity = NewCapacity;
   return true;
 }
