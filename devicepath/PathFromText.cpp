@@ -142,6 +142,11 @@ void WalkText(const CHAR16 *Text, UINTN TextLength, Walk *W, bool WholePath) {
       W->Position = FirstOpen;
       return;
     }
+    if (I - Start > StringLengthLimit) {
+      W->Fault = PathFromTextTooLong;
+      W->Position = Start;
+      return;
+    }
     if (I > Start) {
       NodeOutcome Outcome = ParseNodeText(Text, Start, I);
       if (Outcome.Node == nullptr) {
@@ -175,9 +180,10 @@ void WalkText(const CHAR16 *Text, UINTN TextLength, Walk *W, bool WholePath) {
 }
 
 PathFromTextResult Run(const CHAR16 *Text, bool WholePath) {
-  UINTN TextLength = WideStrLenBounded(Text, StringLengthLimit + 1);
-  if (TextLength > StringLengthLimit)
-    return {nullptr, 0, PathFromTextTooLong, 0};
+  // A whole path is as long as its nodes make it (a million nodes render to
+  // millions of characters); the limit that bounds every conversion applies
+  // to each node text (WalkText).
+  const UINTN TextLength = WideStrLenBounded(Text, ~static_cast<UINTN>(0));
   Walk W = {{nullptr, 0, 0}, 0, PathFromTextOk, 0};
   WalkText(Text, TextLength, &W, WholePath);
   if (W.Fault == PathFromTextOk) {
@@ -213,7 +219,7 @@ const CHAR8 *PathFromTextFaultText(PathFromTextFault Fault) {
   case PathFromTextOk:
     return "ok";
   case PathFromTextTooLong:
-    return "text longer than 1000000 characters";
+    return "node text longer than 1000000 characters";
   case PathFromTextUnknownKeyword:
     return "unknown node keyword";
   case PathFromTextUnbalanced:

@@ -10,7 +10,7 @@
 
 enum PathFromTextFault : UINT32 {
   PathFromTextOk = 0,
-  PathFromTextTooLong,        // longer than StringLengthLimit characters
+  PathFromTextTooLong,        // a node text longer than StringLengthLimit characters
   PathFromTextUnknownKeyword, // no parser has this keyword
   PathFromTextUnbalanced,     // a parenthesis without its partner
   PathFromTextTrailingText,   // text after the ")" that closes a node

@@ -275,11 +275,42 @@ TEST_F(PathWalker, TextForms) {
             "Uri(http://a/b)/Dns(1.2.3.4,5.6.7.8)");
 }
 
+// The length limit of every conversion bounds each node text, not the
+// whole path: a path of many nodes is as long as they make it.
 TEST_F(PathWalker, TextLengthLimit) {
-  std::u16string Long(1000001, u'A');
-  PathFromTextResult R = TextToDevicePath(Long.c_str());
-  EXPECT_EQ(R.Path, nullptr);
-  EXPECT_EQ(R.Fault, PathFromTextTooLong);
+  const std::u16string Over(1000001, u'A');
+  const std::u16string At(1000000, u'A');
+  std::u16string ManyNodes = u"Pci(0x1,0x0)";
+  for (int I = 1; I < 100000; ++I)
+    ManyNodes += u"/Pci(0x1,0x0)";
+  struct Case {
+    const char *Name;
+    std::u16string Text;
+    bool WholePath;
+    PathFromTextFault Fault;
+    UINTN Position;
+    UINTN Size;
+  } const Cases[] = {
+      {"one node text over the limit", Over, true, PathFromTextTooLong, 0, 0},
+      {"second node text over the limit", u"Pci(0x0,0x0)/" + Over, true, PathFromTextTooLong, 13,
+       0},
+      {"single node over the limit", Over, false, PathFromTextTooLong, 0, 0},
+      // A file path node of a million characters does not fit its Length.
+      {"node text at the limit", At, true, PathFromTextParserFailed, 0, 0},
+      {"100,000 nodes, 1.3 million characters", ManyNodes, true, PathFromTextOk, 0, 6 * 100000 + 4},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    PathFromTextResult R =
+        C.WholePath ? TextToDevicePath(C.Text.c_str()) : TextToDeviceNode(C.Text.c_str());
+    EXPECT_EQ(R.Fault, C.Fault);
+    EXPECT_EQ(R.FaultPosition, C.Position);
+    EXPECT_EQ(R.Size, C.Size);
+    EXPECT_EQ(R.Path == nullptr, C.Fault != PathFromTextOk);
+    if (R.Path != nullptr)
+      gBS->FreePool(R.Path);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
+  }
 }
 
 std::string PciChain(std::size_t Nodes) {
