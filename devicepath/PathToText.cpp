@@ -105,7 +105,7 @@ UINTN ExpectedTextLength(const UINT8 *Node, UINT16 Length) {
 }
 
 // The most the walk sizes ahead from the node headers. A longer path starts
-// with this much room and grows as it goes (ReserveNodeText).
+// with this much room and doubles it as it goes (ReserveNodeText).
 constexpr UINTN PresizeLimit = 0x10000;
 
 // Gives an empty buffer room for the expected text of the nodes (at most
@@ -130,16 +130,16 @@ bool Presize(TextBuffer *Buffer, UINTN Expected) {
 }
 
 // Before each node of a path: room for its expected text and the
-// terminator, grown by half the capacity when it is short. The appends grow
-// a buffer only by the text at hand, which for a long path would copy the
-// whole text again every other node; growing by a factor here keeps the
-// copies linear in the text and the buffer within 1.5 times of it. False
-// when the growth is refused.
+// terminator, doubling the capacity when it is short. The appends grow a
+// buffer only by the text at hand, which for a long path would copy the
+// whole text again every other node; doubling here keeps the copies linear
+// in the text (about one copy of it in all) and the buffer within twice the
+// text. False when the growth is refused.
 bool ReserveNodeText(TextBuffer *Buffer, UINTN Expected) {
   const UINTN Least = 2 * (Buffer->Count + Expected + 1);
   if (Least <= Buffer->Capacity)
     return true;
-  UINTN NewCapacity = Buffer->Capacity + Buffer->Capacity / 2;
+  UINTN NewCapacity = 2 * Buffer->Capacity;
   if (NewCapacity < Least)
     NewCapacity = Least;
   // Only the text and its terminator are copied; as in Presize, nothing

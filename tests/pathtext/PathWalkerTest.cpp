@@ -346,10 +346,10 @@ const RefusedAllocationCase RefusedAllocationCases[] = {
     {"path longer than the presized text", PciChain(6000), false, false, false},
 };
 
-// Past the presized text the walker grows its buffer by half at a time: a
-// handful of allocations however long the path (growing by each node's text
-// copied the whole text again every other node), and a buffer within 1.5
-// times of the text and one node's room.
+// Past the presized text the walker doubles its buffer: a handful of
+// allocations however long the path (growing by each node's text copied the
+// whole text again every other node), and a buffer within twice the text
+// and one node's room.
 TEST_F(PathWalker, LongPathGrowsByAFactor) {
   for (std::size_t Nodes : {6000u, 24000u, 60000u}) {
     SCOPED_TRACE(Nodes);
@@ -366,7 +366,7 @@ TEST_F(PathWalker, LongPathGrowsByAFactor) {
     const std::size_t Allocations = Fw.AllocationsSinceFaultPlan();
     const std::size_t TextBytes = 2 * (R.Length + 1);
     EXPECT_LE(Allocations, 16u) << "text of " << R.Length << " characters";
-    EXPECT_LE(Fw.BlockSize(R.Text), TextBytes + TextBytes / 2 + 256);
+    EXPECT_LE(Fw.BlockSize(R.Text), 2 * TextBytes + 256);
     gBS->FreePool(R.Text);
   }
 }
