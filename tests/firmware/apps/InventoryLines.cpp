@@ -92,7 +92,7 @@ UINTN MeasureFirmwarePath(const UINT8 *Path, UINTN Limit) {
 VOID EmitInventoryLine(const CHAR16 *Origin, const UINT8 *Path, UINTN Size,
                        const EFI_DEVICE_PATH_TO_TEXT_PROTOCOL *Firmware, InventoryLineSink Sink,
                        VOID *Context) {
-  TextBuffer Line = {nullptr, 0, 0};
+  TextBuffer Line = {nullptr, 0, 0, 0};
   AppendFormatted(&Line, u"path\t");
   AppendEscaped(&Line, Origin);
   AppendFormatted(&Line, u"\t");
@@ -118,7 +118,7 @@ VOID EmitInventoryLine(const CHAR16 *Origin, const UINT8 *Path, UINTN Size,
 }
 
 VOID EmitInventoryOptions(const VOID *Options, UINT32 Size, InventoryLineSink Sink, VOID *Context) {
-  TextBuffer Line = {nullptr, 0, 0};
+  TextBuffer Line = {nullptr, 0, 0, 0};
   const UINTN Shown = Options == nullptr          ? 0
                       : Size < InventoryPathLimit ? Size
                                                   : InventoryPathLimit;
@@ -129,7 +129,7 @@ VOID EmitInventoryOptions(const VOID *Options, UINT32 Size, InventoryLineSink Si
 
 VOID EmitInventoryNote(const CHAR16 *Origin, const CHAR16 *Text, InventoryLineSink Sink,
                        VOID *Context) {
-  TextBuffer Line = {nullptr, 0, 0};
+  TextBuffer Line = {nullptr, 0, 0, 0};
   AppendFormatted(&Line, u"note\t");
   AppendEscaped(&Line, Origin);
   AppendFormatted(&Line, u"\t");
