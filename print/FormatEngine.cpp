@@ -1,7 +1,8 @@
 // The format engine: entry checks, one pass over the format, directive
-// parsing and the number, character and string conversions. The walk is
-// instantiated once per (format width, output kind) pair, so the inner
-// loops test no width flags.
+// parsing and the number, character and string conversions. One walk reads
+// ASCII and CHAR16 formats alike through FormatReader; it is instantiated
+// once per output kind (CHAR16, ASCII, count only), so the inner loops test
+// no output width.
 #include "print/FormatEngine.h"
 
 #include "base/NumericText.h"
@@ -76,43 +77,58 @@ NSG_FORMAT_INLINE bool IsPlain(UINTN Char) {
   return Char > '%' || ((StopCharMask >> Char) & 1) == 0;
 }
 
-// Digits of Value in the given radix, most significant first, ending at End.
-NSG_FORMAT_INLINE UINT8 *HexDigits(UINT64 Value, UINT8 *End) {
+// Digits of Value, most significant first, ending at End, in units of the
+// output or of the scratch area.
+template <typename UnitT>
+NSG_FORMAT_INLINE UnitT *HexDigits(UINT64 Value, UnitT *End) {
   do {
-    *--End = static_cast<UINT8>(DigitTable[Value & 0xF]);
+    *--End = static_cast<UnitT>(DigitTable[Value & 0xF]);
     Value >>= 4;
   } while (Value != 0);
   return End;
 }
 
-NSG_FORMAT_INLINE UINT8 *DecimalDigits(UINT64 Value, UINT8 *End) {
+// "00" to "99": two decimal digits per division.
+constexpr struct DigitPairTable {
+  CHAR8 Pair[100][2];
+  constexpr DigitPairTable() : Pair() {
+    for (UINTN Index = 0; Index < 100; ++Index) {
+      Pair[Index][0] = static_cast<CHAR8>('0' + Index / 10);
+      Pair[Index][1] = static_cast<CHAR8>('0' + Index % 10);
+    }
+  }
+} DigitPairs;
+
+template <typename UnitT>
+NSG_FORMAT_INLINE UnitT *PutPair(UINT32 Pair, UnitT *End) {
+  End -= 2;
+  End[0] = static_cast<UnitT>(DigitPairs.Pair[Pair][0]);
+  End[1] = static_cast<UnitT>(DigitPairs.Pair[Pair][1]);
+  return End;
+}
+
+template <typename UnitT>
+NSG_FORMAT_INLINE UnitT *DecimalDigits(UINT64 Value, UnitT *End) {
   while (Value > 0xFFFFFFFFULL) {
     const UINT64 Quotient = Value / 100;
-    const UINT32 Pair = static_cast<UINT32>(Value - Quotient * 100);
-    *--End = static_cast<UINT8>(DigitTable[Pair % 10]);
-    *--End = static_cast<UINT8>(DigitTable[Pair / 10]);
+    End = PutPair(static_cast<UINT32>(Value - Quotient * 100), End);
     Value = Quotient;
   }
   UINT32 Small = static_cast<UINT32>(Value);
   while (Small >= 100) {
     const UINT32 Quotient = Small / 100;
-    const UINT32 Pair = Small - Quotient * 100;
-    *--End = static_cast<UINT8>(DigitTable[Pair % 10]);
-    *--End = static_cast<UINT8>(DigitTable[Pair / 10]);
+    End = PutPair(Small - Quotient * 100, End);
     Small = Quotient;
   }
-  if (Small >= 10) {
-    *--End = static_cast<UINT8>(DigitTable[Small % 10]);
-    *--End = static_cast<UINT8>(DigitTable[Small / 10]);
-  } else {
-    *--End = static_cast<UINT8>(DigitTable[Small]);
-  }
+  if (Small >= 10)
+    return PutPair(Small, End);
+  *--End = static_cast<UnitT>('0' + Small);
   return End;
 }
 
-// Digit counts for count-only mode, which needs no digits.
+// Digit counts for count-only mode and for digits written in place.
 NSG_FORMAT_INLINE UINTN HexDigitCount(UINT64 Value) {
-  return Value == 0 ? 1 : (67 - static_cast<UINTN>(__builtin_clzll(Value))) / 4;
+  return (67 - static_cast<UINTN>(__builtin_clzll(Value | 1))) / 4;
 }
 
 constexpr UINT64 PowersOfTen[] = {1ULL,
@@ -135,13 +151,17 @@ constexpr UINT64 PowersOfTen[] = {1ULL,
                                   100000000000000000ULL,
                                   1000000000000000000ULL,
                                   10000000000000000000ULL};
-constexpr UINTN MostDecimalDigits = sizeof(PowersOfTen) / sizeof(PowersOfTen[0]);
+static_assert(sizeof(PowersOfTen) / sizeof(PowersOfTen[0]) == 20, "UINT64 has up to 20 digits");
 
+// 1233 / 4096 is just above log10(2): (bits * 1233) >> 12 is the number of
+// digits of 2^bits less one, and one comparison settles the rest. 0 counts
+// as 1 (one digit); no other value changes its count by the low bit, as
+// every power of ten from 10 up is even.
 NSG_FORMAT_INLINE UINTN DecimalDigitCount(UINT64 Value) {
-  UINTN Count = 1;
-  while (Count < MostDecimalDigits && Value >= PowersOfTen[Count])
-    ++Count;
-  return Count;
+  const UINT64 Odd = Value | 1;
+  const UINTN Bits = 64 - static_cast<UINTN>(__builtin_clzll(Odd));
+  const UINTN Guess = (Bits * 1233) >> 12;
+  return Guess + (Odd >= PowersOfTen[Guess] ? 1 : 0);
 }
 
 // The state of one directive once its modifiers are read.
@@ -151,10 +171,28 @@ struct Directive {
   UINTN Precision;
 };
 
-template <typename FmtT>
+// The format's characters, read in the format's width: ASCII units as
+// unsigned 8-bit values, CHAR16 units as unsigned 16-bit values. Step is
+// the unit's size in bytes.
+struct FormatReader {
+  const UINT8 *Pos;
+  UINTN Step;
+
+  NSG_FORMAT_INLINE UINTN At(const UINT8 *Unit) const {
+    return Step == 1 ? *Unit : *reinterpret_cast<const CHAR16 *>(Unit);
+  }
+  NSG_FORMAT_INLINE UINTN Peek() const { return At(Pos); }
+  NSG_FORMAT_INLINE void Skip() { Pos += Step; }
+  NSG_FORMAT_INLINE UINTN Take() {
+    const UINTN Char = At(Pos);
+    Pos += Step;
+    return Char;
+  }
+};
+
 class FormatWalk {
 public:
-  NSG_FORMAT_INLINE FormatWalk(const FmtT *Format, const FormatArgList *ArgList, UINTN CallerFlags,
+  NSG_FORMAT_INLINE FormatWalk(FormatReader Format, const FormatArgList *ArgList, UINTN CallerFlags,
                                CHAR8 *Scratch)
       : Cursor(Format), CallerFlags(CallerFlags), Scratch(Scratch) {
     Args.Next = nullptr;
@@ -168,10 +206,11 @@ public:
   // Characters of the format before its terminator, once a count-only walk
   // is done: it stops at the terminator, or just past it when the format
   // ends inside a directive.
-  NSG_FORMAT_INLINE UINTN FormatLength(const FmtT *Format) const {
-    if (Cursor != Format && Cursor[-1] == 0)
-      return static_cast<UINTN>(Cursor - 1 - Format);
-    return static_cast<UINTN>(Cursor - Format);
+  NSG_FORMAT_INLINE UINTN FormatLength(const UINT8 *Format) const {
+    UINTN Length = static_cast<UINTN>(Cursor.Pos - Format) / Cursor.Step;
+    if (Length != 0 && Cursor.At(Cursor.Pos - Cursor.Step) == 0)
+      --Length;
+    return Length;
   }
 
   template <typename Sink>
@@ -181,11 +220,11 @@ public:
         if (Out.Full())
           return;
       }
-      const UINTN Char = *Cursor;
+      const UINTN Char = Cursor.Peek();
       if (IsPlain(Char)) {
         PlainRun(Out);
       } else if (Char == '%') {
-        ++Cursor;
+        Cursor.Skip();
         if (!DirectiveItem(Out))
           return;
       } else if (Char == 0) {
@@ -203,23 +242,23 @@ private:
   NSG_FORMAT_INLINE void PlainRun(StoreSink<OutT> &Out) {
     OutT *Pos = Out.Pos;
     OutT *const Limit = Out.Limit;
-    const FmtT *Format = Cursor;
+    FormatReader Format = Cursor;
     while (Pos != Limit) {
-      const UINTN Char = *Format;
+      const UINTN Char = Format.Peek();
       if (!IsPlain(Char))
         break;
       *Pos++ = static_cast<OutT>(Char);
-      ++Format;
+      Format.Skip();
     }
     Out.Pos = Pos;
     Cursor = Format;
   }
 
   NSG_FORMAT_INLINE void PlainRun(CountSink &Out) {
-    const FmtT *Format = Cursor;
-    while (IsPlain(*Format))
-      ++Format;
-    Out.Add(static_cast<UINTN>(Format - Cursor));
+    FormatReader Format = Cursor;
+    while (IsPlain(Format.Peek()))
+      Format.Skip();
+    Out.Add(static_cast<UINTN>(Format.Pos - Cursor.Pos) / Cursor.Step);
     Cursor = Format;
   }
 
@@ -227,16 +266,13 @@ private:
   template <typename Sink>
   NSG_FORMAT_INLINE void LineEnd(Sink &Out, const Directive &Item) {
     UINTN Length = 2;
-    if (*Cursor == 0x0A) {
-      ++Cursor;
-      if (*Cursor == 0x0D)
-        ++Cursor;
+    if (Cursor.Take() == 0x0A) {
+      if (Cursor.Peek() == 0x0D)
+        Cursor.Skip();
+    } else if (Cursor.Peek() == 0x0A) {
+      Cursor.Skip();
     } else {
-      ++Cursor;
-      if (*Cursor == 0x0A)
-        ++Cursor;
-      else
-        Length = 1;
+      Length = 1;
     }
     EmitText(Out, Item.Flags, Item.Width, Item.Precision, LineEndText, TextLength(Item, Length));
   }
@@ -254,7 +290,7 @@ private:
     Directive Item{CallerFlags, 0, 1};
     UINTN Char;
     for (;;) {
-      Char = *Cursor++;
+      Char = Cursor.Take();
       switch (Char) {
       case '-':
         Item.Flags |= FMT_ALIGN_LEFT;
@@ -293,11 +329,11 @@ private:
       case '9': {
         UINTN Value = Char - '0';
         for (;;) {
-          const UINTN Digit = static_cast<UINTN>(*Cursor) - '0';
+          const UINTN Digit = Cursor.Peek() - '0';
           if (Digit > 9)
             break;
           Value = Value * 10 + Digit;
-          ++Cursor;
+          Cursor.Skip();
         }
         SetWidthOrPrecision(Item, Value);
         continue;
@@ -375,7 +411,7 @@ private:
     }
     case 0x0A:
     case 0x0D:
-      --Cursor;
+      Cursor.Pos -= Cursor.Step;
       LineEnd(Out, Item);
       return true;
     case 0: {
@@ -422,6 +458,20 @@ private:
         Value = 0 - Value;
       }
     }
+    if constexpr (!Sink::Measure) {
+      // No sign but "-", no grouping, no precision, and no field or one
+      // that is zero-filled: the digits go straight to the output when the
+      // whole item fits.
+      constexpr UINTN Shaping = FMT_WIDTH_SET | FMT_PAD_ZEROS | FMT_PRECISION_SET | FMT_ALIGN_LEFT |
+                                FMT_SIGN_PLUS | FMT_SIGN_SPACE | FMT_GROUP_THOUSANDS;
+      const UINTN Shape = Item.Flags & Shaping;
+      if ((Shape & ~(FMT_PAD_ZEROS | FMT_ALIGN_LEFT)) == 0 ||
+          Shape == (FMT_WIDTH_SET | FMT_PAD_ZEROS)) {
+        const UINTN Width = (Shape & FMT_WIDTH_SET) != 0 ? Item.Width : 0;
+        if (NumberInPlace(Out, Value, Hex, Number.Prefix != 0, Width))
+          return;
+      }
+    }
     if constexpr (Sink::Measure) {
       Number.Digits = nullptr;
       Number.Count = Hex ? HexDigitCount(Value) : DecimalDigitCount(Value);
@@ -433,6 +483,33 @@ private:
     if (Value == 0 && Item.Precision == 0)
       Number.Count = 0;
     EmitNumber(Out, Item.Flags, Item.Width, Item.Precision, Number);
+  }
+
+  // The digits of Value (and a "-" before them when Negative), zero-filled
+  // to Width characters, written in place; false, with nothing written,
+  // when the item would not fit before the reserved last slot.
+  template <typename OutT>
+  NSG_FORMAT_INLINE static bool NumberInPlace(StoreSink<OutT> &Out, UINT64 Value, bool Hex,
+                                              bool Negative, UINTN Width) {
+    const UINTN Count = Hex ? HexDigitCount(Value) : DecimalDigitCount(Value);
+    const UINTN Length = Count + (Negative ? 1 : 0);
+    const UINTN Room = static_cast<UINTN>(Out.Limit - Out.Pos);
+    const UINTN Zeros = Width > Length ? Width - Length : 0;
+    if (Length > Room || Zeros > Room - Length)
+      return false;
+    OutT *Pos = Out.Pos;
+    if (Negative)
+      *Pos++ = static_cast<OutT>('-');
+    NSG_SCALAR_LOOP
+    for (UINTN Index = 0; Index < Zeros; ++Index)
+      *Pos++ = static_cast<OutT>('0');
+    OutT *const End = Pos + Count;
+    if (Hex)
+      HexDigits(Value, End);
+    else
+      DecimalDigits(Value, End);
+    Out.Pos = End;
+    return true;
   }
 
   // "a": an ASCII string; without a precision it is printed whole.
@@ -486,7 +563,7 @@ private:
     EmitText(Out, Item.Flags, Item.Width, Item.Precision, String, Length);
   }
 
-  const FmtT *Cursor;
+  FormatReader Cursor;
   UINTN CallerFlags;
   ArgCursor Args;
   // The call's scratch area: digits of a number, or the text of a "g",
@@ -495,30 +572,31 @@ private:
   CHAR8 *Scratch;
 };
 
-template <typename FmtT>
-UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, const FmtT *Format,
-                 const FormatArgList *ArgList) {
+NSG_FORMAT_INLINE UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
+                                   const FormatArgList *ArgList) {
   CHAR8 Scratch[ScratchSize];
-  FormatWalk<FmtT> Walk(Format, ArgList, Flags, Scratch);
+  const UINT8 *const Start = static_cast<const UINT8 *>(Format);
+  FormatWalk Walk(FormatReader{Start, (Flags & FMT_WIDE_FORMAT) != 0 ? 2u : 1u}, ArgList, Flags,
+                  Scratch);
   if ((Flags & FMT_MEASURE_ONLY) != 0) {
     // Counting reads the whole format, so the walk itself finds a format
     // over the limit.
     CountSink Out{0};
     Walk.Run(Out);
-    return Walk.FormatLength(Format) > StringLengthLimit ? 0 : Out.Count;
+    return Walk.FormatLength(Start) > StringLengthLimit ? 0 : Out.Count;
   }
   if ((Flags & FMT_WIDE_OUTPUT) != 0) {
-    CHAR16 *const Start = static_cast<CHAR16 *>(Buffer);
-    StoreSink<CHAR16> Out{Start, Start + BufferSize - 1};
+    CHAR16 *const First = static_cast<CHAR16 *>(Buffer);
+    StoreSink<CHAR16> Out{First, First + BufferSize - 1};
     Walk.Run(Out);
     *Out.Pos = 0;
-    return static_cast<UINTN>(Out.Pos - Start);
+    return static_cast<UINTN>(Out.Pos - First);
   }
-  CHAR8 *const Start = static_cast<CHAR8 *>(Buffer);
-  StoreSink<CHAR8> Out{Start, Start + BufferSize - 1};
+  CHAR8 *const First = static_cast<CHAR8 *>(Buffer);
+  StoreSink<CHAR8> Out{First, First + BufferSize - 1};
   Walk.Run(Out);
   *Out.Pos = 0;
-  return static_cast<UINTN>(Out.Pos - Start);
+  return static_cast<UINTN>(Out.Pos - First);
 }
 
 } // namespace
@@ -545,15 +623,11 @@ UINTN FormatToBuffer(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Fo
     if (BufferSize == 0)
       return 0;
   }
-  if (WideFormat)
-    return FormatWith(Buffer, BufferSize, Flags, static_cast<const CHAR16 *>(Format), ArgList);
-  return FormatWith(Buffer, BufferSize, Flags, static_cast<const UINT8 *>(Format), ArgList);
+  return FormatWith(Buffer, BufferSize, Flags, Format, ArgList);
 }
 
 UINTN FormatToCheckedBuffer(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
                             const FormatArgList *ArgList) {
-  Flags &= FMT_WIDE_OUTPUT | FMT_WIDE_FORMAT;
-  if ((Flags & FMT_WIDE_FORMAT) != 0)
-    return FormatWith(Buffer, BufferSize, Flags, static_cast<const CHAR16 *>(Format), ArgList);
-  return FormatWith(Buffer, BufferSize, Flags, static_cast<const UINT8 *>(Format), ArgList);
+  return FormatWith(Buffer, BufferSize, Flags & (FMT_WIDE_OUTPUT | FMT_WIDE_FORMAT), Format,
+                    ArgList);
 }
