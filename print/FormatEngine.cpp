@@ -48,7 +48,6 @@ VOID *FillChars(VOID *Cursor, const VOID *Limit, INTN RepeatCount, UINT16 FillVa
 
 namespace {
 
-constexpr CHAR8 DigitTable[] = "0123456789ABCDEF";
 constexpr UINT8 NullStringText[] = "<null string>";
 constexpr UINTN NullStringLength = sizeof(NullStringText) - 1;
 constexpr UINT8 LineEndText[] = {0x0D, 0x0A};
@@ -288,9 +287,12 @@ private:
   template <typename Sink>
   NSG_FORMAT_INLINE bool DirectiveItem(Sink &Out) {
     Directive Item{CallerFlags, 0, 1};
-    UINTN Char;
-    for (;;) {
-      Char = Cursor.Take();
+    UINTN Char = Cursor.Take();
+    // Every modifier but "l" and "L" lies below "A": a conversion letter
+    // straight after the "%" needs no look at the modifiers.
+    if (Char >= 'A' && (Char | 0x20) != 'l')
+      return Conversion(Out, Item, Char);
+    for (;; Char = Cursor.Take()) {
       switch (Char) {
       case '-':
         Item.Flags |= FMT_ALIGN_LEFT;

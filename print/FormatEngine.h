@@ -63,6 +63,10 @@ VOID *FillChars(VOID *Cursor, const VOID *Limit, INTN RepeatCount, UINT16 FillVa
 
 namespace format_detail {
 
+// The one digit table: every hexadecimal digit the engine prints is upper
+// case, "x" included.
+inline constexpr CHAR8 DigitTable[] = "0123456789ABCDEF";
+
 template <typename T>
 struct PointerTest {
   static constexpr bool Value = false;

@@ -16,7 +16,6 @@ static_assert(ItemTextSize <= ScratchSize, "item texts fit the scratch area");
 
 constexpr CHAR8 NullGuidText[] = "<null guid>";
 constexpr CHAR8 NullTimeText[] = "<null time>";
-constexpr CHAR8 GuidFormat[] = "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x";
 constexpr CHAR8 TimeFormat[] = "%02d/%02d/%04d  %02d:%02d";
 constexpr CHAR8 StatusFormat[] = "%08X";
 
@@ -39,12 +38,23 @@ const CHAR8 *ConstantText(const CHAR8 *Text, UINTN *Length) {
   return Text;
 }
 
+// The text "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" of Data1,
+// Data2, Data3 and the eight bytes of Data4 gives, written directly: every
+// field is zero-filled to its width, so each byte is two digits.
 UINTN GuidText(const UINT8 *Guid, CHAR8 *Scratch) {
-  return FormatIntoScratch(
-      Scratch, GuidFormat, ReadUnaligned32(Guid), ReadUnaligned16(Guid + 4),
-      ReadUnaligned16(Guid + 6), static_cast<UINT32>(Guid[8]), static_cast<UINT32>(Guid[9]),
-      static_cast<UINT32>(Guid[10]), static_cast<UINT32>(Guid[11]), static_cast<UINT32>(Guid[12]),
-      static_cast<UINT32>(Guid[13]), static_cast<UINT32>(Guid[14]), static_cast<UINT32>(Guid[15]));
+  // Bytes in text order: Data1, Data2 and Data3 are little-endian.
+  constexpr UINT8 ByteOrder[] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  CHAR8 *Out = Scratch;
+  for (UINTN Index = 0; Index < sizeof(ByteOrder); ++Index) {
+    // A "-" before Data2, Data3, the first two bytes of Data4 and the rest.
+    if (Index == 4 || Index == 6 || Index == 8 || Index == 10)
+      *Out++ = '-';
+    const UINT8 Byte = Guid[ByteOrder[Index]];
+    *Out++ = DigitTable[Byte >> 4];
+    *Out++ = DigitTable[Byte & 0xF];
+  }
+  *Out = 0;
+  return static_cast<UINTN>(Out - Scratch);
 }
 
 // EFI_TIME: Year (UINT16) at 0, Month 2, Day 3, Hour 4, Minute 5.
