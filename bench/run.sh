@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in their own build directory) and runs them
 # all: base routines against glibc and libuuid, the format engine against
-# snprintf/swprintf, device path text against libefivar. Writes the results
-# under the build directory, prints the ratio tables, plots the per-kind
-# times and reports the image sizes and the gate's stack depth.
+# snprintf/swprintf and {fmt}, device path text against libefivar. Writes the
+# results under the build directory, prints the ratio tables with their
+# goals, plots the per-kind times and reports the image sizes (the probe's by
+# library) and the gate's stack depth.
 #
 #   bench/run.sh [--update-plot] [--counts]
 #
@@ -47,7 +48,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNSG_BENCH=ON 
   }
 grep -q 'libefivar not found' "$build/configure.log" &&
   echo "note: libefivar-dev is not installed; the device path peer is left out"
-if ! cmake --build "$build" --target base_bench print_bench devicepath_bench devicepath_counts \
+if ! cmake --build "$build" --target base_bench print_bench print_counts devicepath_bench devicepath_counts \
   gate_stack_depth NetworkStackGateImage NetworkStackGateImageAa64 DevicePathProbeImage \
   DevicePathProbeImageAa64 >"$build/build.log" 2>&1; then
   cat "$build/build.log"
@@ -76,10 +77,10 @@ echo "== base routines (ours / glibc or libuuid; median ns)"
 "$python" "$root/bench/base/ratios.py" "$out/base.json" | tee "$out/base-ratios.txt"
 
 echo
-echo "== format engine (FormatToBuffer / snprintf or swprintf; median ns)"
+echo "== format engine (FormatVariadic / snprintf or swprintf, and / {fmt} format_to_n; median ns)"
 "${pin[@]}" "$build/bench/print/print_bench" "${common[@]}" --benchmark_out="$out/print.json" \
   >"$out/print.txt" 2>&1
-sed -n '/^case .*ratio$/,$p' "$out/print.txt" | tee "$out/print-ratios.txt"
+sed -n '/^case .*goal$/,$p' "$out/print.txt" | tee "$out/print-ratios.txt"
 
 echo
 echo "== device path text (ours / libefivar; median ns)"
@@ -106,6 +107,14 @@ if $counts; then
     "$build/bench/devicepath/devicepath_counts" "" 5 >"$out/callgrind/log.txt" 2>/dev/null
   "$python" "$root/bench/devicepath/callgrind_table.py" "$out/callgrind/log.txt" \
     "$out"/callgrind/counts.*.* --csv "$out/callgrind.csv" | tee "$out/callgrind.txt"
+  echo
+  echo "== format engine instruction counts (callgrind, 1000 calls a side)"
+  rm -rf "$out/callgrind-print" && mkdir -p "$out/callgrind-print"
+  valgrind --tool=callgrind --collect-atstart=no \
+    --callgrind-out-file="$out/callgrind-print/counts.%p" \
+    "$build/bench/print/print_counts" 1000 >"$out/callgrind-print/log.txt" 2>/dev/null
+  "$python" "$root/bench/print/counts_table.py" "$out/callgrind-print/log.txt" \
+    "$out"/callgrind-print/counts.*.* | tee "$out/print-callgrind.txt"
 fi
 
 echo
@@ -122,6 +131,13 @@ if command -v llvm-objdump >/dev/null; then
     done
   done | tee -a "$out/image-sizes.txt"
 fi
+echo
+echo "== probe image bytes by library (from the link maps; the probe's own code and test texts apart)"
+for image in DevicePathProbe DevicePathProbe-aa64; do
+  objects=$build/tests/probe/DevicePathProbeImage.objs
+  if [[ $image == *-aa64 ]]; then objects=$build/tests/probe/DevicePathProbeImageAa64.objs; fi
+  "$python" "$root/bench/image_bytes.py" "$build/$image.efi" "$objects" --file tests/probe
+done | tee "$out/image-bytes.txt"
 
 echo
 echo "== gate stack depth (host loader)"

@@ -1,4 +1,6 @@
 # Builds PE32+ EFI images with clang++ and lld-link, alongside the host build.
+# Each link writes a map beside its image (<image>.map: every symbol with
+# its object), which bench/image_bytes.py reads.
 #
 # Image-side libraries register their sources with nsg_image_library(); the
 # same sources become a host static library (for tests) and are compiled
@@ -81,9 +83,10 @@ function(nsg_efi_image)
   set(_out ${CMAKE_BINARY_DIR}/${IMG_OUTPUT})
   add_custom_command(
     OUTPUT ${_out}
+    BYPRODUCTS ${_out}.map
     COMMAND ${NSG_EFI_LINK} -nologo -machine:${NSG_EFI_MACHINE_${IMG_ARCH}}
             -subsystem:${IMG_SUBSYSTEM} -entry:${IMG_ENTRY} -nodefaultlib -dll
-            -opt:ref -opt:icf -merge:.rdata=.text -out:${_out} ${_objects}
+            -opt:ref -opt:icf -merge:.rdata=.text -out:${_out} -map:${_out}.map ${_objects}
     COMMAND ${CMAKE_COMMAND} -DIMAGE=${_out} -P ${PROJECT_SOURCE_DIR}/cmake/ImageSize.cmake
     DEPENDS ${_objects} ${PROJECT_SOURCE_DIR}/cmake/ImageSize.cmake
     COMMENT "EFI link ${IMG_OUTPUT}"

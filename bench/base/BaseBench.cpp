@@ -24,15 +24,32 @@ void CopyArgs(benchmark::internal::Benchmark *B) {
     B->Arg(Size);
 }
 
+// Source and destination sit in one page-aligned block, the destination
+// half a page (2 KiB) past a page boundary from the source. Two heap blocks
+// land wherever malloc puts them; when the destination starts a few bytes
+// after the source modulo 4 KiB, the CPU takes each load as possibly
+// depending on a store just made to the same low address bits (4 KiB
+// aliasing) and glibc's "rep movsb" for 4 KiB copies ran at a tenth of its
+// speed in some runs. A fixed offset of 2 KiB plus whole pages keeps every
+// run on the same, alias-free layout, for both sides.
+constexpr std::size_t CopyPage = 4096;
+constexpr std::size_t DestinationOffset = CopyPage / 2;
+
 template <typename Copy>
 void RunCopy(benchmark::State &State, Copy Fn) {
   const auto Size = static_cast<std::size_t>(State.range(0));
-  std::vector<UINT8> Source(Size, 0x5A), Destination(Size);
+  const std::size_t Span = (Size + CopyPage - 1) / CopyPage * CopyPage;
+  UINT8 *const Block = static_cast<UINT8 *>(std::aligned_alloc(CopyPage, 2 * Span + CopyPage));
+  UINT8 *const Source = Block;
+  UINT8 *const Destination = Block + Span + DestinationOffset;
+  std::memset(Source, 0x5A, Size);
+  std::memset(Destination, 0, Size);
   for (auto _ : State) {
-    benchmark::DoNotOptimize(Fn(Destination.data(), Source.data(), Size));
+    benchmark::DoNotOptimize(Fn(Destination, Source, Size));
     benchmark::ClobberMemory();
   }
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Size));
+  std::free(Block);
 }
 
 template <typename Fill>

@@ -23,7 +23,8 @@ namespace {
 struct Samples {
   PathSet Boot;
   PathSet Mixed;
-  PathSet BootCommon; // boot paths whose every node libefivar renders under our keyword
+  PathSet BootCommon;   // boot paths whose every node libefivar renders under our keyword
+  PathSet CorpusCommon; // the same for the random corpus
   std::vector<KindSet> Kinds;
   std::vector<KeywordSet> Keywords;
 };
@@ -54,7 +55,12 @@ void ParseAllNodes(const std::vector<std::u16string> &Texts) {
 
 void EfivarAll(const std::vector<Bytes> &Paths) {
   for (const Bytes &Path : Paths)
-    benchmark::DoNotOptimize(EfivarRenderOnce(Path.data(), Path.size()));
+    benchmark::DoNotOptimize(EfivarRenderOwned(Path.data(), Path.size()));
+}
+
+void EfivarAllTwoCalls(const std::vector<Bytes> &Paths) {
+  for (const Bytes &Path : Paths)
+    benchmark::DoNotOptimize(EfivarRenderTwoCalls(Path.data(), Path.size()));
 }
 
 std::string Lower(std::string Text) {
@@ -81,14 +87,34 @@ void AddOurs(std::vector<BenchCase> *Cases, const std::string &Prefix, std::size
   Cases->push_back(Plain);
 }
 
-void AddEfivar(std::vector<BenchCase> *Cases, const std::string &Prefix, std::size_t Items,
-               std::size_t Paths, std::function<void()> Run) {
-  Cases->push_back(BenchCase{Prefix + "/libefivar", Items, Paths, false, 0, Run});
-}
-
 // Whether libefivar renders the kind: its text carries our keyword.
 bool SameKeywords(const std::string &Ours, const std::string &Theirs) {
   return NodeKeywords(Ours) == NodeKeywords(Theirs);
+}
+
+// Both ways of driving libefivar over the same paths.
+void AddEfivar(std::vector<BenchCase> *Cases, const std::string &Prefix, std::size_t Items,
+               const std::vector<Bytes> *Paths, bool SameText) {
+  Cases->push_back(BenchCase{Prefix + "/libefivar", Items, Paths->size(), false, 0,
+                             [Paths] { EfivarAll(*Paths); }, SameText});
+  Cases->push_back(BenchCase{Prefix + "/libefivar-2call", Items, Paths->size(), false, 0,
+                             [Paths] { EfivarAllTwoCalls(*Paths); }, SameText});
+}
+
+// The paths of From that libefivar renders node for node, into To; how
+// many of them it renders byte for byte as we do (case aside).
+std::size_t KeepCommon(const PathSet &From, PathSet *To) {
+  std::size_t Identical = 0;
+  for (std::size_t I = 0; I < From.Binaries.size(); ++I) {
+    std::string Theirs;
+    if (EfivarText(From.Binaries[I], &Theirs) && SameKeywords(From.Texts[I], Theirs)) {
+      To->Texts.push_back(From.Texts[I]);
+      To->Binaries.push_back(From.Binaries[I]);
+      To->Nodes += NodeCount(From.Binaries[I]);
+      Identical += Lower(From.Texts[I]) == Lower(Theirs);
+    }
+  }
+  return Identical;
 }
 
 } // namespace
@@ -121,17 +147,21 @@ std::vector<BenchCase> BuildCases(const CaseOptions &Options, std::vector<std::s
 
   char Line[512];
   const bool Peer = EfivarLinked();
+  PathSet Corpus;
   if (Peer) {
-    for (std::size_t I = 0; I < S->Boot.Binaries.size(); ++I) {
-      std::string Theirs;
-      if (EfivarText(S->Boot.Binaries[I], &Theirs) && SameKeywords(S->Boot.Texts[I], Theirs)) {
-        S->BootCommon.Texts.push_back(S->Boot.Texts[I]);
-        S->BootCommon.Binaries.push_back(S->Boot.Binaries[I]);
-        S->BootCommon.Nodes += NodeCount(S->Boot.Binaries[I]);
-      }
+    std::size_t Identical = KeepCommon(S->Boot, &S->BootCommon);
+    std::snprintf(Line, sizeof(Line),
+                  "boot paths libefivar renders node for node: %zu of %zu (same text: %zu)",
+                  S->BootCommon.Binaries.size(), S->Boot.Binaries.size(), Identical);
+    Notes->push_back(Line);
+    for (const std::string &Text : corpus::GeneratePaths(Options.CorpusPaths, Options.Seed + 4)) {
+      Corpus.Texts.push_back(Text);
+      Corpus.Binaries.push_back(ParseOrDie(Text));
     }
-    std::snprintf(Line, sizeof(Line), "boot paths libefivar renders node for node: %zu of %zu",
-                  S->BootCommon.Binaries.size(), S->Boot.Binaries.size());
+    Identical = KeepCommon(Corpus, &S->CorpusCommon);
+    std::snprintf(Line, sizeof(Line),
+                  "corpus paths libefivar renders node for node: %zu of %zu (same text: %zu)",
+                  S->CorpusCommon.Binaries.size(), Corpus.Binaries.size(), Identical);
     Notes->push_back(Line);
   }
 
@@ -143,8 +173,14 @@ std::vector<BenchCase> BuildCases(const CaseOptions &Options, std::vector<std::s
   if (Peer && !S->BootCommon.Binaries.empty()) {
     AddOurs(&Cases, "render/path/boot-common", S->BootCommon.Nodes, S->BootCommon.Binaries.size(),
             [S] { RenderAll(S->BootCommon.Binaries, false); });
-    AddEfivar(&Cases, "render/path/boot-common", S->BootCommon.Nodes, S->BootCommon.Binaries.size(),
-              [S] { EfivarAll(S->BootCommon.Binaries); });
+    AddEfivar(&Cases, "render/path/boot-common", S->BootCommon.Nodes, &S->BootCommon.Binaries,
+              true);
+  }
+  if (Peer && !S->CorpusCommon.Binaries.empty()) {
+    AddOurs(&Cases, "render/path/corpus-common", S->CorpusCommon.Nodes,
+            S->CorpusCommon.Binaries.size(), [S] { RenderAll(S->CorpusCommon.Binaries, false); });
+    AddEfivar(&Cases, "render/path/corpus-common", S->CorpusCommon.Nodes, &S->CorpusCommon.Binaries,
+              true);
   }
   AddOurs(&Cases, "parse/path/boot", S->Boot.Nodes, S->Boot.WideTexts.size(),
           [S] { ParseAllPaths(S->Boot.WideTexts); });
@@ -176,7 +212,7 @@ std::vector<BenchCase> BuildCases(const CaseOptions &Options, std::vector<std::s
                   Count, Theirs.c_str());
     Notes->push_back(Line);
     if (Same == Count)
-      AddEfivar(&Cases, Prefix, Count, Count, [S, K] { EfivarAll(S->Kinds[K].Binaries); });
+      AddEfivar(&Cases, Prefix, Count, &S->Kinds[K].Binaries, Identical == Count);
   }
 
   for (std::size_t K = 0; K < S->Keywords.size(); ++K) {

@@ -1,9 +1,11 @@
 // The device path benchmark cases, shared by the timed run (Google
 // Benchmark) and the instruction-count run (callgrind). A case converts a
 // fixed sample set once per run; its name is
-//   <render|parse>/<path|kind|keyword>/<set>/<ours|ours-plain|libefivar>
+//   <render|parse>/<path|kind|keyword>/<set>/<ours|ours-plain|libefivar|libefivar-2call>
 // where "ours" runs on the simulator's accounting pool, "ours-plain" on
-// malloc and free (PlainPoolScope) and "libefivar" is the peer.
+// malloc and free (PlainPoolScope), "libefivar" is the peer driven one call
+// into a fixed buffer plus an owned copy and "libefivar-2call" the peer's
+// two-call idiom (EfivarPeer.h).
 #pragma once
 
 #include <cstddef>
@@ -20,10 +22,12 @@ struct BenchCase {
   bool PlainPool = false;
   double AllocationsPerPath = 0; // pool allocations per converted path ("ours" only)
   std::function<void()> Run;
+  bool SameText = true; // "libefivar" cases: its text is ours, byte for byte (case aside)
 };
 
 struct CaseOptions {
   std::size_t BootPaths = 256;
+  std::size_t CorpusPaths = 10000; // the random corpus raced whole against libefivar
   std::size_t PerTemplate = 16;
   std::size_t Seed = 20261222;
 };

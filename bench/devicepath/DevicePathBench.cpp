@@ -77,12 +77,24 @@ void PrintRatio(double R) {
     std::printf(" %7.3f", R);
 }
 
+// Goals, ours on malloc ("plain") against libefivar driven one call into a
+// fixed buffer plus an owned copy.
+constexpr double BootRenderGoal = 0.40;
+constexpr double CorpusRenderGoal = 0.45;
+constexpr double KindRenderGoal = 0.5;
+constexpr double ParseOverRenderGoal = 1.0;
+
+const char *Verdict(double Ratio, double Goal) {
+  return Ratio < 0 ? "not run" : Ratio <= Goal ? "met" : "NOT MET";
+}
+
 void PrintTables(const std::vector<BenchCase> &Cases, const Results &Res) {
-  std::printf("\n== whole paths (ns per path; ratio = ours / libefivar)\n");
-  std::printf("%-28s %10s %10s %10s %7s %7s %12s %8s\n", "set", "ours", "plain", "libefivar",
-              "ratio", "r.plain", "nodes/s", "allocs");
+  std::printf("\n== whole paths (ns per path; ratio = ours / libefivar one call + owned copy;"
+              " 2call = libefivar's size query + malloc + call + free)\n");
+  std::printf("%-26s %9s %9s %9s %9s %7s %7s %7s %11s %7s %7s\n", "set", "ours", "plain",
+              "libefivar", "2call", "ratio", "r.plain", "r.2call", "nodes/s", "nodes", "allocs");
   for (const char *Dir : {"render", "parse"}) {
-    for (const char *Set : {"boot", "mixed", "boot-common"}) {
+    for (const char *Set : {"boot", "mixed", "boot-common", "corpus-common"}) {
       const std::string Prefix = std::string(Dir) + "/path/" + Set + "/";
       const BenchCase *Ours = Res.Find(Prefix + "ours");
       if (Ours == nullptr)
@@ -90,19 +102,42 @@ void PrintTables(const std::vector<BenchCase> &Cases, const Results &Res) {
       const double O = Res.PerPath(Prefix + "ours");
       const double P = Res.PerPath(Prefix + "ours-plain");
       const double E = Res.PerPath(Prefix + "libefivar");
-      std::printf("%-28s %10.1f %10.1f %10s", (std::string(Dir) + " " + Set).c_str(), O, P,
-                  E > 0 ? std::to_string(static_cast<long>(E + 0.5)).c_str() : "-");
+      const double E2 = Res.PerPath(Prefix + "libefivar-2call");
+      std::printf("%-26s %9.1f %9.1f %9s %9s", (std::string(Dir) + " " + Set).c_str(), O, P,
+                  E > 0 ? std::to_string(static_cast<long>(E + 0.5)).c_str() : "-",
+                  E2 > 0 ? std::to_string(static_cast<long>(E2 + 0.5)).c_str() : "-");
       PrintRatio(Ratio(O, E));
       PrintRatio(Ratio(P, E));
-      std::printf(" %12.0f %8.2f\n", 1e9 * Ours->Items / (O * Ours->Paths),
-                  Ours->AllocationsPerPath);
+      PrintRatio(Ratio(P, E2));
+      std::printf(" %11.0f %7.2f %7.2f\n", 1e9 * Ours->Items / (O * Ours->Paths),
+                  static_cast<double>(Ours->Items) / Ours->Paths, Ours->AllocationsPerPath);
     }
   }
+  const double BootRatio = Ratio(Res.PerPath("render/path/boot-common/ours-plain"),
+                                 Res.PerPath("render/path/boot-common/libefivar"));
+  const double CorpusRatio = Ratio(Res.PerPath("render/path/corpus-common/ours-plain"),
+                                   Res.PerPath("render/path/corpus-common/libefivar"));
+  const double ParseOverRender =
+      Ratio(Res.PerPath("parse/path/boot/ours-plain"), Res.PerPath("render/path/boot/ours-plain"));
+  std::printf("goal: render boot-common, plain / libefivar <= %.2f: %.3f, %s\n", BootRenderGoal,
+              BootRatio, Verdict(BootRatio, BootRenderGoal));
+  std::printf("goal: render corpus-common, plain / libefivar <= %.2f: %.3f, %s\n", CorpusRenderGoal,
+              CorpusRatio, Verdict(CorpusRatio, CorpusRenderGoal));
+  std::printf("goal: parse / render of the boot paths, plain, <= %.2f: %.3f, %s\n",
+              ParseOverRenderGoal, ParseOverRender, Verdict(ParseOverRender, ParseOverRenderGoal));
+  if (const BenchCase *Parse = Res.Find("parse/path/boot/ours")) {
+    const double Nodes = static_cast<double>(Parse->Items) / Parse->Paths;
+    std::printf("goal: allocations per parsed boot path <= nodes + 1 = %.2f: %.2f, %s\n", Nodes + 1,
+                Parse->AllocationsPerPath,
+                Parse->AllocationsPerPath <= Nodes + 1 ? "met" : "NOT MET");
+  }
 
-  std::printf("\n== render per kind (ns per node; ratio = ours / libefivar, goal <= 0.5)\n");
-  std::printf("%-24s %9s %9s %9s %7s %7s %7s\n", "kind", "ours", "plain", "libefivar", "ratio",
-              "r.plain", "allocs");
-  std::size_t Compared = 0, Over = 0, OverPlain = 0;
+  std::printf("\n== render per kind (ns per node; ratio = ours / libefivar one call + owned copy,"
+              " goal <= %.1f; \"differs\": libefivar prints another text)\n",
+              KindRenderGoal);
+  std::printf("%-24s %9s %9s %9s %9s %7s %7s %7s\n", "kind", "ours", "plain", "libefivar", "2call",
+              "ratio", "r.plain", "allocs");
+  std::size_t Compared = 0, Over = 0, OverPlain = 0, SameText = 0, AtOrBelowPlain = 0;
   double Worst = 0, WorstPlain = 0;
   std::string WorstKind, WorstPlainKind;
   for (const BenchCase &C : Cases) {
@@ -113,27 +148,37 @@ void PrintTables(const std::vector<BenchCase> &Cases, const Results &Res) {
     const double O = Res.PerNode(Prefix + "ours");
     const double P = Res.PerNode(Prefix + "ours-plain");
     const double E = Res.PerNode(Prefix + "libefivar");
-    std::printf("%-24s %9.1f %9.1f %9s", N.Set.c_str(), O, P,
-                E > 0 ? std::to_string(static_cast<long>(E + 0.5)).c_str() : "-");
+    const double E2 = Res.PerNode(Prefix + "libefivar-2call");
+    const BenchCase *Peer = Res.Find(Prefix + "libefivar");
+    const bool Differs = Peer != nullptr && !Peer->SameText;
+    std::printf("%-24s %9.1f %9.1f %9s %9s", N.Set.c_str(), O, P,
+                E > 0 ? std::to_string(static_cast<long>(E + 0.5)).c_str() : "-",
+                E2 > 0 ? std::to_string(static_cast<long>(E2 + 0.5)).c_str() : "-");
     const double R = Ratio(O, E), RP = Ratio(P, E);
     PrintRatio(R);
     PrintRatio(RP);
-    std::printf(" %7.2f%s\n", C.AllocationsPerPath, R > 0.5 ? "  over goal" : "");
+    std::printf(" %7.2f%s%s\n", C.AllocationsPerPath, Differs ? "  differs" : "",
+                RP > KindRenderGoal ? "  over goal" : "");
     if (R > 0) {
       ++Compared;
-      Over += R > 0.5;
-      OverPlain += RP > 0.5;
+      Over += R > KindRenderGoal;
+      OverPlain += RP > KindRenderGoal;
+      if (!Differs) {
+        ++SameText;
+        AtOrBelowPlain += RP <= KindRenderGoal;
+      }
       if (R > Worst)
         Worst = R, WorstKind = N.Set;
       if (RP > WorstPlain)
         WorstPlain = RP, WorstPlainKind = N.Set;
     }
   }
-  std::printf("kinds compared: %zu; over 0.5: %zu (plain pool: %zu); worst %.3f (%s), plain "
+  std::printf("kinds compared: %zu; over %.1f: %zu (plain pool: %zu); worst %.3f (%s), plain "
               "worst %.3f (%s)\n",
-              Compared, Over, OverPlain, Worst, WorstKind.c_str(), WorstPlain,
+              Compared, KindRenderGoal, Over, OverPlain, Worst, WorstKind.c_str(), WorstPlain,
               WorstPlainKind.c_str());
-
+  std::printf("goal: kinds at or below %.1f on malloc, of the %zu that print the same text: %zu\n",
+              KindRenderGoal, SameText, AtOrBelowPlain);
   std::vector<std::pair<double, std::string>> Parse;
   for (const BenchCase &C : Cases) {
     const benchdp::CaseName N = benchdp::SplitCaseName(C.Name);
@@ -149,7 +194,7 @@ void PrintTables(const std::vector<BenchCase> &Cases, const Results &Res) {
   std::sort(Sorted.begin(), Sorted.end());
   const std::size_t M = Sorted.size();
   const double Median = M % 2 ? Sorted[M / 2] : (Sorted[M / 2 - 1] + Sorted[M / 2]) / 2;
-  std::printf("\n== parse per keyword (ns per node; x = time / median keyword, goal <= 3)\n");
+  std::printf("\n== parse per keyword (ns per node; x = time / median keyword, goal <= 2)\n");
   std::printf("%-24s %9s %12s %6s %9s %7s\n", "keyword", "ours", "nodes/s", "x", "plain", "allocs");
   std::size_t OverParse = 0;
   for (const auto &[Ns, Keyword] : Parse) {
@@ -157,11 +202,13 @@ void PrintTables(const std::vector<BenchCase> &Cases, const Results &Res) {
     const BenchCase *C = Res.Find(Prefix + "ours");
     std::printf("%-24s %9.1f %12.0f %6.2f %9.1f %7.2f%s\n", Keyword.c_str(), Ns, 1e9 / Ns,
                 Ns / Median, Res.PerNode(Prefix + "ours-plain"), C->AllocationsPerPath,
-                Ns > 3 * Median ? "  over goal" : "");
-    OverParse += Ns > 3 * Median;
+                Ns > 2 * Median ? "  over goal" : "");
+    OverParse += Ns > 2 * Median;
   }
-  std::printf("keywords: %zu; median %.1f ns per node; slowest %.2fx median; over 3x: %zu\n", M,
+  std::printf("keywords: %zu; median %.1f ns per node; slowest %.2fx median; over 2x: %zu\n", M,
               Median, Sorted.back() / Median, OverParse);
+  std::printf("goal: no keyword above 2x the median keyword: %s\n",
+              OverParse == 0 ? "met" : "NOT MET");
 }
 
 void WriteCsv(const char *Path, const std::vector<BenchCase> &Cases, const Results &Res) {

@@ -1,7 +1,9 @@
 #include "bench/devicepath/EfivarPeer.h"
 
+#include <benchmark/benchmark.h>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <sys/types.h>
 
 #if NSG_HAVE_EFIVAR
@@ -38,7 +40,18 @@ bool EfivarText(const std::vector<std::uint8_t> &Path, std::string *Text) {
 #endif
 }
 
-std::size_t EfivarRenderOnce(const std::uint8_t *Path, std::size_t Size) {
+namespace {
+
+// The reused buffer of the owned way. Where libefivar's buffer sits moves
+// its time by up to 2x between runs, so it sits at one fixed place: 64
+// bytes past a page start, the same offset in every run.
+constexpr std::size_t FixedCapacity = 1 << 20;
+alignas(4096) char FixedArea[FixedCapacity + 64];
+char *const FixedBuffer = FixedArea + 64;
+
+} // namespace
+
+std::size_t EfivarRenderTwoCalls(const std::uint8_t *Path, std::size_t Size) {
 #if NSG_HAVE_EFIVAR
   const auto Limit = static_cast<ssize_t>(Size);
   const ssize_t Needed = efidp_format_device_path(nullptr, 0, Path, Limit);
@@ -51,6 +64,30 @@ std::size_t EfivarRenderOnce(const std::uint8_t *Path, std::size_t Size) {
       efidp_format_device_path(Text, static_cast<std::size_t>(Needed), Path, Limit);
   std::free(Text);
   return Made > 0 ? static_cast<std::size_t>(Made) : 0;
+#else
+  (void)Path;
+  (void)Size;
+  return 0;
+#endif
+}
+
+std::size_t EfivarRenderOwned(const std::uint8_t *Path, std::size_t Size) {
+#if NSG_HAVE_EFIVAR
+  const ssize_t Made =
+      efidp_format_device_path(FixedBuffer, FixedCapacity, Path, static_cast<ssize_t>(Size));
+  if (Made <= 0)
+    return 0;
+  if (static_cast<std::size_t>(Made) > FixedCapacity)
+    return EfivarRenderTwoCalls(Path, Size); // no such path in the sample sets
+  char *Text = static_cast<char *>(std::malloc(static_cast<std::size_t>(Made)));
+  if (Text == nullptr)
+    return 0;
+  std::memcpy(Text, FixedBuffer, static_cast<std::size_t>(Made));
+  // Kept, so that the copy and the allocation are not optimised away.
+  benchmark::DoNotOptimize(Text);
+  benchmark::ClobberMemory();
+  std::free(Text);
+  return static_cast<std::size_t>(Made);
 #else
   (void)Path;
   (void)Size;

@@ -1,6 +1,10 @@
 // libefivar's device path formatter (efidp_format_device_path), the peer the
-// renderer is raced against. It is called as a black box: measure, allocate,
-// format, release, the same work DevicePathToText does for its caller.
+// renderer is raced against, called as a black box in two ways:
+// - owned: one call into a fixed, reused buffer, then the text copied into
+//   an allocation of its own and released, as DevicePathToText returns an
+//   owned pool string (the like-for-like comparison);
+// - two calls: the documented idiom, a size query, malloc, the real call
+//   and free, which formats every path twice.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +20,10 @@ bool EfivarLinked();
 // The text libefivar makes of Path; false when it refuses the path.
 bool EfivarText(const std::vector<std::uint8_t> &Path, std::string *Text);
 
-// One timed conversion; returns the text length (0 on refusal).
-std::size_t EfivarRenderOnce(const std::uint8_t *Path, std::size_t Size);
+// One timed conversion each way; returns the text size with its terminator
+// (0 on refusal).
+std::size_t EfivarRenderOwned(const std::uint8_t *Path, std::size_t Size);
+std::size_t EfivarRenderTwoCalls(const std::uint8_t *Path, std::size_t Size);
 
 // The keyword of each node of a rendered path, in order, with the
 // separators: "Pci(0x0,0x1)/HD(...)" gives {"pci", "/", "hd"}. Keywords are
