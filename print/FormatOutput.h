@@ -26,6 +26,43 @@ namespace format_detail {
 #define NSG_SCALAR_LOOP
 #endif
 
+// FillChars itself, here so that the host build inlines it into the walk
+// with the unit size known.
+NSG_FORMAT_INLINE VOID *FillRun(VOID *Cursor, const VOID *Limit, INTN RepeatCount, UINT16 FillValue,
+                                UINTN UnitSize) {
+  const UINTN Start = reinterpret_cast<UINTN>(Cursor);
+  const UINTN End = reinterpret_cast<UINTN>(Limit);
+  if (RepeatCount <= 0 || Cursor == nullptr || Start >= End)
+    return Cursor;
+  // Only whole units that end at or before Limit are written.
+  const UINTN Room = End - Start;
+  UINTN Count = static_cast<UINTN>(RepeatCount);
+  if (UnitSize == 2) {
+    if (Count > Room / 2)
+      Count = Room / 2;
+    UINT8 *Unit = static_cast<UINT8 *>(Cursor);
+    const UINT8 Low = static_cast<UINT8>(FillValue);
+    const UINT8 High = static_cast<UINT8>(FillValue >> 8);
+    NSG_SCALAR_LOOP
+    for (UINTN Index = 0; Index < Count; ++Index) {
+      Unit[2 * Index] = Low;
+      Unit[2 * Index + 1] = High;
+    }
+    return Unit + 2 * Count;
+  }
+  if (UnitSize == 1) {
+    if (Count > Room)
+      Count = Room;
+    UINT8 *Unit = static_cast<UINT8 *>(Cursor);
+    const UINT8 Low = static_cast<UINT8>(FillValue);
+    NSG_SCALAR_LOOP
+    for (UINTN Index = 0; Index < Count; ++Index)
+      Unit[Index] = Low;
+    return Unit + Count;
+  }
+  return Cursor;
+}
+
 inline constexpr UINTN AllOnes = ~static_cast<UINTN>(0);
 inline constexpr UINTN LargestRepeat = AllOnes >> 1;
 
@@ -47,7 +84,7 @@ struct StoreSink {
   NSG_FORMAT_INLINE void Fill(UINTN Count, UINT16 Value) {
     // A count beyond the signed range still covers any buffer.
     const INTN Repeat = static_cast<INTN>(Count > LargestRepeat ? LargestRepeat : Count);
-    Pos = static_cast<OutT *>(FillChars(Pos, Limit, Repeat, Value, sizeof(OutT)));
+    Pos = static_cast<OutT *>(FillRun(Pos, Limit, Repeat, Value, sizeof(OutT)));
   }
 
   NSG_FORMAT_INLINE void Put(UINT16 Char) {

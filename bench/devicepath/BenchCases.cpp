@@ -53,9 +53,9 @@ void ParseAllNodes(const std::vector<std::u16string> &Texts) {
   }
 }
 
-void EfivarAll(const std::vector<Bytes> &Paths) {
-  for (const Bytes &Path : Paths)
-    benchmark::DoNotOptimize(EfivarRenderOwned(Path.data(), Path.size()));
+void EfivarAll(const std::vector<Bytes> &Paths, const std::vector<std::size_t> &TextSizes) {
+  for (std::size_t I = 0; I < Paths.size(); ++I)
+    benchmark::DoNotOptimize(EfivarRenderOwned(Paths[I].data(), Paths[I].size(), TextSizes[I]));
 }
 
 void EfivarAllTwoCalls(const std::vector<Bytes> &Paths) {
@@ -95,8 +95,11 @@ bool SameKeywords(const std::string &Ours, const std::string &Theirs) {
 // Both ways of driving libefivar over the same paths.
 void AddEfivar(std::vector<BenchCase> *Cases, const std::string &Prefix, std::size_t Items,
                const std::vector<Bytes> *Paths, bool SameText) {
+  auto TextSizes = std::make_shared<std::vector<std::size_t>>();
+  for (const Bytes &Path : *Paths)
+    TextSizes->push_back(EfivarTextSize(Path.data(), Path.size()));
   Cases->push_back(BenchCase{Prefix + "/libefivar", Items, Paths->size(), false, 0,
-                             [Paths] { EfivarAll(*Paths); }, SameText});
+                             [Paths, TextSizes] { EfivarAll(*Paths, *TextSizes); }, SameText});
   Cases->push_back(BenchCase{Prefix + "/libefivar-2call", Items, Paths->size(), false, 0,
                              [Paths] { EfivarAllTwoCalls(*Paths); }, SameText});
 }

@@ -71,14 +71,25 @@ std::size_t EfivarRenderTwoCalls(const std::uint8_t *Path, std::size_t Size) {
 #endif
 }
 
-std::size_t EfivarRenderOwned(const std::uint8_t *Path, std::size_t Size) {
+std::size_t EfivarTextSize(const std::uint8_t *Path, std::size_t Size) {
 #if NSG_HAVE_EFIVAR
+  const ssize_t Needed = efidp_format_device_path(nullptr, 0, Path, static_cast<ssize_t>(Size));
+  return Needed > 0 ? static_cast<std::size_t>(Needed) : 0;
+#else
+  (void)Path;
+  (void)Size;
+  return 0;
+#endif
+}
+
+std::size_t EfivarRenderOwned(const std::uint8_t *Path, std::size_t Size, std::size_t TextSize) {
+#if NSG_HAVE_EFIVAR
+  if (TextSize == 0 || TextSize > FixedCapacity)
+    return EfivarRenderTwoCalls(Path, Size); // no such path in the sample sets
   const ssize_t Made =
-      efidp_format_device_path(FixedBuffer, FixedCapacity, Path, static_cast<ssize_t>(Size));
+      efidp_format_device_path(FixedBuffer, TextSize, Path, static_cast<ssize_t>(Size));
   if (Made <= 0)
     return 0;
-  if (static_cast<std::size_t>(Made) > FixedCapacity)
-    return EfivarRenderTwoCalls(Path, Size); // no such path in the sample sets
   char *Text = static_cast<char *>(std::malloc(static_cast<std::size_t>(Made)));
   if (Text == nullptr)
     return 0;
@@ -91,6 +102,7 @@ std::size_t EfivarRenderOwned(const std::uint8_t *Path, std::size_t Size) {
 #else
   (void)Path;
   (void)Size;
+  (void)TextSize;
   return 0;
 #endif
 }
