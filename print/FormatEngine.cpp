@@ -207,20 +207,29 @@ public:
 private:
   // Plain characters are one-character items without width or precision,
   // so a run of them goes straight to the output.
+  // The unit size is settled once per run of plain characters, not per
+  // character: runs are where most format characters are.
   template <typename OutT>
   NSG_FORMAT_INLINE void PlainRun(StoreSink<OutT> &Out) {
+    if (Cursor.Step == 1)
+      PlainRunOf(Out, Cursor.Pos);
+    else
+      PlainRunOf(Out, reinterpret_cast<const CHAR16 *>(Cursor.Pos));
+  }
+
+  template <typename OutT, typename FmtT>
+  NSG_FORMAT_INLINE void PlainRunOf(StoreSink<OutT> &Out, const FmtT *Format) {
     OutT *Pos = Out.Pos;
     OutT *const Limit = Out.Limit;
-    FormatReader Format = Cursor;
     while (Pos != Limit) {
-      const UINTN Char = Format.Peek();
+      const UINTN Char = *Format;
       if (!IsPlain(Char))
         break;
       *Pos++ = static_cast<OutT>(Char);
-      Format.Skip();
+      ++Format;
     }
     Out.Pos = Pos;
-    Cursor = Format;
+    Cursor.Pos = reinterpret_cast<const UINT8 *>(Format);
   }
 
   NSG_FORMAT_INLINE void PlainRun(CountSink &Out) {
