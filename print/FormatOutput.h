@@ -9,10 +9,9 @@
 namespace format_detail {
 
 // On the host the engine's walk and everything it calls per character or
-// item are inlined into one routine per (format width, output kind) pair, so
-// that the format position, output position and argument cursor stay in
-// registers. The image is built for size and leaves the choice to the
-// compiler.
+// item are inlined into one routine per output kind, so that the format
+// position, output position and argument cursor stay in registers. The image is built for size and
+// leaves the choice to the compiler.
 #if defined(NSG_EFI_TARGET)
 #define NSG_FORMAT_INLINE inline
 #else
