@@ -1,94 +1,86 @@
 #include "tools/devpath/BootEntries.h"
 
+#include "base/ByteOrder.h"
+#include "tools/common/Efivarfs.h"
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace devpath {
 
 namespace {
 
-const char GlobalGuid[] = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
-
-std::string VariableFile(const std::string &Directory, const std::string &Name) {
-  return (std::filesystem::path(Directory) / (Name + "-" + GlobalGuid)).string();
-}
-
-// "Boot" followed by exactly four hex digits.
+// "Boot" followed by exactly four upper-case hex digits.
 std::optional<std::uint16_t> BootNumber(const std::string &Name) {
   if (Name.size() != 8 || Name.compare(0, 4, "Boot") != 0)
     return std::nullopt;
   unsigned Value = 0;
   for (std::size_t I = 4; I < 8; ++I) {
-    char C = Name[I];
-    int V = C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
+    const char C = Name[I];
+    const int V = C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
     if (V < 0)
       return std::nullopt;
-    Value = Value * 16 + V;
+    Value = Value * 16 + static_cast<unsigned>(V);
   }
   return static_cast<std::uint16_t>(Value);
 }
 
-std::optional<std::uint16_t> ReadUint16Variable(const std::string &Directory,
-                                                const std::string &Name) {
-  std::string Ignored;
-  auto Data = ReadEfivarfsFile(VariableFile(Directory, Name), &Ignored);
-  if (!Data || Data->size() != 2)
+// The data of a global variable that is present, or nothing: absent, or
+// unreadable (then the reason goes to Errors).
+std::optional<std::vector<std::uint8_t>>
+ReadGlobal(const std::map<std::string, std::string> &Globals, const std::string &Name,
+           std::vector<std::string> &Errors) {
+  const auto It = Globals.find(Name);
+  if (It == Globals.end())
     return std::nullopt;
-  return static_cast<std::uint16_t>((*Data)[0] | ((*Data)[1] << 8));
+  tool::EfivarfsRead R = tool::ReadEfivarfsFile(It->second);
+  if (!R.Variable) {
+    Errors.push_back(Name + ": " + R.Error);
+    return std::nullopt;
+  }
+  return std::move(R.Variable->Data);
+}
+
+std::optional<std::uint16_t> ReadUint16(const std::map<std::string, std::string> &Globals,
+                                        const std::string &Name,
+                                        std::vector<std::string> &Errors) {
+  const auto Data = ReadGlobal(Globals, Name, Errors);
+  if (!Data)
+    return std::nullopt;
+  if (Data->size() != 2) {
+    Errors.push_back(Name + ": " + std::to_string(Data->size()) + " bytes, expected 2");
+    return std::nullopt;
+  }
+  return ReadUnaligned16(Data->data());
 }
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadEfivarfsFile(const std::string &Path,
-                                                          std::string *Error) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) {
-    *Error = "cannot open " + Path;
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)),
-                                  std::istreambuf_iterator<char>());
-  if (In.bad()) {
-    *Error = "cannot read " + Path;
-    return std::nullopt;
-  }
-  if (Bytes.size() < 4) {
-    *Error = Path + ": " + std::to_string(Bytes.size()) +
-             " bytes, shorter than the 4-byte attribute prefix";
-    return std::nullopt;
-  }
-  Bytes.erase(Bytes.begin(), Bytes.begin() + 4);
-  return Bytes;
-}
-
 std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error) {
-  std::error_code Code;
-  std::filesystem::directory_iterator It(Directory, Code);
-  if (Code) {
-    *Error = "cannot read directory " + Directory + ": " + Code.message();
+  const auto Variables = tool::ListEfivarfs(Directory, Error);
+  if (!Variables)
     return std::nullopt;
-  }
+  // Global variables by name, and the boot options among them by number.
+  std::map<std::string, std::string> Globals;
   std::map<std::uint16_t, std::string> Files;
-  const std::string Suffix = std::string("-") + GlobalGuid;
-  for (const auto &Entry : It) {
-    std::string Name = Entry.path().filename().string();
-    if (Name.size() <= Suffix.size() ||
-        Name.compare(Name.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
+  for (const tool::EfivarfsEntry &V : *Variables) {
+    if (!GuidEquals(V.Name.Guid, EfiGlobalVariableGuid))
       continue;
-    if (auto Number = BootNumber(Name.substr(0, Name.size() - Suffix.size())))
-      Files[*Number] = Entry.path().string();
+    Globals.emplace(V.Name.Utf8Name, V.Path);
+    if (const auto Number = BootNumber(V.Name.Utf8Name))
+      Files.emplace(*Number, V.Path);
   }
 
   BootListing Listing;
-  Listing.BootCurrent = ReadUint16Variable(Directory, "BootCurrent");
-  Listing.BootNext = ReadUint16Variable(Directory, "BootNext");
-  std::string Ignored;
-  if (auto Order = ReadEfivarfsFile(VariableFile(Directory, "BootOrder"), &Ignored))
+  Listing.BootCurrent = ReadUint16(Globals, "BootCurrent", Listing.Errors);
+  Listing.BootNext = ReadUint16(Globals, "BootNext", Listing.Errors);
+  if (const auto Order = ReadGlobal(Globals, "BootOrder", Listing.Errors)) {
+    if (Order->size() % 2 != 0)
+      Listing.Errors.push_back("BootOrder: " + std::to_string(Order->size()) +
+                               " bytes, not a whole number of 2-byte entries");
     for (std::size_t I = 0; I + 1 < Order->size(); I += 2)
-      Listing.BootOrder.push_back(static_cast<std::uint16_t>((*Order)[I] | ((*Order)[I + 1] << 8)));
+      Listing.BootOrder.push_back(ReadUnaligned16(Order->data() + I));
+  }
 
   std::vector<std::uint16_t> Numbers;
   for (std::uint16_t N : Listing.BootOrder)
@@ -105,12 +97,11 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
         std::find(Listing.BootOrder.begin(), Listing.BootOrder.end(), N) != Listing.BootOrder.end();
     Entry.Current = Listing.BootCurrent == N;
     Entry.Next = Listing.BootNext == N;
-    std::string Why;
-    if (auto Data = ReadEfivarfsFile(Files[N], &Why)) {
-      Entry.Option = DecodeLoadOption(*Data, &Why);
-    }
-    if (!Entry.Option)
-      Entry.Error = Why;
+    tool::EfivarfsRead R = tool::ReadEfivarfsFile(Files[N]);
+    if (R.Variable)
+      Entry.Option = DecodeLoadOption(R.Variable->Data, &Entry.Error);
+    else
+      Entry.Error = R.Error;
     Listing.Entries.push_back(std::move(Entry));
   }
   return Listing;

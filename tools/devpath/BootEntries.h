@@ -15,7 +15,7 @@ struct BootEntry {
   bool InBootOrder = false;
   bool Current = false;
   bool Next = false;
-  std::optional<LoadOption> Option; // empty when the variable could not be decoded
+  std::optional<LoadOption> Option; // empty when the variable could not be read or decoded
   std::string Error;                // why, when Option is empty
 };
 
@@ -23,13 +23,12 @@ struct BootListing {
   std::optional<std::uint16_t> BootCurrent;
   std::optional<std::uint16_t> BootNext;
   std::vector<std::uint16_t> BootOrder;
-  std::vector<BootEntry> Entries; // BootOrder first, then the others by number
+  std::vector<BootEntry> Entries;  // BootOrder first, then the others by number
+  std::vector<std::string> Errors; // BootOrder, BootCurrent or BootNext present but unusable
 };
 
-// Reads an efivarfs-style file: 4 bytes of attributes, then the data.
-std::optional<std::vector<std::uint8_t>> ReadEfivarfsFile(const std::string &Path,
-                                                          std::string *Error);
-
+// Nothing (and Error) only when the directory itself cannot be listed; an
+// entry that cannot be read is listed with its error and the listing goes on.
 std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error);
 
 } // namespace devpath

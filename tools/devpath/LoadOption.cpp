@@ -1,8 +1,8 @@
 #include "tools/devpath/LoadOption.h"
 
-#include "devicepath/PathToText.h"
-#include "platform/ServiceTables.h"
-#include "tools/devpath/TextCodec.h"
+#include "base/ByteOrder.h"
+#include "tools/common/TextCodec.h"
+#include "tools/devpath/PathConversion.h"
 
 #include <cstdio>
 
@@ -59,16 +59,15 @@ std::optional<LoadOption> DecodeLoadOption(const std::vector<std::uint8_t> &Data
     return std::nullopt;
   }
   LoadOption Option;
-  Option.Attributes = static_cast<std::uint32_t>(Data[0] | (Data[1] << 8) | (Data[2] << 16) |
-                                                 (static_cast<std::uint32_t>(Data[3]) << 24));
-  std::size_t PathLength = Data[4] | (Data[5] << 8);
+  Option.Attributes = ReadUnaligned32(Data.data());
+  const std::size_t PathLength = ReadUnaligned16(Data.data() + 4);
   Option.AttributeNames = LoadOptionAttributeNames(Option.Attributes);
 
   std::u16string Description;
   std::size_t At = FixedPart;
   bool Terminated = false;
   for (; At + 1 < Data.size(); At += 2) {
-    char16_t C = static_cast<char16_t>(Data[At] | (Data[At + 1] << 8));
+    const char16_t C = ReadUnaligned16(Data.data() + At);
     if (C == 0) {
       Terminated = true;
       At += 2;
@@ -80,7 +79,7 @@ std::optional<LoadOption> DecodeLoadOption(const std::vector<std::uint8_t> &Data
     *Error = "description has no terminating NUL" + Offset(FixedPart);
     return std::nullopt;
   }
-  Option.Description = ToUtf8(Description);
+  Option.Description = tool::Ucs2ToUtf8(Description);
 
   if (PathLength > Data.size() - At) {
     *Error = "FilePathListLength " + std::to_string(PathLength) + " exceeds the " +
@@ -93,19 +92,17 @@ std::optional<LoadOption> DecodeLoadOption(const std::vector<std::uint8_t> &Data
   // The list holds one device path after another, each closed by its end node.
   std::size_t Walked = 0;
   while (Walked < PathLength) {
-    PathToTextResult R =
-        DevicePathToText(Option.FilePathList.data() + Walked, PathLength - Walked, false, false);
-    if (R.Text == nullptr) {
-      *Error = std::string("device path: ") + PathToTextFaultText(R.Fault) +
-               Offset(At + Walked + R.FaultOffset);
+    const ToTextResult R = BytesToText(Option.FilePathList.data() + Walked, PathLength - Walked,
+                                       Scope::Path, false, false);
+    if (!R.Text) {
+      *Error = "device path: " + R.Fault + Offset(At + Walked + R.FaultOffset);
       return std::nullopt;
     }
     DecodedPath Path;
-    Path.Text = ToUtf8(R.Text, R.Length);
-    gBS->FreePool(R.Text);
+    Path.Text = *R.Text;
     Path.Bytes.assign(Option.FilePathList.begin() + Walked,
                       Option.FilePathList.begin() + Walked + R.Consumed);
-    Path.MissingEnd = R.Fault == PathToTextMissingEnd;
+    Path.MissingEnd = R.MissingEnd;
     Option.Paths.push_back(std::move(Path));
     if (R.Consumed == 0)
       break;

@@ -1,0 +1,33 @@
+// The subcommands of devpath. Each Add function puts its subcommands on the
+// application, with options bound to state of its own, and says what to run
+// when one of them is the one given.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devpath {
+
+inline constexpr char Tool[] = "devpath";
+
+struct Command {
+  CLI::App *Sub;
+  std::function<int()> Run; // the exit status; output already written
+};
+
+std::vector<Command> AddToTextCommands(CLI::App &App);   // to-text, node-to-text
+std::vector<Command> AddFromTextCommands(CLI::App &App); // from-text, node-from-text
+Command AddLoadOptionCommand(CLI::App &App);
+Command AddBootEntriesCommand(CLI::App &App);
+
+// The input of a conversion: the argument when one was given, else all of
+// standard input (bounded). Empty input, after white space is taken off its
+// end, is refused: there is nothing to convert.
+std::optional<std::string> ArgumentOrStandardInput(const CLI::App &Sub, const char *Argument,
+                                                   const std::string &Value, std::string *Error);
+
+} // namespace devpath

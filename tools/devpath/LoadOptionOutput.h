@@ -1,0 +1,22 @@
+// How a decoded load option is shown: text lines for people (control
+// characters escaped, so a description cannot forge a line) and a JSON
+// object for scripts (strings kept, escaped as JSON escapes them).
+#pragma once
+
+#include "tools/devpath/LoadOption.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace devpath {
+
+std::string Hex16(std::uint16_t N); // four upper-case digits, as in Boot####
+
+std::string LoadOptionText(const LoadOption &Option);
+// Description and paths on one line, for a listing.
+std::string LoadOptionLine(const LoadOption &Option);
+nlohmann::json LoadOptionJson(const LoadOption &Option);
+
+} // namespace devpath

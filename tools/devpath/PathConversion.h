@@ -1,0 +1,35 @@
+// The device path library as the tool calls it, with std types: every
+// conversion between binary and text goes through here. Needs an active
+// firmware simulator (the library allocates from its pool).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devpath {
+
+enum class Scope { Path, Node }; // a whole path with its end node, or one node
+
+struct ToTextResult {
+  std::optional<std::string> Text; // UTF-8; empty on a structural fault
+  std::string Fault;               // what is wrong, when Text is empty
+  std::size_t FaultOffset = 0;     // byte offset of the fault
+  std::size_t Consumed = 0;        // bytes the path took, its end node included
+  bool MissingEnd = false;         // the bytes ran out before an end node
+};
+
+ToTextResult BytesToText(const std::uint8_t *Bytes, std::size_t Size, Scope What,
+                         bool DisplayOnly, bool Shortcuts);
+
+struct FromTextResult {
+  std::optional<std::vector<std::uint8_t>> Bytes; // empty on a fault
+  std::string Error;                               // what and at which character (from 1)
+};
+
+// The one way from text to bytes.
+FromTextResult TextToBytes(const std::u16string &Text, Scope What);
+
+} // namespace devpath
