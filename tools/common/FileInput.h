@@ -17,8 +17,8 @@ inline constexpr std::size_t InputSizeLimit = 64u << 20;
 
 struct FileRead {
   std::optional<std::vector<std::uint8_t>> Bytes; // empty when the read failed
-  std::string Error;  // "cannot read PATH: <why>" when it failed
-  bool Absent = false; // the failure is ENOENT
+  std::string Error;                              // "cannot read PATH: <why>" when it failed
+  bool Absent = false;                            // the failure is ENOENT
 };
 
 // The whole of the regular file at Path, at most Limit bytes.

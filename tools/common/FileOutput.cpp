@@ -37,8 +37,8 @@ bool WriteInPlace(const std::string &Path, const std::uint8_t *Bytes, std::size_
                   std::string *Error) {
   const int Fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (Fd < 0) {
-    *Error = errno == ENXIO ? "cannot write " + Path + ": a FIFO with no reader"
-                            : Failure(Path, errno);
+    *Error =
+        errno == ENXIO ? "cannot write " + Path + ": a FIFO with no reader" : Failure(Path, errno);
     return false;
   }
   ::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK);

@@ -122,9 +122,9 @@ std::string EscapeControls(std::string_view Utf8) {
   for (std::size_t At = 0; At < Utf8.size(); ++At) {
     const auto B = static_cast<unsigned char>(Utf8[At]);
     // U+0080..U+009F are C2 80..C2 9F in UTF-8.
-    const bool C1 =
-        B == 0xC2 && At + 1 < Utf8.size() && static_cast<unsigned char>(Utf8[At + 1]) < 0xA0 &&
-        static_cast<unsigned char>(Utf8[At + 1]) >= 0x80;
+    const bool C1 = B == 0xC2 && At + 1 < Utf8.size() &&
+                    static_cast<unsigned char>(Utf8[At + 1]) < 0xA0 &&
+                    static_cast<unsigned char>(Utf8[At + 1]) >= 0x80;
     if (B < 0x20 || B == 0x7F || C1) {
       const unsigned Code = C1 ? static_cast<unsigned char>(Utf8[++At]) : B;
       char Text[8];

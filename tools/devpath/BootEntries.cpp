@@ -42,8 +42,7 @@ ReadGlobal(const std::map<std::string, std::string> &Globals, const std::string 
 }
 
 std::optional<std::uint16_t> ReadUint16(const std::map<std::string, std::string> &Globals,
-                                        const std::string &Name,
-                                        std::vector<std::string> &Errors) {
+                                        const std::string &Name, std::vector<std::string> &Errors) {
   const auto Data = ReadGlobal(Globals, Name, Errors);
   if (!Data)
     return std::nullopt;

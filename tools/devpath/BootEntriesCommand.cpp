@@ -76,8 +76,7 @@ int Run(const BootEntriesState &S) {
 
 Command AddBootEntriesCommand(CLI::App &App) {
   auto S = std::make_shared<BootEntriesState>();
-  CLI::App *Sub =
-      App.add_subcommand("boot-entries", "list Boot#### entries in BootOrder order");
+  CLI::App *Sub = App.add_subcommand("boot-entries", "list Boot#### entries in BootOrder order");
   Sub->add_option("--efivarfs", S->Directory, "efivarfs directory")->capture_default_str();
   Sub->add_flag("--json", S->Json, "a JSON array, one object per entry");
   return {Sub, [S] { return Run(*S); }};

@@ -61,8 +61,8 @@ int Run(const LoadOptionState &S) {
              "give --with-attributes)";
     return tool::Fail(Tool, Path + ": " + Error + Hint);
   }
-  return tool::Finish(Tool, S.Json ? tool::JsonText(LoadOptionJson(*Option))
-                                   : LoadOptionText(*Option),
+  return tool::Finish(Tool,
+                      S.Json ? tool::JsonText(LoadOptionJson(*Option)) : LoadOptionText(*Option),
                       tool::ExitSuccess);
 }
 

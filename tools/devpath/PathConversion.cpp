@@ -7,8 +7,8 @@
 
 namespace devpath {
 
-ToTextResult BytesToText(const std::uint8_t *Bytes, std::size_t Size, Scope What,
-                         bool DisplayOnly, bool Shortcuts) {
+ToTextResult BytesToText(const std::uint8_t *Bytes, std::size_t Size, Scope What, bool DisplayOnly,
+                         bool Shortcuts) {
   const PathToTextResult R = What == Scope::Path
                                  ? DevicePathToText(Bytes, Size, DisplayOnly, Shortcuts)
                                  : DeviceNodeToText(Bytes, Size, DisplayOnly, Shortcuts);

@@ -21,12 +21,12 @@ struct ToTextResult {
   bool MissingEnd = false;         // the bytes ran out before an end node
 };
 
-ToTextResult BytesToText(const std::uint8_t *Bytes, std::size_t Size, Scope What,
-                         bool DisplayOnly, bool Shortcuts);
+ToTextResult BytesToText(const std::uint8_t *Bytes, std::size_t Size, Scope What, bool DisplayOnly,
+                         bool Shortcuts);
 
 struct FromTextResult {
   std::optional<std::vector<std::uint8_t>> Bytes; // empty on a fault
-  std::string Error;                               // what and at which character (from 1)
+  std::string Error;                              // what and at which character (from 1)
 };
 
 // The one way from text to bytes.

@@ -48,8 +48,8 @@ int Run(const CLI::App &Sub, const ToTextState &S, Scope What) {
   const auto Bytes = ReadBytes(Sub, S, &Error);
   if (!Bytes)
     return tool::Fail(Tool, Error);
-  const ToTextResult R = BytesToText(Bytes->data(), Bytes->size(), What, S.DisplayOnly,
-                                     S.Shortcuts);
+  const ToTextResult R =
+      BytesToText(Bytes->data(), Bytes->size(), What, S.DisplayOnly, S.Shortcuts);
   if (!R.Text)
     return tool::Fail(Tool, R.Fault + " at byte offset " + std::to_string(R.FaultOffset));
   if (R.MissingEnd)

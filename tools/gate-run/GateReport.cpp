@@ -6,6 +6,8 @@
 #include "gate/GateGuids.h"
 #include "gate/GatePolicy.h"
 #include "host/StatusNames.h"
+#include "tools/common/GuidText.h"
+#include "tools/common/TextCodec.h"
 #include "tools/gate-run/VariableStore.h"
 
 #include <cstdio>
@@ -72,6 +74,49 @@ std::vector<std::string> PolicyPath(const RunReport &Report) {
   return Path;
 }
 
+bool Delivered(const VariableRead &R, std::size_t Byte) {
+  return Byte < R.Bytes.size() && R.Bytes[Byte].FromVariable;
+}
+
+// The decision follows from the last variable read: the gate stops reading
+// once it has decided.
+Decision Decide(const RunReport &Report) {
+  const std::string Status = sim::StatusName(Report.Status);
+  if (Report.Reads.empty())
+    return {"unknown",
+            {},
+            {},
+            "no variable read; marker " +
+                std::string(Report.Installed ? "installed" : "not installed") + ", status " +
+                Status};
+  const std::size_t Last = Report.Reads.size() - 1;
+  const VariableRead &R = Report.Reads[Last];
+  if (R.Name == "NetworkStackVar" && !R.Bytes.empty()) {
+    const ExaminedByte &B = R.Bytes[0];
+    if (Report.Installed)
+      return {"installed", Last, B, "marker installed: NetworkStackVar " + ByteText(B)};
+    if (Delivered(R, 0) && B.Value == 1)
+      return {"install-failed", Last, B,
+              "marker not installed: NetworkStackVar " + ByteText(B) +
+                  " allows it, but installing failed with " + Status};
+    const std::string Why = EFI_ERROR(R.Status)
+                                ? "could not be read (" + sim::StatusName(R.Status) + ")"
+                                : ByteText(B) + " (not 1)";
+    return {"unsupported", Last, B, "marker not installed: NetworkStackVar " + Why + ", " + Status};
+  }
+  if (R.Name == "Setup" && R.Bytes.size() == 2) {
+    const ExaminedByte &B = R.Bytes[1];
+    return {"closed-by-setup", Last, B,
+            "gate closed by Setup " + ByteText(B) + " (not 1, and " + ByteText(R.Bytes[0]) +
+                " not 0): nothing installed, status " + Status};
+  }
+  return {"unknown",
+          Last,
+          {},
+          "the last read was " + R.Name + "; marker " +
+              (Report.Installed ? "installed" : "not installed") + ", status " + Status};
+}
+
 } // namespace
 
 RunReport DescribeRun(const sim::Firmware &Fw, EFI_STATUS Status) {
@@ -81,10 +126,12 @@ RunReport DescribeRun(const sim::Firmware &Fw, EFI_STATUS Status) {
     if (Call.Service != "GetVariable")
       continue;
     VariableRead R;
-    R.Name = Ucs2ToUtf8(Call.VariableName);
+    R.Name = tool::Ucs2ToUtf8(Call.VariableName);
     R.Guid = Call.Guid;
     R.Status = Call.Status;
-    R.Size = Call.DataSize;
+    R.Size = EFI_ERROR(Call.Status) ? 0 : Call.DataSize;
+    if (Call.Status == EFI_BUFFER_TOO_SMALL)
+      R.SizeNeeded = Call.DataSize;
     // The gate zero-fills every buffer, so what a read did not deliver is 0.
     for (std::uint32_t Offset : ExaminedOffsets(R.Name)) {
       const bool Delivered = !EFI_ERROR(Call.Status) && Offset < Call.Data.size();
@@ -106,23 +153,29 @@ RunReport DescribeRun(const sim::Firmware &Fw, EFI_STATUS Status) {
     Number += 1;
     Report.HandleNumber = Number;
   }
-  Report.Console = Ucs2ToUtf8(Fw.ConsoleOutput());
+  Report.Console = tool::Ucs2ToUtf8(Fw.ConsoleOutput());
+  Report.Outcome = Decide(Report);
   return Report;
 }
 
-std::string RenderText(const RunReport &Report) {
+std::string RenderText(const RunReport &Report, bool Addresses) {
   std::ostringstream Out;
-  Out << "image:  " << Report.ImagePath << " (loaded at " << Hex(Report.LoadAddress) << ", "
-      << Report.Relocations << " relocations applied)\n";
+  Out << "verdict: " << Report.Outcome.Verdict << "\n";
+  Out << "image:  " << tool::EscapeControls(Report.ImagePath) << " (";
+  if (Addresses)
+    Out << "loaded at " << Hex(Report.LoadAddress) << ", ";
+  Out << Report.Relocations << " relocations applied)\n";
   Out << "reads, in order:\n";
   if (Report.Reads.empty())
     Out << "  (none)\n";
   int N = 0;
   for (const VariableRead &R : Report.Reads) {
-    Out << "  " << ++N << ". " << R.Name << " {" << GuidText(R.Guid)
+    Out << "  " << ++N << ". " << tool::EscapeControls(R.Name) << " {" << tool::GuidText(R.Guid)
         << "}: " << sim::StatusName(R.Status);
-    if (!EFI_ERROR(R.Status) || R.Status == EFI_BUFFER_TOO_SMALL)
-      Out << (R.Status == EFI_BUFFER_TOO_SMALL ? ", size needed " : ", size ") << R.Size;
+    if (!EFI_ERROR(R.Status))
+      Out << ", size " << R.Size;
+    if (R.SizeNeeded)
+      Out << ", size needed " << *R.SizeNeeded;
     for (const ExaminedByte &B : R.Bytes)
       Out << "; " << ByteText(B);
     Out << "\n";
@@ -132,8 +185,8 @@ std::string RenderText(const RunReport &Report) {
     Out << "  " << Step << "\n";
   Out << "marker: ";
   if (Report.Installed)
-    Out << "NetworkStackGateProtocolGuid installed on handle #" << *Report.HandleNumber << " ("
-        << Hex(Report.HandleAddress) << ")\n";
+    Out << "NetworkStackGateProtocolGuid installed on handle #" << *Report.HandleNumber
+        << (Addresses ? " (" + Hex(Report.HandleAddress) + ")" : "") << "\n";
   else
     Out << "not installed\n";
   if (!Report.Console.empty())
@@ -143,7 +196,7 @@ std::string RenderText(const RunReport &Report) {
   return Out.str();
 }
 
-nlohmann::json RenderJson(const RunReport &Report) {
+nlohmann::json RenderJson(const RunReport &Report, bool Addresses) {
   nlohmann::json Reads = nlohmann::json::array();
   nlohmann::json Variables = nlohmann::json::array();
   for (const VariableRead &R : Report.Reads) {
@@ -153,15 +206,27 @@ nlohmann::json RenderJson(const RunReport &Report) {
       Bytes.push_back(
           {{"offset", B.Offset}, {"value", B.Value}, {"from_variable", B.FromVariable}});
     Variables.push_back({{"name", R.Name},
-                         {"guid", GuidText(R.Guid)},
+                         {"guid", tool::GuidText(R.Guid)},
                          {"status", sim::StatusHex(R.Status)},
                          {"status_name", sim::StatusName(R.Status)},
                          {"size", R.Size},
+                         {"size_needed", R.SizeNeeded ? nlohmann::json(*R.SizeNeeded) : nullptr},
                          {"examined", Bytes}});
   }
+  const Decision &D = Report.Outcome;
+  nlohmann::json DecidedBy = nullptr;
+  if (D.Read) {
+    const VariableRead &R = Report.Reads[*D.Read];
+    DecidedBy = {{"name", R.Name}, {"guid", tool::GuidText(R.Guid)}};
+    if (D.Byte)
+      DecidedBy.update({{"offset", D.Byte->Offset}, {"value", D.Byte->Value}});
+  }
   nlohmann::json J = {
+      {"schema", ReportSchema},
+      {"decision", D.Name},
+      {"decided_by", DecidedBy},
+      {"verdict", D.Verdict},
       {"image", Report.ImagePath},
-      {"load_address", Hex(Report.LoadAddress)},
       {"relocations", Report.Relocations},
       {"reads", Reads},
       {"variables", Variables},
@@ -171,11 +236,10 @@ nlohmann::json RenderJson(const RunReport &Report) {
       {"status_name", sim::StatusName(Report.Status)},
       {"console", Report.Console},
   };
-  if (Report.Installed) {
-    J["handle"] = *Report.HandleNumber;
-    J["handle_address"] = Hex(Report.HandleAddress);
-  } else {
-    J["handle"] = nullptr;
+  J["handle"] = Report.Installed ? nlohmann::json(*Report.HandleNumber) : nullptr;
+  if (Addresses) {
+    J["load_address"] = Hex(Report.LoadAddress);
+    J["handle_address"] = Report.Installed ? nlohmann::json(Hex(Report.HandleAddress)) : nullptr;
   }
   return J;
 }

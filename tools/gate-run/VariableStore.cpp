@@ -3,32 +3,17 @@
 
 #include "gate/GateGuids.h"
 #include "gate/GatePolicy.h"
+#include "tools/common/Efivarfs.h"
+#include "tools/common/FileInput.h"
+#include "tools/common/HexText.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace gaterun {
 namespace {
 
 constexpr std::uint32_t DefaultAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path &Path, const char *What) {
-  std::error_code Ec;
-  if (!std::filesystem::is_regular_file(Path, Ec))
-    throw InputError(std::string("cannot read ") + What + " " + Path.string() +
-                     ": no such regular file");
-  std::ifstream In(Path, std::ios::binary);
-  if (!In)
-    throw InputError(std::string("cannot open ") + What + " " + Path.string());
-  std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)),
-                                  std::istreambuf_iterator<char>());
-  if (In.bad())
-    throw InputError(std::string("cannot read ") + What + " " + Path.string());
-  return Bytes;
-}
 
 void Put(std::vector<sim::Variable> &Store, const VariableKey &Key,
          std::vector<std::uint8_t> Data) {
@@ -48,7 +33,23 @@ std::pair<std::string, std::string> SplitAssignment(const std::string &Text, con
   return {Text.substr(0, Eq), Text.substr(Eq + 1)};
 }
 
+void RefuseEmpty(const std::vector<std::uint8_t> &Data, const std::string &Text,
+                 const std::string &Key) {
+  if (Data.empty())
+    throw InputError("\"" + Text + "\": no bytes; firmware holds no empty variable (--no-var " +
+                     Key + " removes it)");
+}
+
 } // namespace
+
+const std::vector<VariableKey> &GateVariables() {
+  static const std::vector<VariableKey> Keys = {
+      {"SecureBoot", u"SecureBoot", EfiGlobalVariableGuid},
+      {"Setup", u"Setup", SetupVariableGuid},
+      {"NetworkStackVar", u"NetworkStackVar", NetworkStackVarGuid},
+  };
+  return Keys;
+}
 
 std::vector<sim::Variable> DefaultStore() {
   std::vector<std::uint8_t> Setup(SetupDataSize, 0);
@@ -62,38 +63,22 @@ std::vector<sim::Variable> DefaultStore() {
 }
 
 std::vector<sim::Variable> ReadEfivarfs(const std::string &Directory) {
-  std::error_code Ec;
-  if (!std::filesystem::is_directory(Directory, Ec))
-    throw InputError("--efivarfs " + Directory + ": not a directory");
-  std::vector<std::filesystem::path> Entries;
-  for (std::filesystem::directory_iterator It(Directory, Ec), End; !Ec && It != End;
-       It.increment(Ec))
-    Entries.push_back(It->path());
-  if (Ec)
-    throw InputError("--efivarfs " + Directory + ": " + Ec.message());
-  std::sort(Entries.begin(), Entries.end());
-
+  std::string Error;
+  const auto Entries = tool::ListEfivarfs(Directory, &Error);
+  if (!Entries)
+    throw InputError("--efivarfs: " + Error);
   std::vector<sim::Variable> Store;
-  for (const std::filesystem::path &Path : Entries) {
-    // "Name-xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"; anything else is not a variable.
-    const std::string File = Path.filename().string();
-    if (File.size() < 38 || File[File.size() - 37] != '-')
+  for (const VariableKey &Key : GateVariables()) {
+    const auto It = std::find_if(Entries->begin(), Entries->end(), [&](const auto &E) {
+      return E.Name.Name == Key.Name && GuidEquals(E.Name.Guid, Key.Guid);
+    });
+    if (It == Entries->end())
       continue;
-    EFI_GUID Guid;
-    try {
-      Guid = ParseGuid(File.substr(File.size() - 36));
-    } catch (const InputError &) {
-      continue;
-    }
-    const std::u16string Name = Utf8ToUcs2(File.substr(0, File.size() - 37));
-    std::vector<std::uint8_t> Bytes = ReadFile(Path, "efivarfs entry");
-    if (Bytes.size() < 4)
-      throw InputError("efivarfs entry " + Path.string() +
-                       " is shorter than its 4 attribute bytes");
-    const std::uint32_t Attributes =
-        Bytes[0] | Bytes[1] << 8 | Bytes[2] << 16 | static_cast<std::uint32_t>(Bytes[3]) << 24;
-    Bytes.erase(Bytes.begin(), Bytes.begin() + 4);
-    Store.push_back(sim::Variable{Name, Guid, Attributes, std::move(Bytes)});
+    tool::EfivarfsRead R = tool::ReadEfivarfsFile(It->Path);
+    if (!R.Variable)
+      throw InputError("--efivarfs: " + R.Error);
+    Store.push_back(
+        sim::Variable{Key.Name, Key.Guid, R.Variable->Attributes, std::move(R.Variable->Data)});
   }
   return Store;
 }
@@ -101,12 +86,22 @@ std::vector<sim::Variable> ReadEfivarfs(const std::string &Directory) {
 std::vector<sim::Variable> ApplyEdits(std::vector<sim::Variable> Store, const StoreEdits &Edits) {
   for (const std::string &Text : Edits.Vars) {
     const auto [Key, Hex] = SplitAssignment(Text, "--var");
-    Put(Store, ParseKey(Key), ParseHex(Hex));
+    const VariableKey K = ParseKey(Key);
+    std::string Error;
+    auto Bytes = tool::ParseHex(Hex, &Error);
+    if (!Bytes)
+      throw InputError("--var \"" + Text + "\": " + Error);
+    RefuseEmpty(*Bytes, "--var " + Text, Key);
+    Put(Store, K, std::move(*Bytes));
   }
   for (const std::string &Text : Edits.VarFiles) {
     const auto [Key, Path] = SplitAssignment(Text, "--var-file");
     const VariableKey K = ParseKey(Key);
-    Put(Store, K, ReadFile(Path, "variable file"));
+    tool::FileRead R = tool::ReadRegularFile(Path);
+    if (!R.Bytes)
+      throw InputError("--var-file: variable file: " + R.Error);
+    RefuseEmpty(*R.Bytes, "--var-file " + Text, Key);
+    Put(Store, K, std::move(*R.Bytes));
   }
   for (const std::string &Text : Edits.NoVars) {
     const VariableKey Key = ParseKey(Text);

@@ -3,17 +3,19 @@
 // and returned. Exit status 0 whenever the image ran, whatever it returned.
 #include "host/FirmwareSimulator.h"
 #include "host/ImageLoader.h"
+#include "tools/common/FileInput.h"
+#include "tools/common/JsonText.h"
+#include "tools/common/ToolMain.h"
 #include "tools/gate-run/GateReport.h"
 #include "tools/gate-run/VariableStore.h"
 
-#include <CLI/CLI.hpp>
-
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
 namespace {
+
+using gaterun::Tool;
 
 // The image built next to this program.
 std::string DefaultImagePath() {
@@ -24,38 +26,24 @@ std::string DefaultImagePath() {
   return (Self.parent_path() / "NetworkStackGate.efi").string();
 }
 
-} // namespace
-
-int main(int Argc, char **Argv) {
-  CLI::App App{"Runs NetworkStackGate.efi in the firmware simulator and reports its decision.\n"
-               "Without --efivarfs the store is the embedded default: SecureBoot = 00,\n"
-               "Setup = 4800 bytes of 00 with byte 0xC44 = 01 and byte 0xC4B = 01,\n"
-               "NetworkStackVar = 01 00 00 00 00 00 00 00. Edits apply in the order\n"
-               "--var, --var-file, --no-var.",
-               "gate-run"};
+struct Options {
   std::string ImagePath = DefaultImagePath();
   std::string Efivarfs;
   gaterun::StoreEdits Edits;
   bool Json = false;
+  bool Addresses = false;
+};
 
-  App.add_option("--image", ImagePath,
-                 "EFI image to run (default: the one built next to gate-run)");
-  App.add_option("--var", Edits.Vars,
-                 "NAME=HEX or NAME:GUID=HEX: set a variable to these bytes (repeatable)");
-  App.add_option("--var-file", Edits.VarFiles,
-                 "NAME=PATH or NAME:GUID=PATH: set a variable to a file's bytes (repeatable)");
-  App.add_option("--no-var", Edits.NoVars, "NAME or NAME:GUID: remove a variable (repeatable)");
-  App.add_option("--efivarfs", Efivarfs,
-                 "take the variables from a Linux efivarfs directory (read only)");
-  App.add_flag("--json", Json, "write one JSON object instead of the text report");
-  CLI11_PARSE(App, Argc, Argv);
-
+int Run(const Options &O) {
   try {
     std::vector<sim::Variable> Store =
-        Efivarfs.empty() ? gaterun::DefaultStore() : gaterun::ReadEfivarfs(Efivarfs);
-    Store = gaterun::ApplyEdits(std::move(Store), Edits);
+        O.Efivarfs.empty() ? gaterun::DefaultStore() : gaterun::ReadEfivarfs(O.Efivarfs);
+    Store = gaterun::ApplyEdits(std::move(Store), O.Edits);
 
-    const sim::LoadedImage Image(sim::ReadImageFile(ImagePath));
+    tool::FileRead File = tool::ReadRegularFile(O.ImagePath);
+    if (!File.Bytes)
+      return tool::Fail(Tool, "image: " + File.Error);
+    const sim::LoadedImage Image(*File.Bytes);
 
     sim::Firmware Fw;
     for (sim::Variable &V : Store)
@@ -63,18 +51,48 @@ int main(int Argc, char **Argv) {
     const EFI_STATUS Status = Image.Start(Fw.ImageHandle(), Fw.SystemTable());
 
     gaterun::RunReport Report = gaterun::DescribeRun(Fw, Status);
-    Report.ImagePath = ImagePath;
+    Report.ImagePath = O.ImagePath;
     Report.LoadAddress = reinterpret_cast<std::uint64_t>(Image.Base());
     Report.Relocations = Image.RelocationsApplied();
-    if (Json)
-      std::cout << gaterun::RenderJson(Report).dump(2) << "\n";
-    else
-      std::cout << gaterun::RenderText(Report);
-    return 0;
+    return tool::Finish(Tool,
+                        O.Json ? tool::JsonText(gaterun::RenderJson(Report, O.Addresses))
+                               : gaterun::RenderText(Report, O.Addresses),
+                        tool::ExitSuccess);
   } catch (const gaterun::InputError &E) {
-    std::cerr << "gate-run: " << E.what() << "\n";
+    return tool::Fail(Tool, E.what());
   } catch (const sim::ImageError &E) {
-    std::cerr << "gate-run: " << ImagePath << ": " << E.what() << "\n";
+    return tool::Fail(Tool, O.ImagePath + ": " + E.what());
   }
-  return 1;
+}
+
+} // namespace
+
+int main(int Argc, char **Argv) {
+  return tool::RunTool(Tool, [&] {
+    CLI::App App{"Runs NetworkStackGate.efi in the firmware simulator and reports its decision.\n"
+                 "Without --efivarfs the store is the embedded default: SecureBoot = 00,\n"
+                 "Setup = 4800 bytes of 00 with byte 0xC44 = 01 and byte 0xC4B = 01,\n"
+                 "NetworkStackVar = 01 00 00 00 00 00 00 00. Edits apply in the order\n"
+                 "--var, --var-file, --no-var.",
+                 Tool};
+    tool::DescribeTool(App, Tool);
+    Options O;
+    App.add_option("--image", O.ImagePath,
+                   "EFI image to run (default: the one built next to gate-run)");
+    App.add_option("--var", O.Edits.Vars,
+                   "NAME=HEX or NAME:GUID=HEX: set a variable to these bytes, white space "
+                   "allowed in HEX (repeatable)");
+    App.add_option("--var-file", O.Edits.VarFiles,
+                   "NAME=PATH or NAME:GUID=PATH: set a variable to a file's bytes (repeatable)");
+    App.add_option("--no-var", O.Edits.NoVars, "NAME or NAME:GUID: remove a variable (repeatable)");
+    App.add_option("--efivarfs", O.Efivarfs,
+                   "take the gate's three variables from a Linux efivarfs directory (only "
+                   "those files are opened, only read)");
+    App.add_flag("--json", O.Json, "write one JSON object instead of the text report");
+    App.add_flag("--addresses", O.Addresses,
+                 "also report the load and handle addresses (they differ from run to run)");
+    if (const auto Status = tool::ParseCommandLine(App, Argc, Argv, Tool))
+      return *Status;
+    return Run(O);
+  });
 }
