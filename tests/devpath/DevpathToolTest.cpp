@@ -1,6 +1,9 @@
 // The devpath command line: conversions both ways, exit statuses, and
 // load-option and boot-entry decoding over efivarfs-style fixtures that the
 // test writes itself.
+#include "tests/support/ToolProcess.h"
+#include "tools/common/HexText.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -22,28 +25,24 @@ struct ToolRun {
   std::string Err;
 };
 
-// Runs devpath with Args (already shell-quoted), Input on standard input.
+// Runs devpath with Args (already quoted for bash), Input on standard input.
 ToolRun Devpath(const std::string &Args, const std::string &Input = "") {
   fs::path Dir = fs::temp_directory_path() / ("devpath-test-" + std::to_string(::getpid()));
   fs::create_directories(Dir);
   std::ofstream(Dir / "in") << Input;
-  std::string Command = std::string(NSG_DEVPATH) + " " + Args + " <" + (Dir / "in").string() +
-                        " >" + (Dir / "out").string() + " 2>" + (Dir / "err").string();
-  int Raw = std::system(Command.c_str());
-  auto Slurp = [](const fs::path &P) {
-    std::ifstream In(P, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  };
-  ToolRun R{WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1, Slurp(Dir / "out"), Slurp(Dir / "err")};
+  toolrun::Io With;
+  With.Stdin = (Dir / "in").string();
+  const toolrun::Run R =
+      toolrun::RunProgram("/bin/bash", {"-c", std::string(NSG_DEVPATH) + " " + Args}, With);
   fs::remove_all(Dir);
-  return R;
+  return {R.Exit, R.Out, R.Err};
 }
 
 std::vector<std::uint8_t> Hex(const std::string &Text) {
-  std::vector<std::uint8_t> Out;
-  for (std::size_t I = 0; I + 1 < Text.size(); I += 2)
-    Out.push_back(static_cast<std::uint8_t>(std::stoi(Text.substr(I, 2), nullptr, 16)));
-  return Out;
+  std::string Error;
+  auto Bytes = tool::ParseHex(Text, &Error);
+  EXPECT_TRUE(Bytes) << Error;
+  return Bytes.value_or(std::vector<std::uint8_t>{});
 }
 
 const std::string BootPathText =
@@ -97,12 +96,7 @@ protected:
 TEST(DevpathTool, ConvertsBothWays) {
   std::vector<std::uint8_t> Path = PathBytes(BootPathText);
   ASSERT_FALSE(Path.empty());
-  std::string HexText;
-  char Pair[3];
-  for (std::uint8_t B : Path) {
-    std::snprintf(Pair, sizeof(Pair), "%02X", B);
-    HexText += Pair;
-  }
+  const std::string HexText = tool::ToHex(Path);
   // Hex from standard input with white space in it.
   ToolRun R = Devpath("to-text", HexText.substr(0, 10) + " \n " + HexText.substr(10) + "\n");
   EXPECT_EQ(R.Status, 0) << R.Err;
@@ -131,10 +125,19 @@ const ErrorCase ErrorCases[] = {
     {"from-text 'PciRoot(0x0)/Bogus(1)'", "", 1, "unknown node keyword at character 14"},
     {"from-text 'Pci(1,2'", "", 1, "unbalanced parenthesis at character 4"},
     {"node-from-text 'Pci(1,2)/Pci(3,4)'", "", 1, "text after the closing parenthesis"},
-    {"to-text --file /nonexistent/x", "", 2, ""},
-    {"load-option /nonexistent/x", "", 1, "cannot open /nonexistent/x"},
-    {"frobnicate", "", 2, ""},
-    {"", "", 2, "A subcommand is required"},
+    {"to-text --file /nonexistent/x", "", 1,
+     "devpath: cannot open /nonexistent/x: No such file or directory"},
+    {"to-text --file /dev/null 0101", "", 1, "either as HEX or with --file"},
+    {"load-option /nonexistent/x", "", 1,
+     "devpath: cannot open /nonexistent/x: No such file or directory"},
+    {"from-text $'\\xC1\\x93ata(0,0,0)'", "", 1, "not UTF-8 (or an overlong or surrogate form) at byte 0"},
+    {"from-text $'Pci(0,0)/\\xED\\xA0\\x80'", "", 1, "not UTF-8 (or an overlong or surrogate form) at byte 9"},
+    {"frobnicate", "", 2, "devpath: unknown subcommand frobnicate"},
+    {"--bogus", "", 2, "devpath: unknown option --bogus"},
+    {"to-text --bogus", "", 2, "devpath: unknown option --bogus"},
+    {"to-text --file", "", 2, "devpath: --file: 1 required TEXT missing"},
+    {"load-option", "", 2, "devpath: path is required"},
+    {"", "", 2, "devpath: a subcommand is required"},
 };
 
 class DevpathErrors : public testing::TestWithParam<ErrorCase> {};
@@ -151,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DevpathErrors, testing::ValuesIn(ErrorCases));
 TEST_F(EfivarfsFixture, LoadOptionText) {
   std::vector<std::uint8_t> Path = PathBytes(BootPathText);
   Var("Boot0001", LoadOption(1, u"debian", Path, {0xDE, 0xAD}));
-  ToolRun R = Devpath("load-option --efivarfs " + (Dir / ("Boot0001" + Guid)).string());
+  ToolRun R = Devpath("load-option --with-attributes " + (Dir / ("Boot0001" + Guid)).string());
   ASSERT_EQ(R.Status, 0) << R.Err;
   EXPECT_NE(R.Out.find("Attributes:    0x00000001 (ACTIVE, CATEGORY_BOOT)"), std::string::npos);
   EXPECT_NE(R.Out.find("Description:   debian"), std::string::npos);

@@ -90,6 +90,7 @@ int Finish(const char *Tool, std::string_view Out, int Status) {
 
 int RunTool(const char *Tool, const std::function<int()> &Body) {
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN); // past a file size limit, write fails with EFBIG
   KeepStandardDescriptors();
   try {
     return Body();
