@@ -1,6 +1,8 @@
 // gate-run as a user runs it: the program, its options and its JSON, with the
 // real image. Rows of the decision table through the tool, then bad input.
+#include "gate/GateGuids.h"
 #include "host/ImageLoader.h"
+#include "tests/support/ToolProcess.h"
 #include "tools/gate-run/VariableStore.h"
 
 #include <gmock/gmock.h>
@@ -28,11 +30,6 @@ struct Outcome {
   std::string Err;
 };
 
-std::string Slurp(const fs::path &P) {
-  std::ifstream In(P, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
 void Write(const fs::path &P, const Bytes &B) {
   std::ofstream Out(P, std::ios::binary);
   Out.write(reinterpret_cast<const char *>(B.data()), static_cast<std::streamsize>(B.size()));
@@ -56,19 +53,19 @@ protected:
   }
   void TearDown() override { fs::remove_all(Dir); }
 
-  // Files the row's arguments name as {DIR}/... are made here first.
-  Outcome Run(const std::string &Args) {
-    std::string Expanded = Args;
+  std::string Expand(const std::string &Text) const {
+    std::string Expanded = Text;
     for (std::size_t At; (At = Expanded.find("{DIR}")) != std::string::npos;)
       Expanded.replace(At, 5, Dir.string());
-    const std::string Command = std::string(NSG_GATE_RUN) + " " + Expanded + " >" +
-                                (Dir / "stdout").string() + " 2>" + (Dir / "stderr").string();
-    const int Raw = std::system(Command.c_str());
-    Outcome O;
-    O.Exit = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : 128 + WTERMSIG(Raw);
-    O.Out = Slurp(Dir / "stdout");
-    O.Err = Slurp(Dir / "stderr");
-    return O;
+    return Expanded;
+  }
+
+  // Files the row's arguments name as {DIR}/... are made here first.
+  Outcome Run(const std::string &Args) {
+    const std::string Expanded = Expand(Args);
+    const toolrun::Run R =
+        toolrun::RunProgram("/bin/bash", {"-c", std::string(NSG_GATE_RUN) + " " + Expanded});
+    return {R.Exit, R.Out, R.Err};
   }
 
   fs::path Dir;
@@ -84,6 +81,8 @@ struct ToolCase {
   const char *StatusName;
   bool Installed;
   std::vector<std::string> Reads;
+  const char *Decision;
+  const char *DecidedBy; // the deciding variable
 };
 
 class GateRunDecision : public GateRunTool, public ::testing::WithParamInterface<ToolCase> {};
@@ -103,6 +102,13 @@ TEST_P(GateRunDecision, ReportsTheDriversDecision) {
   EXPECT_EQ(J.at("installed"), C.Installed);
   EXPECT_EQ(J.at("reads").get<std::vector<std::string>>(), C.Reads);
   EXPECT_EQ(J.at("handle").is_null(), !C.Installed);
+  EXPECT_EQ(J.at("decision"), C.Decision);
+  EXPECT_EQ(J.at("decided_by").at("name"), C.DecidedBy);
+  EXPECT_EQ(J.at("schema"), 1);
+  // The text report's first line is the verdict JSON carries.
+  const Outcome Text = Run(C.Args);
+  EXPECT_EQ(Text.Out.substr(0, Text.Out.find('\n')),
+            "verdict: " + J.at("verdict").get<std::string>());
 }
 
 // efivarfs files: 4 attribute bytes, then the data.
@@ -119,63 +125,81 @@ const ToolCase ToolCases[] = {
      "0x0000000000000000",
      "EFI_SUCCESS",
      true,
-     {"SecureBoot", "Setup", "NetworkStackVar"}},
+     {"SecureBoot", "Setup", "NetworkStackVar"},
+     "installed",
+     "NetworkStackVar"},
     {"SecureBootOn",
      "--var SecureBoot=01",
      {},
      "0x0000000000000000",
      "EFI_SUCCESS",
      true,
-     {"SecureBoot", "NetworkStackVar"}},
+     {"SecureBoot", "NetworkStackVar"},
+     "installed",
+     "NetworkStackVar"},
     {"SecureBootOnStackTwo",
      "--var SecureBoot=01 --var NetworkStackVar=0200000000000000",
      {},
      "0x8000000000000003",
      "EFI_UNSUPPORTED",
      false,
-     {"SecureBoot", "NetworkStackVar"}},
+     {"SecureBoot", "NetworkStackVar"},
+     "unsupported",
+     "NetworkStackVar"},
     {"SecureBootOnStackAbsent",
      "--var SecureBoot=01 --no-var NetworkStackVar",
      {},
      "0x8000000000000003",
      "EFI_UNSUPPORTED",
      false,
-     {"SecureBoot", "NetworkStackVar"}},
+     {"SecureBoot", "NetworkStackVar"},
+     "unsupported",
+     "NetworkStackVar"},
     {"SecureBootTwoBytesSetupCloses",
      "--var SecureBoot=0101 --var-file Setup={DIR}/setup",
      {{"setup", SetupBytes(1, 0)}},
      "0x0000000000000000",
      "EFI_SUCCESS",
      false,
-     {"SecureBoot", "Setup"}},
+     {"SecureBoot", "Setup"},
+     "closed-by-setup",
+     "Setup"},
     {"PermitIfZeroIsZero",
      "--var-file Setup={DIR}/setup --var NetworkStackVar=01",
      {{"setup", SetupBytes(0, 9)}},
      "0x0000000000000000",
      "EFI_SUCCESS",
      true,
-     {"SecureBoot", "Setup", "NetworkStackVar"}},
+     {"SecureBoot", "Setup", "NetworkStackVar"},
+     "installed",
+     "NetworkStackVar"},
     {"PermitIfOneStackZero",
      "--var-file Setup={DIR}/setup --var NetworkStackVar=00",
      {{"setup", SetupBytes(1, 1)}},
      "0x8000000000000003",
      "EFI_UNSUPPORTED",
      false,
-     {"SecureBoot", "Setup", "NetworkStackVar"}},
+     {"SecureBoot", "Setup", "NetworkStackVar"},
+     "unsupported",
+     "NetworkStackVar"},
     {"SetupCloses",
      "--var-file Setup={DIR}/setup",
      {{"setup", SetupBytes(1, 2)}},
      "0x0000000000000000",
      "EFI_SUCCESS",
      false,
-     {"SecureBoot", "Setup"}},
+     {"SecureBoot", "Setup"},
+     "closed-by-setup",
+     "Setup"},
     {"AllAbsentButStack",
      "--no-var SecureBoot --no-var Setup",
      {},
      "0x0000000000000000",
      "EFI_SUCCESS",
      true,
-     {"SecureBoot", "Setup", "NetworkStackVar"}},
+     {"SecureBoot", "Setup", "NetworkStackVar"},
+     "installed",
+     "NetworkStackVar"},
     {"Efivarfs",
      "--efivarfs {DIR}/efivars",
      {{"efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c", Efivar({1})},
@@ -184,14 +208,27 @@ const ToolCase ToolCases[] = {
      "0x0000000000000000",
      "EFI_SUCCESS",
      true,
-     {"SecureBoot", "NetworkStackVar"}},
+     {"SecureBoot", "NetworkStackVar"},
+     "installed",
+     "NetworkStackVar"},
     {"EfivarfsWithoutTheGateVariables",
      "--efivarfs {DIR}/efivars",
      {{"efivars/Boot0000-8be4df61-93ca-11d2-aa0d-00e098032b8c", Efivar({1, 2, 3})}},
      "0x8000000000000003",
      "EFI_UNSUPPORTED",
      false,
-     {"SecureBoot", "Setup", "NetworkStackVar"}},
+     {"SecureBoot", "Setup", "NetworkStackVar"},
+     "unsupported",
+     "NetworkStackVar"},
+    {"HexWithWhiteSpace",
+     "--var 'SecureBoot=01 00' --var 'NetworkStackVar=01\n00'",
+     {},
+     "0x0000000000000000",
+     "EFI_SUCCESS",
+     true,
+     {"SecureBoot", "Setup", "NetworkStackVar"},
+     "installed",
+     "NetworkStackVar"},
     {"EfivarfsEdited",
      "--efivarfs {DIR}/efivars --var NetworkStackVar=02",
      {{"efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c", Efivar({1})},
@@ -199,7 +236,9 @@ const ToolCase ToolCases[] = {
      "0x8000000000000003",
      "EFI_UNSUPPORTED",
      false,
-     {"SecureBoot", "NetworkStackVar"}},
+     {"SecureBoot", "NetworkStackVar"},
+     "unsupported",
+     "NetworkStackVar"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, GateRunDecision, ::testing::ValuesIn(ToolCases),
@@ -218,8 +257,40 @@ TEST_F(GateRunTool, JsonShowsTheExaminedBytes) {
   EXPECT_EQ(SetupRead.at("examined").at(0).at("value"), 3);
   EXPECT_EQ(SetupRead.at("examined").at(1).at("offset"), 0xC4B);
   EXPECT_EQ(SetupRead.at("examined").at(1).at("value"), 1);
+  EXPECT_EQ(SetupRead.at("size_needed"), nullptr);
   EXPECT_EQ(J.at("path").size(), 3u);
   EXPECT_EQ(J.at("handle"), 1);
+  EXPECT_FALSE(J.contains("load_address"));
+  EXPECT_FALSE(J.contains("handle_address"));
+}
+
+// "size" is what a read returned; a read refused for a small buffer returned
+// nothing and says what it needed in its own key.
+TEST_F(GateRunTool, SizeIsTheBytesReturned) {
+  const Outcome O = Run("--json --var SecureBoot=0101");
+  ASSERT_EQ(O.Exit, 0) << O.Err;
+  const nlohmann::json SecureBoot = nlohmann::json::parse(O.Out).at("variables").at(0);
+  EXPECT_EQ(SecureBoot.at("status_name"), "EFI_BUFFER_TOO_SMALL");
+  EXPECT_EQ(SecureBoot.at("size"), 0);
+  EXPECT_EQ(SecureBoot.at("size_needed"), 2);
+}
+
+// Without --addresses two runs give the same bytes; with it the per-run
+// addresses are there.
+TEST_F(GateRunTool, AddressesOnlyWhenAskedFor) {
+  for (const char *Format : {"", "--json"}) {
+    const Outcome A = Run(Format);
+    const Outcome B = Run(Format);
+    ASSERT_EQ(A.Exit, 0) << A.Err;
+    EXPECT_EQ(A.Out, B.Out) << Format;
+    EXPECT_THAT(A.Out, ::testing::Not(HasSubstr("0x7"))) << Format;
+  }
+  const Outcome O = Run("--json --addresses");
+  ASSERT_EQ(O.Exit, 0) << O.Err;
+  const nlohmann::json J = nlohmann::json::parse(O.Out);
+  EXPECT_THAT(J.at("load_address").get<std::string>(), ::testing::StartsWith("0x"));
+  EXPECT_THAT(J.at("handle_address").get<std::string>(), ::testing::StartsWith("0x"));
+  EXPECT_THAT(Run("--addresses").Out, HasSubstr("loaded at 0x"));
 }
 
 TEST_F(GateRunTool, TextReportNamesStatusAndMarker) {
@@ -230,6 +301,8 @@ TEST_F(GateRunTool, TextReportNamesStatusAndMarker) {
   EXPECT_THAT(O.Out, HasSubstr("2. NetworkStackVar"));
   EXPECT_THAT(O.Out, ::testing::Not(HasSubstr("Setup {")));
   EXPECT_THAT(O.Out, HasSubstr("marker: not installed"));
+  EXPECT_THAT(O.Out, ::testing::StartsWith("verdict: marker not installed: NetworkStackVar byte "
+                                           "0x0 = 0x02 (not 1), EFI_UNSUPPORTED\n"));
   EXPECT_THAT(O.Out, HasSubstr("status: 0x8000000000000003 EFI_UNSUPPORTED"));
 }
 
@@ -238,6 +311,7 @@ TEST_F(GateRunTool, TextReportNamesStatusAndMarker) {
 struct BadCase {
   const char *Name;
   std::string Args;
+  int Exit;
   const char *Message; // part of what stderr must say
 };
 
@@ -254,47 +328,52 @@ TEST_P(GateRunRefusal, ExitsNonZeroWithAMessage) {
   Write(Dir / "text.efi", Bytes(100, 'x'));
 
   const Outcome O = Run(C.Args);
-  EXPECT_NE(O.Exit, 0);
-  EXPECT_THAT(O.Err, HasSubstr(C.Message));
+  EXPECT_EQ(O.Exit, C.Exit) << O.Err;
+  EXPECT_THAT(O.Err, ::testing::StartsWith("gate-run: "));
+  EXPECT_THAT(O.Err, HasSubstr(Expand(C.Message)));
   EXPECT_EQ(O.Out, "");
 }
 
 const BadCase BadCases[] = {
-    {"UnknownOption", "--frobnicate", "--frobnicate"},
-    {"OddHex", "--var SecureBoot=1", "odd number of digits"},
-    {"NotHex", "--var SecureBoot=0g", "\"0g\" is not a byte"},
-    {"NoValue", "--var SecureBoot", "expected NAME=VALUE"},
-    {"UnknownNameWithoutGuid", "--var Other=00", "write it as NAME:GUID"},
-    {"BadGuid", "--var Other:8BE4DF61-93CA-11D2-AA0D=00", "bad GUID"},
-    {"MissingVarFile", "--var-file Setup={DIR}/absent", "cannot read variable file"},
-    {"MissingImage", "--image {DIR}/absent.efi", "cannot open image"},
-    {"MalformedImage", "--image {DIR}/short.efi", "truncated image"},
-    {"NotAnImage", "--image {DIR}/text.efi", "no \"MZ\" DOS signature"},
-    {"EfivarfsNotADirectory", "--efivarfs {DIR}/absent", "not a directory"},
-    {"EfivarfsShortEntry", "--efivarfs {DIR}/efivars", "shorter than its 4 attribute bytes"},
+    {"UnknownOption", "--frobnicate", 2, "unknown option --frobnicate"},
+    {"OptionWithoutValue", "--var", 2, "--var: 1 required TEXT missing"},
+    {"OddHex", "--var SecureBoot=1", 1, "odd number of hex digits"},
+    {"NotHex", "--var SecureBoot=0g", 1, "not a hex digit at character 2"},
+    {"NoValue", "--var SecureBoot", 1, "expected NAME=VALUE"},
+    {"EmptyValue", "--var SecureBoot=", 1, "no bytes; firmware holds no empty variable"},
+    {"EmptyFile", "--var-file Setup=/dev/null", 1, "not a regular file"},
+    {"UnknownNameWithoutGuid", "--var Other=00", 1, "write it as NAME:GUID"},
+    {"BadGuid", "--var Other:8BE4DF61-93CA-11D2-AA0D=00", 1, "bad GUID"},
+    {"GuidWithTail", "--var Other:8BE4DF61-93CA-11D2-AA0D-00E098032B8C0=00", 1, "bad GUID"},
+    {"OverlongName", "--var $'\\xC1\\x93ecureBoot=01'", 1, "not UTF-8"},
+    {"MissingVarFile", "--var-file Setup={DIR}/absent", 1,
+     "cannot open {DIR}/absent: No such file or directory"},
+    {"MissingImage", "--image {DIR}/absent.efi", 1, "image: cannot open"},
+    {"MalformedImage", "--image {DIR}/short.efi", 1, "truncated image"},
+    {"NotAnImage", "--image {DIR}/text.efi", 1, "no \"MZ\" DOS signature"},
+    {"ImageADirectory", "--image {DIR}", 1, "Is a directory"},
+    {"EfivarfsNotADirectory", "--efivarfs {DIR}/absent", 1,
+     "cannot read directory {DIR}/absent: No such file or directory"},
+    {"EfivarfsShortEntry", "--efivarfs {DIR}/efivars", 1,
+     "shorter than the 4-byte attribute prefix"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, GateRunRefusal, ::testing::ValuesIn(BadCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
-// ------------------------------------------------------------ text forms
+// ------------------------------------------------------------ keys
 
-TEST(GateRunText, GuidsAndKeys) {
-  const EFI_GUID G = gaterun::ParseGuid("8be4df61-93ca-11d2-aa0d-00e098032b8c");
-  EXPECT_TRUE(GuidEquals(G, EfiGlobalVariableGuid));
-  EXPECT_EQ(gaterun::GuidText(G), "8BE4DF61-93CA-11D2-AA0D-00E098032B8C");
-  for (const char *Bad :
-       {"8be4df61-93ca-11d2-aa0d-00e098032b8", "{8be4df61-93ca-11d2-aa0d-00e098032b8c}",
-        "8be4df61+93ca-11d2-aa0d-00e098032b8c", "8be4df6x-93ca-11d2-aa0d-00e098032b8c"})
-    EXPECT_THROW(gaterun::ParseGuid(Bad), gaterun::InputError) << Bad;
-
-  const gaterun::VariableKey K = gaterun::ParseKey("Boot0001:8BE4DF61-93CA-11D2-AA0D-00E098032B8C");
+TEST(GateRunKeys, NamesAndGuids) {
+  const gaterun::VariableKey K = gaterun::ParseKey("Boot0001:8be4df61-93ca-11d2-aa0d-00e098032b8c");
   EXPECT_EQ(K.Name, u"Boot0001");
   EXPECT_TRUE(GuidEquals(K.Guid, EfiGlobalVariableGuid));
-  EXPECT_EQ(gaterun::ParseHex("00aBFf"), (Bytes{0x00, 0xAB, 0xFF}));
-  EXPECT_EQ(gaterun::ParseHex(""), Bytes{});
-  EXPECT_EQ(gaterun::Utf8ToUcs2("Caf\xC3\xA9"), u"Caf\u00E9");
-  EXPECT_THROW(gaterun::Utf8ToUcs2("\xF0\x9F\x98\x80"), gaterun::InputError);
+  EXPECT_TRUE(GuidEquals(gaterun::ParseKey("Setup").Guid, SetupVariableGuid));
+  EXPECT_EQ(gaterun::ParseKey("Caf\xC3\xA9:8be4df61-93ca-11d2-aa0d-00e098032b8c").Name,
+            u"Caf\u00E9");
+  for (const char *Bad : {"", ":8be4df61-93ca-11d2-aa0d-00e098032b8c", "Boot0001",
+                          "\xF0\x9F\x98\x80:8be4df61-93ca-11d2-aa0d-00e098032b8c",
+                          "Boot0001:{8be4df61-93ca-11d2-aa0d-00e098032b8c}"})
+    EXPECT_THROW(gaterun::ParseKey(Bad), gaterun::InputError) << Bad;
 }
 
 } // namespace

@@ -21,14 +21,14 @@ namespace toolrun {
 
 struct Io {
   std::string Stdin = "/dev/null";
-  std::string Stdout;           // empty: captured; "-": closed; else a path to write to
-  std::string Cwd;              // empty: the test's own
-  long FileSizeLimit = -1;      // RLIMIT_FSIZE in bytes, -1 for none
+  std::string Stdout;      // empty: captured; "-": closed; else a path to write to
+  std::string Cwd;         // empty: the test's own
+  long FileSizeLimit = -1; // RLIMIT_FSIZE in bytes, -1 for none
   double TimeoutSeconds = 20;
 };
 
 struct Run {
-  int Exit = -1;   // exit status, 128 + signal number, or -1 when it timed out
+  int Exit = -1; // exit status, 128 + signal number, or -1 when it timed out
   bool TimedOut = false;
   std::string Out; // captured standard output
   std::string Err;
@@ -81,8 +81,8 @@ inline Run RunProgram(const std::string &Program, const std::vector<std::string>
   }
   Run R;
   int Status = 0;
-  const auto Deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(With.TimeoutSeconds);
+  const auto Deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(With.TimeoutSeconds);
   for (;;) {
     const pid_t Done = ::waitpid(Child, &Status, WNOHANG);
     if (Done == Child)

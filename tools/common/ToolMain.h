@@ -38,9 +38,9 @@ void Warn(const char *Tool, const std::string &Message);
 int Finish(const char *Tool, std::string_view Out, int Status);
 
 // Runs the tool's main body. SIGPIPE and SIGXFSZ are ignored (a closed pipe
-// or a file size limit is a write error, not a signal), descriptors 0 to 2 are kept open so that no file the
-// tool opens takes their place, and an exception that escapes is reported as
-// an error instead of aborting.
+// or a file size limit is a write error, not a signal), descriptors 0 to 2 are kept open so that no
+// file the tool opens takes their place, and an exception that escapes is reported as an error
+// instead of aborting.
 int RunTool(const char *Tool, const std::function<int()> &Body);
 
 } // namespace tool
