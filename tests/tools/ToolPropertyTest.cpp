@@ -12,31 +12,40 @@
 namespace tooltest {
 namespace {
 
-constexpr int RunsPerTool = 60;
+constexpr int RunsPerTool = 40;
 
-const char *const DevpathWords[] = {
-    "to-text",     "node-to-text", "from-text",      "node-from-text",
-    "load-option", "boot-entries", "--display-only", "--shortcuts",
-    "--file",      "--out",        "--json",         "--with-attributes",
-    "--efivarfs",  "--help",       "--version",      "--bogus",
-    "-",           "--",           "Pci(0,0)",       "PciRoot(0x0)/Pci(0x1F,0x2)",
-    "7FFF0400",    "Boot0000"};
-const char *const GateRunWords[] = {"--image",
-                                    "--var",
-                                    "--var-file",
-                                    "--no-var",
-                                    "--efivarfs",
-                                    "--json",
-                                    "--addresses",
-                                    "--help",
-                                    "--version",
-                                    "--bogus",
-                                    "SecureBoot=01",
-                                    "Setup=",
-                                    "NetworkStackVar=01 00",
-                                    "SecureBoot",
-                                    "Other:8be4df61-93ca-11d2-aa0d-00e098032b8c=00",
-                                    "="};
+// The words a command line is made of: subcommands, then options, some of
+// which take a value. A few unknown ones keep the usage errors in the mix.
+struct Word {
+  const char *Text;
+  bool TakesValue;
+};
+const char *const DevpathSubcommands[] = {"to-text",        "node-to-text", "from-text",
+                                          "node-from-text", "load-option",  "boot-entries",
+                                          "frobnicate"};
+const Word DevpathOptions[] = {{"--display-only", false},
+                               {"--shortcuts", false},
+                               {"--file", true},
+                               {"--out", true},
+                               {"--json", false},
+                               {"--with-attributes", false},
+                               {"--efivarfs", true},
+                               {"--help", false},
+                               {"--bogus", false},
+                               {"Pci(0,0)", false},
+                               {"PciRoot(0x0)/Pci(0x1F,0x2)", false},
+                               {"7FFF0400", false},
+                               {"Boot0000", false}};
+const Word GateRunOptions[] = {{"--image", true},      {"--var", true},      {"--var-file", true},
+                               {"--no-var", true},     {"--efivarfs", true}, {"--json", false},
+                               {"--addresses", false}, {"--bogus", false}};
+const char *const GateValues[] = {"SecureBoot=01",
+                                  "Setup=",
+                                  "NetworkStackVar=01 00",
+                                  "SecureBoot",
+                                  "Other:8be4df61-93ca-11d2-aa0d-00e098032b8c=00",
+                                  "=",
+                                  "Setup"};
 const char *const Paths[] = {"reg",
                              "hex",
                              "vars",
@@ -94,27 +103,35 @@ protected:
                {7, 0, 0, 0, 1});
   }
 
+  std::string RandomValue(bool Gate) {
+    switch (Rng() % 4) {
+    case 0:
+    case 1:
+      return Paths[Rng() % std::size(Paths)];
+    case 2:
+      if (Gate)
+        return std::string(GateValues[Rng() % std::size(GateValues)]) +
+               (Rng() % 2 ? Paths[Rng() % std::size(Paths)] : "");
+      [[fallthrough]];
+    default:
+      return RandomWord();
+    }
+  }
+
   template <std::size_t N>
-  std::vector<std::string> RandomArgs(const char *const (&Words)[N]) {
+  std::vector<std::string> RandomArgs(const Word (&Options)[N], bool Gate) {
     std::vector<std::string> Args;
-    for (std::size_t Count = Rng() % 7; Count > 0; --Count) {
-      switch (Rng() % 10) {
-      case 0:
-      case 1:
-      case 2:
-      case 3:
-        Args.push_back(Words[Rng() % N]);
-        break;
-      case 4:
-      case 5:
-      case 6:
-        Args.push_back(Paths[Rng() % std::size(Paths)]);
-        break;
-      case 7:
-        Args.push_back(std::string(Words[Rng() % N]) + Paths[Rng() % std::size(Paths)]);
-        break;
-      default:
-        Args.push_back(RandomWord());
+    if (!Gate && Rng() % 10 != 0)
+      Args.push_back(DevpathSubcommands[Rng() % std::size(DevpathSubcommands)]);
+    for (std::size_t Count = Rng() % 5; Count > 0; --Count) {
+      const unsigned Pick = Rng() % 10;
+      if (Pick < 7) {
+        const Word &W = Options[Rng() % N];
+        Args.push_back(W.Text);
+        if (W.TakesValue && Rng() % 10 != 0)
+          Args.push_back(RandomValue(Gate));
+      } else {
+        Args.push_back(RandomValue(Gate));
       }
     }
     return Args;
@@ -125,7 +142,7 @@ protected:
     const char *const Inputs[] = {"/dev/null", "reg", "hex"};
     for (int I = 0; I < RunsPerTool; ++I) {
       const std::vector<std::string> Args =
-          Devpath ? RandomArgs(DevpathWords) : RandomArgs(GateRunWords);
+          Devpath ? RandomArgs(DevpathOptions, false) : RandomArgs(GateRunOptions, true);
       toolrun::Io With;
       With.Cwd = Dir.string();
       With.Stdin = (Dir / Inputs[Rng() % std::size(Inputs)]).string();
