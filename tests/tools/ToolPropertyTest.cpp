@@ -46,17 +46,11 @@ const char *const GateValues[] = {"SecureBoot=01",
                                   "Other:8be4df61-93ca-11d2-aa0d-00e098032b8c=00",
                                   "=",
                                   "Setup"};
-const char *const Paths[] = {"reg",
-                             "hex",
-                             "vars",
-                             "fifo",
-                             "eio",
-                             "missing",
-                             "/dev/null",
-                             "/dev/zero",
-                             "/dev/full",
-                             "vars/Boot0000"
-                             "-8be4df61-93ca-11d2-aa0d-00e098032b8c"};
+const char *const Paths[] = {"reg",       "hex",
+                             "vars",      "fifo",
+                             "eio",       "missing",
+                             "/dev/null", "/dev/zero",
+                             "/dev/full", "vars/Boot0000-8be4df61-93ca-11d2-aa0d-00e098032b8c"};
 
 class ToolProperty : public ScratchDirectory {
 protected:
