@@ -119,6 +119,10 @@ bool ScanGroup(const CHAR16 **Cursor, UINT64 *Value) {
 } // namespace
 
 EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address) {
+  return TextToIpv4Address(String, Address, nullptr);
+}
+
+EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address, const CHAR16 **End) {
   if (String == nullptr || Address == nullptr)
     return EFI_INVALID_PARAMETER;
   // The first number starts at the first character, so a text over the limit
@@ -152,6 +156,8 @@ EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address) {
     return EFI_UNSUPPORTED;
   for (UINTN Index = 0; Index < 4; ++Index)
     Address->Addr[Index] = Octets[Index];
+  if (End != nullptr)
+    *End = Cursor;
   return EFI_SUCCESS;
 }
 
@@ -176,23 +182,30 @@ struct Ipv6Numbers {
     return true;
   }
 
-  // A prefix length of at least one digit and at most 128 at Cursor, a
-  // hexadecimal digit.
-  bool Prefix(const CHAR16 *Cursor) const {
-    if (!IsDecimalDigit(*Cursor))
+  // A prefix length of at least one digit and at most 128 at *Cursor, a
+  // hexadecimal digit; *Cursor moves past its digits.
+  bool Prefix(const CHAR16 **Cursor) const {
+    if (!IsDecimalDigit(**Cursor))
       return false;
     UINT64 Value = 0;
     if (Measured)
-      return ScanBoundedDecimal(&Cursor, 128, &Value);
+      return ScanBoundedDecimal(Cursor, 128, &Value);
     CHAR16 *End = nullptr;
     UINTN Data = 0;
-    return !EFI_ERROR(DecimalTextToUintn(Cursor, &End, &Data)) && Data <= 128;
+    if (EFI_ERROR(DecimalTextToUintn(*Cursor, &End, &Data)) || Data > 128)
+      return false;
+    *Cursor = End;
+    return true;
   }
 };
 
 } // namespace
 
 EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
+  return TextToIpv6Address(String, Address, nullptr);
+}
+
+EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, const CHAR16 **End) {
   if (String == nullptr || Address == nullptr)
     return EFI_INVALID_PARAMETER;
   EFI_IPv6_ADDRESS Groups;
@@ -222,7 +235,7 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
     }
     if (!AtSeparator) {
       if (PrefixExpected) {
-        if (!Numbers.Prefix(Cursor))
+        if (!Numbers.Prefix(&Cursor))
           return EFI_UNSUPPORTED;
         break; // whatever follows the prefix is ignored
       }
@@ -243,6 +256,8 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
   }
   if (Filled == 16 ? Compressed < 16 : Compressed == 16)
     return EFI_UNSUPPORTED;
+  if (End != nullptr)
+    *End = Cursor;
   if (Filled == 16) {
     *Address = Groups;
     return EFI_SUCCESS;

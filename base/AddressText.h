@@ -11,9 +11,15 @@
 // for malformed text.
 EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address);
 
+// The same conversion, also telling where the text it accepted ends: on
+// EFI_SUCCESS *End is the first character not consumed (a strict reader
+// checks that it is the terminator); on failure *End is not written.
+EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, const CHAR16 **End);
+
 // Four decimal octets separated by ".", optional "/prefix" (0..32).
 // EFI_INVALID_PARAMETER for NULL, else EFI_UNSUPPORTED for malformed text.
 EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address);
+EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address, const CHAR16 **End);
 
 // 8-4-4-4-12 hex digits without braces. EFI_INVALID_PARAMETER for NULL, else
 // EFI_UNSUPPORTED for malformed text.

@@ -6,6 +6,7 @@
 // holding that text. Empty node texts produce no node.
 #pragma once
 
+#include "devicepath/TextFindings.h"
 #include "platform/EfiTypes.h"
 
 enum PathFromTextFault : UINT32 {
@@ -35,5 +36,12 @@ PathFromTextResult TextToDevicePath(const CHAR16 *Text);
 
 // Exactly one node, without an end node.
 PathFromTextResult TextToDeviceNode(const CHAR16 *Text);
+
+// The same conversions with the strict reading besides: the same result and
+// bytes, and Findings (which may be NULL) filled as TextFindings.h says, node
+// by node in text order. After a fault it holds the findings of the nodes
+// read before it.
+PathFromTextResult TextToDevicePathChecked(const CHAR16 *Text, TextFindingList *Findings);
+PathFromTextResult TextToDeviceNodeChecked(const CHAR16 *Text, TextFindingList *Findings);
 
 const CHAR8 *PathFromTextFaultText(PathFromTextFault Fault);
