@@ -37,13 +37,13 @@ bool AppendEndNode(PathBuilder *Builder, UINT8 SubType) {
   return AppendBytes(Builder, End, sizeof(End));
 }
 
-NodeParser FindParser(const CHAR16 *Keyword, UINTN Length) {
+const NodeFromTextEntry *FindEntry(const CHAR16 *Keyword, UINTN Length) {
   for (const NodeFromTextEntry *Entry = NodeFromTextTable; Entry->Keyword != nullptr; ++Entry) {
     UINTN I = 0;
     while (I < Length && Entry->Keyword[I] == Keyword[I])
       ++I;
     if (I == Length && Entry->Keyword[I] == 0)
-      return Entry->Parser;
+      return Entry;
   }
   return nullptr;
 }
@@ -73,7 +73,8 @@ NodeOutcome FilePathNode(const CHAR16 *Text, UINTN Count, UINTN Start) {
 }
 
 // One node from Text[Start .. End), which is balanced (the splitter checked).
-NodeOutcome ParseNodeText(const CHAR16 *Text, UINTN Start, UINTN End) {
+// With Findings set, the parser runs under a strict check of its text.
+NodeOutcome ParseNodeText(const CHAR16 *Text, UINTN Start, UINTN End, TextFindingList *Findings) {
   UINTN Open = Start;
   while (Open < End && Text[Open] != u'(')
     ++Open;
@@ -91,15 +92,24 @@ NodeOutcome ParseNodeText(const CHAR16 *Text, UINTN Start, UINTN End) {
   if (Close + 1 != End)
     return {nullptr, PathFromTextTrailingText, Close + 1};
 
-  NodeParser Parser = FindParser(Text + Start, Open - Start);
-  if (Parser == nullptr)
+  const NodeFromTextEntry *Entry = FindEntry(Text + Start, Open - Start);
+  if (Entry == nullptr)
     return {nullptr, PathFromTextUnknownKeyword, Start};
   // The parser consumes a writable, NUL-terminated copy of the parameters.
-  auto *Params = static_cast<CHAR16 *>(PoolAllocateTerminatedCopy(
-      (Close - Open - 1) * sizeof(CHAR16), Text + Open + 1, sizeof(CHAR16)));
+  const UINTN ParamsLength = Close - Open - 1;
+  auto *Params = static_cast<CHAR16 *>(
+      PoolAllocateTerminatedCopy(ParamsLength * sizeof(CHAR16), Text + Open + 1, sizeof(CHAR16)));
   if (Params == nullptr)
     return {nullptr, PathFromTextOutOfResources, Start};
-  EFI_DEVICE_PATH_PROTOCOL *Node = Parser(Params);
+  EFI_DEVICE_PATH_PROTOCOL *Node;
+  if (Findings != nullptr) {
+    NodeTextCheck Check;
+    BeginNodeTextCheck(&Check, Params, ParamsLength, Open + 1, Entry->Keyword, Findings);
+    Node = Entry->Parser(Params);
+    EndNodeTextCheck(&Check);
+  } else {
+    Node = Entry->Parser(Params);
+  }
   gBS->FreePool(Params);
   if (Node == nullptr)
     return {nullptr, PathFromTextParserFailed, Start};
@@ -112,6 +122,7 @@ struct Walk {
   UINTN Nodes;
   PathFromTextFault Fault;
   UINTN Position;
+  TextFindingList *Findings; // NULL: the lenient reading alone
 };
 
 void WalkText(const CHAR16 *Text, UINTN TextLength, Walk *W, bool WholePath) {
@@ -148,7 +159,7 @@ void WalkText(const CHAR16 *Text, UINTN TextLength, Walk *W, bool WholePath) {
       return;
     }
     if (I > Start) {
-      NodeOutcome Outcome = ParseNodeText(Text, Start, I);
+      NodeOutcome Outcome = ParseNodeText(Text, Start, I, W->Findings);
       if (Outcome.Node == nullptr) {
         W->Fault = Outcome.Fault;
         W->Position = Outcome.Position;
@@ -179,12 +190,14 @@ void WalkText(const CHAR16 *Text, UINTN TextLength, Walk *W, bool WholePath) {
   }
 }
 
-PathFromTextResult Run(const CHAR16 *Text, bool WholePath) {
+PathFromTextResult Run(const CHAR16 *Text, bool WholePath, TextFindingList *Findings) {
+  if (Findings != nullptr)
+    Findings->Count = 0;
   // A whole path is as long as its nodes make it (a million nodes render to
   // millions of characters); the limit that bounds every conversion applies
   // to each node text (WalkText).
   const UINTN TextLength = WideStrLenBounded(Text, ~static_cast<UINTN>(0));
-  Walk W = {{nullptr, 0, 0}, 0, PathFromTextOk, 0};
+  Walk W = {{nullptr, 0, 0}, 0, PathFromTextOk, 0, Findings};
   WalkText(Text, TextLength, &W, WholePath);
   if (W.Fault == PathFromTextOk) {
     if (WholePath) {
@@ -207,11 +220,19 @@ PathFromTextResult Run(const CHAR16 *Text, bool WholePath) {
 } // namespace
 
 PathFromTextResult TextToDevicePath(const CHAR16 *Text) {
-  return Run(Text, true);
+  return Run(Text, true, nullptr);
 }
 
 PathFromTextResult TextToDeviceNode(const CHAR16 *Text) {
-  return Run(Text, false);
+  return Run(Text, false, nullptr);
+}
+
+PathFromTextResult TextToDevicePathChecked(const CHAR16 *Text, TextFindingList *Findings) {
+  return Run(Text, true, Findings);
+}
+
+PathFromTextResult TextToDeviceNodeChecked(const CHAR16 *Text, TextFindingList *Findings) {
+  return Run(Text, false, Findings);
 }
 
 const CHAR8 *PathFromTextFaultText(PathFromTextFault Fault) {

@@ -3,13 +3,34 @@
 #include "base/NumericText.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
+namespace {
+
+// The strict form of an EISA identifier: three of the characters "@" to "_"
+// that the five-bit letters are written with, then a 16-bit hexadecimal
+// product number that is the whole rest of the text.
+bool IsEisaIdText(const CHAR16 *Text, EFI_STATUS ProductStatus, const CHAR16 *ProductEnd,
+                  UINTN Product) {
+  for (UINTN Index = 0; Index < 3; ++Index)
+    if (Text[Index] < u'@' || Text[Index] > u'_')
+      return false;
+  return ProductStatus == EFI_SUCCESS && *ProductEnd == 0 && ProductEnd != Text + 3 &&
+         Product <= 0xFFFF;
+}
+
+} // namespace
+
 UINT32 TextToEisaId(const CHAR16 *Text) {
   // Three letters are needed before the product number; a shorter text has
   // no identifier, and its terminator is the last character read.
-  if (Text[0] == 0 || Text[1] == 0 || Text[2] == 0)
+  if (Text[0] == 0 || Text[1] == 0 || Text[2] == 0) {
+    NoteParamFault(Text, TextFindingNotEisaId);
     return 0;
+  }
   UINTN Product = 0;
-  HexTextToUintn(Text + 3, nullptr, &Product);
+  CHAR16 *ProductEnd = nullptr;
+  const EFI_STATUS Status = HexTextToUintn(Text + 3, &ProductEnd, &Product);
+  if (StrictReading() && !IsEisaIdText(Text, Status, ProductEnd, Product))
+    NoteParamFault(Text, TextFindingNotEisaId);
   return ((static_cast<UINT32>(Text[0]) & 0x1F) << 10) +
          ((static_cast<UINT32>(Text[1]) & 0x1F) << 5) + (static_cast<UINT32>(Text[2]) & 0x1F) +
          (static_cast<UINT32>(Product) << 16);

@@ -1,6 +1,5 @@
 // Hardware keywords (Type 0x01) and the vendor-node parser they share with
 // the messaging and media vendor keywords.
-#include "base/AddressText.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
 namespace {
@@ -79,8 +78,8 @@ EFI_DEVICE_PATH_PROTOCOL *ParseVendorNode(CHAR16 *Text, UINT8 Type, UINT8 SubTyp
     return nullptr;
   StoreGuidText(NodeBytes(Node) + VendorNode::Guid, GuidText);
   if (DataBytes != 0)
-    HexTextToBytes(DataText, 2 * DataBytes, NodeBytes(Node) + VendorNode::VendorDefinedData,
-                   DataBytes);
+    StoreHexText(NodeBytes(Node) + VendorNode::VendorDefinedData, DataText, DataBytes,
+                 TextFindingNotHexBytes);
   return Node;
 }
 

@@ -21,18 +21,26 @@ constexpr UINTN MaxUriLength = 0xFFFF - UriNode::MinSize;
 constexpr UINTN IpProtocolTcp = 6;
 constexpr UINTN IpProtocolUdp = 17;
 
-// An address field at any alignment, left zero when the text is no address.
-VOID StoreIpv4Text(UINT8 *Field, const CHAR16 *Text) {
-  EFI_IPv4_ADDRESS Address;
-  if (TextToIpv4Address(Text, &Address) == EFI_SUCCESS)
-    CopyBytes(Field, &Address, sizeof(Address));
-}
+// The words of the IPv4 address type: only Static sets StaticIpAddress.
+constexpr const CHAR16 *Ipv4TypeWords[] = {u"DHCP", u"Static"};
+constexpr UINTN Ipv4Static = 1;
 
-VOID StoreIpv6Text(UINT8 *Field, const CHAR16 *Text) {
-  EFI_IPv6_ADDRESS Address;
-  if (TextToIpv6Address(Text, &Address) == EFI_SUCCESS)
-    CopyBytes(Field, &Address, sizeof(Address));
-}
+// The words of the IPv6 address origin, by IpAddressOrigin value; any other
+// word is stateful auto-configuration.
+constexpr const CHAR16 *Ipv6OriginWords[] = {u"Static", u"StatelessAutoConfigure",
+                                             u"StatefulAutoConfigure"};
+constexpr UINT8 Ipv6OriginStateful = 2;
+
+// The iSCSI words. A digest other than CRC32C is none; an authentication
+// other than None or CHAP_UNI is bidirectional CHAP; a protocol other than
+// TCP is the reserved value.
+constexpr const CHAR16 *IscsiDigestWords[] = {u"None", u"CRC32C"};
+constexpr UINTN IscsiCrc32c = 1;
+constexpr const CHAR16 *IscsiAuthenticationWords[] = {u"None", u"CHAP_UNI", u"CHAP_BI"};
+constexpr UINTN IscsiNone = 0;
+constexpr UINTN IscsiChapUni = 1;
+constexpr const CHAR16 *IscsiProtocolWords[] = {u"TCP", u"reserved"};
+constexpr UINTN IscsiTcp = 0;
 
 // Parameters in the list, counted on a copy because NextParam writes into
 // the text it walks. A trailing comma adds none; empty ones between commas
@@ -85,7 +93,8 @@ EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
   Bytes[MacAddrNode::IfType] = IfType;
   // Ethernet-style interface types (0 and 1) use six address bytes.
   const UINTN AddressBytes = IfType <= 1 ? 6 : MacAddrNode::MacAddressSize;
-  HexTextToBytes(AddressText, 2 * AddressBytes, Bytes + MacAddrNode::MacAddress, AddressBytes);
+  StoreHexText(Bytes + MacAddrNode::MacAddress, AddressText, AddressBytes,
+               TextFindingNotMacAddress);
   return Node;
 }
 
@@ -105,7 +114,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv4(CHAR16 *Text) {
   StoreIpv4Text(Bytes + Ipv4Node::RemoteIpAddress, RemoteText);
   StoreIpv4Text(Bytes + Ipv4Node::LocalIpAddress, LocalText);
   WriteUnaligned16(Bytes + Ipv4Node::Protocol, static_cast<UINT16>(TextToIpProtocol(ProtocolText)));
-  Bytes[Ipv4Node::StaticIpAddress] = ParamEquals(TypeText, u"Static") ? 1 : 0;
+  Bytes[Ipv4Node::StaticIpAddress] = ParamWord(TypeText, Ipv4TypeWords) == Ipv4Static ? 1 : 0;
   // Gateway and mask are read as a pair or not at all.
   if (*GatewayText != 0 && *MaskText != 0) {
     StoreIpv4Text(Bytes + Ipv4Node::GatewayIpAddress, GatewayText);
@@ -130,12 +139,9 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv6(CHAR16 *Text) {
   StoreIpv6Text(Bytes + Ipv6Node::RemoteIpAddress, RemoteText);
   StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, LocalText);
   WriteUnaligned16(Bytes + Ipv6Node::Protocol, static_cast<UINT16>(TextToIpProtocol(ProtocolText)));
-  UINT8 Origin = 2; // stateful auto-configuration, for any other word
-  if (ParamEquals(OriginText, u"Static"))
-    Origin = 0;
-  else if (ParamEquals(OriginText, u"StatelessAutoConfigure"))
-    Origin = 1;
-  Bytes[Ipv6Node::IpAddressOrigin] = Origin;
+  const UINTN Origin = ParamWord(OriginText, Ipv6OriginWords);
+  Bytes[Ipv6Node::IpAddressOrigin] =
+      Origin < Ipv6OriginStateful ? static_cast<UINT8>(Origin) : Ipv6OriginStateful;
   // The text gives the prefix length before the gateway; both or neither.
   if (*PrefixText != 0 && *GatewayText != 0) {
     Bytes[Ipv6Node::PrefixLength] = static_cast<UINT8>(TextToUintn(PrefixText));
@@ -168,20 +174,20 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
   TextToUint64(LunText, &Lun);
   WriteBigEndian64(Bytes + IscsiNode::Lun, Lun);
 
-  // Words other than these add no flag: no digest, or bidirectional CHAP.
   UINT16 Options = 0;
-  if (ParamEquals(HeaderDigestText, u"CRC32C"))
+  if (ParamWord(HeaderDigestText, IscsiDigestWords) == IscsiCrc32c)
     Options |= IscsiNode::HeaderDigestCrc32c;
-  if (ParamEquals(DataDigestText, u"CRC32C"))
+  if (ParamWord(DataDigestText, IscsiDigestWords) == IscsiCrc32c)
     Options |= IscsiNode::DataDigestCrc32c;
-  if (ParamEquals(AuthenticationText, u"None"))
+  const UINTN Authentication = ParamWord(AuthenticationText, IscsiAuthenticationWords);
+  if (Authentication == IscsiNone)
     Options |= IscsiNode::AuthenticationNone;
-  else if (ParamEquals(AuthenticationText, u"CHAP_UNI"))
+  else if (Authentication == IscsiChapUni)
     Options |= IscsiNode::AuthenticationChapUni;
   WriteUnaligned16(Bytes + IscsiNode::LoginOption, Options);
 
   // TCP is 0 and the default; every other text is the reserved value 1.
-  const BOOLEAN Tcp = *ProtocolText == 0 || ParamEquals(ProtocolText, u"TCP");
+  const BOOLEAN Tcp = *ProtocolText == 0 || ParamWord(ProtocolText, IscsiProtocolWords) == IscsiTcp;
   WriteUnaligned16(Bytes + IscsiNode::NetworkProtocol, Tcp ? 0 : 1);
   return Node;
 }

@@ -17,13 +17,20 @@ constexpr FixedNodeLayout UnitLayout = {MESSAGING_DEVICE_PATH,
 constexpr UINT64 DefaultBaudRate = 115200;
 constexpr UINT8 DefaultDataBits = 8;
 
-// Parity is told by its first character alone: D, N, E, O, M, S.
+// Parity is told by its first character alone: D, N, E, O, M, S. The strict
+// reading knows the letters and the words they begin.
 constexpr CHAR16 ParityLetters[] = u"DNEOMS";
+constexpr const CHAR16 *ParityWords[] = {u"D",    u"N",    u"E",   u"O",    u"M",    u"S",
+                                         u"None", u"Even", u"Odd", u"Mark", u"Space"};
 
 UINT8 ParityFromText(const CHAR16 *Text) {
-  for (UINT8 Code = 0; ParityLetters[Code] != 0; ++Code)
-    if (*Text == ParityLetters[Code])
+  for (UINT8 Code = 0; ParityLetters[Code] != 0; ++Code) {
+    if (*Text == ParityLetters[Code]) {
+      if (StrictReading())
+        ParamWord(Text, ParityWords);
       return Code;
+    }
+  }
   return static_cast<UINT8>(TextToUintn(Text));
 }
 

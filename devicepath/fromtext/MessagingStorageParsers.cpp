@@ -215,13 +215,13 @@ EFI_DEVICE_PATH_PROTOCOL *ParseUartFlowCtrl(CHAR16 *Text) {
       CreateFixedVendorNode(DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL, UartFlowControlNode::Size);
   if (Node == nullptr)
     return nullptr;
-  // Only the two words select a flow control; numbers included, all else is none.
-  UINT32 Map = 0;
-  if (ParamEquals(MapText, u"XonXoff"))
-    Map = UartFlowControlNode::XonXoff;
-  else if (ParamEquals(MapText, u"Hardware"))
-    Map = UartFlowControlNode::Hardware;
-  WriteUnaligned32(NodeBytes(Node) + UartFlowControlNode::FlowControlMap, Map);
+  // The words by FlowControlMap value; only the two flow controls select a
+  // bit, and everything else, numbers included, is none.
+  static constexpr const CHAR16 *Words[] = {u"None", u"Hardware", u"XonXoff"};
+  static_assert(UartFlowControlNode::Hardware == 1 && UartFlowControlNode::XonXoff == 2);
+  const UINTN Map = ParamWord(MapText, Words);
+  WriteUnaligned32(NodeBytes(Node) + UartFlowControlNode::FlowControlMap,
+                   Map <= UartFlowControlNode::XonXoff ? static_cast<UINT32>(Map) : 0);
   return Node;
 }
 
@@ -276,7 +276,10 @@ EFI_DEVICE_PATH_PROTOCOL *ParseNVMe(CHAR16 *Text) {
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
   WriteUnaligned32(Bytes + NvmeNode::NamespaceId, static_cast<UINT32>(TextToUintn(NamespaceText)));
-  // The text's byte pairs run from the most significant, stored last.
+  // The text's byte pairs run from the most significant, stored last. The
+  // strict reading wants each a byte read whole, and no ninth.
+  const CHAR16 *EuiText = Position;
+  bool Whole = true;
   for (UINTN Index = 0; Index < 8; ++Index) {
     const CHAR16 *Piece = Position;
     while (*Position != 0 && *Position != u'-')
@@ -284,9 +287,13 @@ EFI_DEVICE_PATH_PROTOCOL *ParseNVMe(CHAR16 *Text) {
     if (*Position == u'-')
       *Position++ = 0;
     UINTN Value = 0;
-    HexTextToUintn(Piece, nullptr, &Value);
+    CHAR16 *End = nullptr;
+    const EFI_STATUS Status = HexTextToUintn(Piece, &End, &Value);
+    Whole = Whole && Status == EFI_SUCCESS && *End == 0 && Value <= 0xFF;
     Bytes[NvmeNode::EUI64 + 7 - Index] = static_cast<UINT8>(Value);
   }
+  if (!Whole || *Position != 0)
+    NoteParamFault(EuiText, TextFindingNotHexBytes);
   return Node;
 }
 

@@ -9,7 +9,7 @@ namespace {
 // Twelve hexadecimal digits, no separators, bytes in text order; the field
 // stays zero unless all twelve are digits.
 VOID StoreBdAddrText(UINT8 *Field, const CHAR16 *Text) {
-  HexTextToBytes(Text, 2 * BluetoothNode::BdAddrSize, Field, BluetoothNode::BdAddrSize);
+  StoreHexText(Field, Text, BluetoothNode::BdAddrSize, TextFindingNotHexBytes);
 }
 
 } // namespace

@@ -7,6 +7,93 @@
 #include "base/NumericText.h"
 #include "base/Pool.h"
 
+namespace {
+
+// Characters of a registry-format GUID text: 8-4-4-4-12 digits and 4 dashes.
+constexpr UINTN GuidTextLength = 36;
+
+#if NSG_EFI_TARGET
+#define NSG_PER_THREAD
+#else
+#define NSG_PER_THREAD thread_local
+#endif
+
+// The check of the node text being parsed, if anyone asked for one.
+NSG_PER_THREAD constinit NodeTextCheck *InstalledCheck = nullptr;
+
+bool Within(const CHAR16 *Text, const NodeTextCheck *Check) {
+  const UINTN At = reinterpret_cast<UINTN>(Text);
+  return At >= reinterpret_cast<UINTN>(Check->Begin) && At <= reinterpret_cast<UINTN>(Check->End);
+}
+
+// The installed check when Text lies in its text, else NULL.
+NodeTextCheck *CheckOf(const CHAR16 *Text) {
+  NodeTextCheck *Check = InstalledCheck;
+  return Check != nullptr && Within(Text, Check) ? Check : nullptr;
+}
+
+VOID AddFinding(TextFindingList *List, const TextFinding &Finding) {
+  if (List == nullptr)
+    return;
+  if (List->Items != nullptr && List->Count < List->Capacity)
+    List->Items[List->Count] = Finding;
+  ++List->Count;
+}
+
+// A number text is consumed whole when its digits run to the terminator.
+VOID CheckNumberEnd(const CHAR16 *Param, EFI_STATUS Status, const CHAR16 *End) {
+  if (EFI_ERROR(Status))
+    NoteParamFault(Param, End != nullptr && *End != 0 && Status == EFI_UNSUPPORTED
+                              ? TextFindingNumberTooLarge
+                              : TextFindingNotNumber);
+  else if (*End != 0)
+    NoteParamFault(Param, TextFindingNotNumber);
+}
+
+} // namespace
+
+BOOLEAN StrictReading() {
+  return InstalledCheck != nullptr;
+}
+
+VOID NoteParamFault(const CHAR16 *Param, TextFindingKind Kind) {
+  NodeTextCheck *Check = CheckOf(Param);
+  if (Check == nullptr || *Param == 0)
+    return;
+  if (Check->Fault != nullptr &&
+      reinterpret_cast<UINTN>(Check->Fault) <= reinterpret_cast<UINTN>(Param))
+    return;
+  Check->Fault = Param;
+  Check->FaultLength = ParamLength(Param);
+  Check->FaultKind = Kind;
+}
+
+VOID BeginNodeTextCheck(NodeTextCheck *Check, const CHAR16 *Text, UINTN Length, UINTN Offset,
+                        const CHAR16 *Keyword, TextFindingList *List) {
+  *Check = {Text, Text + Length,        Offset,        Keyword, List, Text, 0, nullptr,
+            0,    TextFindingNotNumber, InstalledCheck};
+  InstalledCheck = Check;
+}
+
+VOID EndNodeTextCheck(NodeTextCheck *Check) {
+  InstalledCheck = Check->Hidden;
+  if (Check->Fault != nullptr) {
+    // Parameters are numbered by the commas before them, which NextParam
+    // has turned into terminators.
+    UINT32 Parameter = 1;
+    for (const CHAR16 *Scan = Check->Begin; Scan != Check->Fault; ++Scan)
+      if (*Scan == 0)
+        ++Parameter;
+    AddFinding(Check->List, {Check->FaultKind, Check->Offset + (Check->Fault - Check->Begin),
+                             Check->FaultLength, Parameter, Check->Keyword});
+  }
+  if (*Check->Rest != 0)
+    AddFinding(Check->List,
+               {TextFindingExtraParameters, Check->Offset + (Check->Rest - Check->Begin),
+                static_cast<UINTN>(Check->End - Check->Rest), Check->ParamsRead + 1,
+                Check->Keyword});
+}
+
 EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length) {
   if (Length < NodeHeaderSize)
     return nullptr;
@@ -25,11 +112,17 @@ CHAR16 *NextParam(CHAR16 **Cursor) {
   CHAR16 *Scan = Param;
   while (*Scan != 0 && *Scan != u',')
     ++Scan;
+  // Past the last parameter the list is exhausted: nothing more is read.
+  const bool Exhausted = *Scan == 0 && Scan == Param;
   if (*Scan == u',') {
     *Scan = 0;
     *Cursor = Scan + 1;
   } else {
     *Cursor = Scan;
+  }
+  if (NodeTextCheck *Check = CheckOf(Param); Check != nullptr && !Exhausted) {
+    Check->Rest = *Cursor;
+    ++Check->ParamsRead;
   }
   return Param;
 }
@@ -51,21 +144,30 @@ bool IsHexadecimalText(const CHAR16 *Text) {
 UINTN TextToUintn(const CHAR16 *Text) {
   // A refused text (longer than StringLengthLimit) leaves Value at 0.
   UINTN Value = 0;
-  if (IsHexadecimalText(Text))
-    HexTextToUintn(Text, nullptr, &Value);
-  else
-    DecimalTextToUintn(Text, nullptr, &Value);
+  CHAR16 *End = nullptr;
+  const EFI_STATUS Status = IsHexadecimalText(Text) ? HexTextToUintn(Text, &End, &Value)
+                                                    : DecimalTextToUintn(Text, &End, &Value);
+  if (InstalledCheck != nullptr)
+    CheckNumberEnd(Text, Status, End);
   return Value;
 }
 
 VOID TextToUint64(const CHAR16 *Text, UINT64 *Value) {
+  CHAR16 *End = nullptr;
+  EFI_STATUS Status;
   if (IsHexadecimalText(Text)) {
     *Value = HexTextToUint64(Text);
-    return;
+    if (InstalledCheck == nullptr)
+      return;
+    UINTN Ignored = 0;
+    Status = HexTextToUintn(Text, &End, &Ignored);
+  } else {
+    UINTN Decimal = 0;
+    Status = DecimalTextToUintn(Text, &End, &Decimal);
+    *Value = Decimal;
   }
-  UINTN Decimal = 0;
-  DecimalTextToUintn(Text, nullptr, &Decimal);
-  *Value = Decimal;
+  if (InstalledCheck != nullptr)
+    CheckNumberEnd(Text, Status, End);
 }
 
 BOOLEAN ParamEquals(const CHAR16 *Param, const CHAR16 *Word) {
@@ -76,6 +178,14 @@ BOOLEAN ParamEquals(const CHAR16 *Param, const CHAR16 *Word) {
     ++Word;
   }
   return *Param == 0;
+}
+
+UINTN ParamWord(const CHAR16 *Param, const CHAR16 *const *Words, UINTN Count) {
+  for (UINTN Index = 0; Index < Count; ++Index)
+    if (ParamEquals(Param, Words[Index]))
+      return Index;
+  NoteParamFault(Param, TextFindingUnknownWord);
+  return Count;
 }
 
 UINTN ParamLength(const CHAR16 *Param) {
@@ -89,8 +199,40 @@ VOID StoreNarrowText(UINT8 *Destination, const CHAR16 *Text, UINTN Count) {
 
 VOID StoreGuidText(UINT8 *Field, const CHAR16 *Text) {
   EFI_GUID Guid;
-  if (TextToGuid(Text, &Guid) == EFI_SUCCESS)
+  const EFI_STATUS Status = TextToGuid(Text, &Guid);
+  if (Status == EFI_SUCCESS)
     WriteGuid(Field, Guid);
+  // A GUID text is 36 characters; the conversion does not look past them.
+  if (InstalledCheck != nullptr && (Status != EFI_SUCCESS || Text[GuidTextLength] != 0))
+    NoteParamFault(Text, TextFindingNotGuid);
+}
+
+VOID StoreIpv4Text(UINT8 *Field, const CHAR16 *Text) {
+  EFI_IPv4_ADDRESS Address;
+  const CHAR16 *End = nullptr;
+  const EFI_STATUS Status = TextToIpv4Address(Text, &Address, &End);
+  if (Status == EFI_SUCCESS)
+    CopyBytes(Field, &Address, sizeof(Address));
+  if (InstalledCheck != nullptr && (Status != EFI_SUCCESS || *End != 0))
+    NoteParamFault(Text, TextFindingNotIpv4Address);
+}
+
+VOID StoreIpv6Text(UINT8 *Field, const CHAR16 *Text) {
+  EFI_IPv6_ADDRESS Address;
+  const CHAR16 *End = nullptr;
+  const EFI_STATUS Status = TextToIpv6Address(Text, &Address, &End);
+  if (Status == EFI_SUCCESS)
+    CopyBytes(Field, &Address, sizeof(Address));
+  if (InstalledCheck != nullptr && (Status != EFI_SUCCESS || *End != 0))
+    NoteParamFault(Text, TextFindingNotIpv6Address);
+}
+
+VOID StoreHexText(UINT8 *Field, const CHAR16 *Text, UINTN Count, TextFindingKind Kind) {
+  const EFI_STATUS Status = HexTextToBytes(Text, 2 * Count, Field, Count);
+  // Success means the 2 * Count characters were digits, none of them the
+  // terminator, so reading the one after them stays inside the text.
+  if (InstalledCheck != nullptr && (Status != EFI_SUCCESS || Text[2 * Count] != 0))
+    NoteParamFault(Text, Kind);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseGenericNode(UINT8 Type, CHAR16 *Text) {
@@ -104,7 +246,9 @@ EFI_DEVICE_PATH_PROTOCOL *ParseGenericNode(UINT8 Type, CHAR16 *Text) {
   if (Node == nullptr)
     return nullptr;
   if (DataBytes != 0)
-    HexTextToBytes(DataText, 2 * DataBytes, NodeBytes(Node) + GenericNode::Data, DataBytes);
+    StoreHexText(NodeBytes(Node) + GenericNode::Data, DataText, DataBytes, TextFindingNotHexBytes);
+  else if (*DataText != 0)
+    NoteParamFault(DataText, TextFindingNotHexBytes); // one digit, dropped
   return Node;
 }
 
@@ -139,6 +283,12 @@ VOID StoreField(UINT8 *Field, const FieldRule &Rule, const CHAR16 *Param) {
     break;
   case FieldConversion::Hex64:
     StoreNumber(Field, Rule.Width, HexTextToUint64(Param));
+    if (InstalledCheck != nullptr) {
+      CHAR16 *End = nullptr;
+      UINTN Ignored = 0;
+      const EFI_STATUS Status = HexTextToUintn(Param, &End, &Ignored);
+      CheckNumberEnd(Param, Status, End);
+    }
     break;
   case FieldConversion::BigEndian64:
     TextToUint64(Param, &Value);

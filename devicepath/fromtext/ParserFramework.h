@@ -8,6 +8,7 @@
 #pragma once
 
 #include "devicepath/DevicePathNodes.h"
+#include "devicepath/TextFindings.h"
 #include "platform/EfiTypes.h"
 
 typedef EFI_DEVICE_PATH_PROTOCOL *(*NodeParser)(CHAR16 *TextDeviceNode);
@@ -36,8 +37,19 @@ EFI_DEVICE_PATH_PROTOCOL *ParseGenericNode(UINT8 Type, CHAR16 *Text);
 // ---------------------------------------------------------------------------
 // Helpers for the keyword parsers.
 
-// True when Param is exactly Word, case included.
+// True when Param is exactly Word, case included. A mismatch is no finding:
+// callers try several words and then read a number.
 BOOLEAN ParamEquals(const CHAR16 *Param, const CHAR16 *Word);
+
+// The index in Words of the word Param equals, or Count when it is none of
+// them. A parameter that is none of them (and not empty) is a finding: the
+// table is every word the keyword knows for it, the ones that select nothing
+// included.
+UINTN ParamWord(const CHAR16 *Param, const CHAR16 *const *Words, UINTN Count);
+template <UINTN Count>
+UINTN ParamWord(const CHAR16 *Param, const CHAR16 *const (&Words)[Count]) {
+  return ParamWord(Param, Words, Count);
+}
 
 // Characters of Param before its terminator, but at most MaxParamLength; no
 // node can hold a parameter that long, so the cap never changes a result.
@@ -57,6 +69,61 @@ VOID StoreNarrowText(UINT8 *Destination, const CHAR16 *Text, UINTN Count);
 // Converts a registry-format GUID text into the 16-byte field at Field;
 // leaves the field untouched when the text is not a GUID.
 VOID StoreGuidText(UINT8 *Field, const CHAR16 *Text);
+
+// IPv4 and IPv6 address texts into a field at any alignment, left untouched
+// when the text is not an address.
+VOID StoreIpv4Text(UINT8 *Field, const CHAR16 *Text);
+VOID StoreIpv6Text(UINT8 *Field, const CHAR16 *Text);
+
+// HexTextToBytes of the first 2 * Count characters of Text into Count bytes
+// at Field, which stay untouched unless all are digits. Kind names what the
+// strict reading calls a text that is not exactly those digits.
+VOID StoreHexText(UINT8 *Field, const CHAR16 *Text, UINTN Count, TextFindingKind Kind);
+
+// ---------------------------------------------------------------------------
+// The strict reading (TextFindings.h). A caller that wants the findings of
+// one node text installs a NodeTextCheck around the parser call; the
+// conversions above then note every parameter they do not consume whole,
+// and NextParam how far the parser read. Without one installed, each of
+// them pays one test of a pointer.
+//
+// The installed check is found through one pointer per thread (a plain
+// global in the image, which runs on one processor without threads). A
+// check notes only parameters inside its own text, and installing one keeps
+// the one it hides to put back, so a lenient or checked parse that runs in
+// between (another thread has its own pointer; an event notification in
+// the image runs to its end before the interrupted call goes on) neither
+// adds to it nor loses it.
+
+struct NodeTextCheck {
+  const CHAR16 *Begin;   // the parser's text
+  const CHAR16 *End;     // its terminator
+  UINTN Offset;          // position of Begin in the whole text
+  const CHAR16 *Keyword; // the keyword the text belongs to
+  TextFindingList *List;
+  const CHAR16 *Rest;  // where NextParam stopped
+  UINT32 ParamsRead;   // parameters NextParam handed out
+  const CHAR16 *Fault; // the first parameter, in text order, not consumed whole
+  UINTN FaultLength;
+  TextFindingKind FaultKind;
+  NodeTextCheck *Hidden; // the check this one hides while installed
+};
+
+// Installs Check for Text[0 .. Length), whose first character is at
+// Offset in the whole text.
+VOID BeginNodeTextCheck(NodeTextCheck *Check, const CHAR16 *Text, UINTN Length, UINTN Offset,
+                        const CHAR16 *Keyword, TextFindingList *List);
+
+// Puts back the hidden check and adds the node's findings to its list.
+VOID EndNodeTextCheck(NodeTextCheck *Check);
+
+// For conversions outside the helpers above: notes that Param, the start of
+// a parameter, was not consumed whole.
+VOID NoteParamFault(const CHAR16 *Param, TextFindingKind Kind);
+
+// Whether a check is installed: lets a parser skip work that only the
+// strict reading needs.
+BOOLEAN StrictReading();
 
 // ---------------------------------------------------------------------------
 // Fixed-layout nodes as data: one rule per parameter, in text order.
