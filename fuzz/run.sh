@@ -30,7 +30,8 @@ fi
 DICT=$(fuzz_dict "$TARGET")
 
 mkdir -p "$DATA/work/$TARGET" "$DATA/crashes/$TARGET"
-set -- -max_total_time="$SECONDS_TO_RUN" -print_final_stats=1 \
+# shellcheck disable=SC2046
+set -- -max_total_time="$SECONDS_TO_RUN" -print_final_stats=1 $(fuzz_options "$TARGET") \
   -artifact_prefix="$DATA/crashes/$TARGET/" "$@"
 if [ -n "$DICT" ]; then
   set -- -dict="$DICT" "$@"

@@ -21,7 +21,7 @@ for T in $FUZZ_TARGETS; do
   if [ -n "$DICT" ]; then DICT=-dict=$DICT; fi
   START=$(date +%s)
   # shellcheck disable=SC2086
-  if "$BUILD/fuzz/targets/fuzz_$T" -runs="$RUNS" -seed=1 -timeout=10 $DICT \
+  if "$BUILD/fuzz/targets/fuzz_$T" -runs="$RUNS" -seed=1 $(fuzz_options "$T") $DICT \
       -artifact_prefix="$DATA/crashes/$T/" "$WORK" "$DATA/seeds/$T" >"$WORK.log" 2>&1; then
     STATUS=ok
   else

@@ -103,6 +103,10 @@ void AppendFile(Bytes &Out, const Bytes &Data) {
   Out.insert(Out.end(), File.begin(), File.end());
 }
 
+// Characters of the long path seed: past the 64 Ki characters up to which
+// the renderer sizes its text ahead, within the 256 KiB the targets take.
+constexpr std::size_t LongPathCharacters = 120000;
+
 const char *const FormatSeeds[] = {
     "%d",
     "%-5d|%5d|%05d",
@@ -200,9 +204,17 @@ int main(int argc, char **argv) {
     NodeSeeds.Add(Prefixed({static_cast<std::uint8_t>(Index), 0x81}, Params));
   }
 
+  // One long path of generated nodes, so that the runs start from an input
+  // whose cost shows whether conversion stays linear in its length.
+  std::string Long;
+  for (const std::string &P : corpus::GeneratePaths(4000, 0x10C6))
+    if (Long.size() < LongPathCharacters)
+      Long += (Long.empty() ? "" : "/") + P;
+
   SeedWriter FromText(Out / "seeds/path_from_text");
   for (const std::string &P : Paths)
     FromText.Add(Prefixed({0x00}, P));
+  FromText.Add(Prefixed({0x00}, Long));
   for (const auto &[Text, Shortcut] : Nodes)
     FromText.Add(Prefixed({0x01}, Text));
 
@@ -213,6 +225,10 @@ int main(int argc, char **argv) {
       continue;
     Path.insert(Path.begin(), static_cast<std::uint8_t>(I % 4));
     ToText.Add(Path);
+  }
+  if (Bytes LongPath = BinaryPath(Long, false); !LongPath.empty()) {
+    LongPath.insert(LongPath.begin(), 0x00);
+    ToText.Add(LongPath);
   }
   for (const auto &[Text, Shortcut] : Nodes) {
     Bytes Node = BinaryPath(Text, true);

@@ -1,10 +1,12 @@
 // The binary-to-text walker, and through it every renderer, on any bytes.
 // Byte 0: bit 0 DisplayOnly, bit 1 AllowShortcuts, bit 2 the single-node
 // entry point, high bit an allocation fault numbered by bits 3 to 6. The rest
-// is the path, in an exactly sized buffer.
+// is the path, in an exactly sized buffer. With both flags clear and no
+// fault, the text must parse back to the path (RoundTripOracle.h).
 #include "devicepath/PathFromText.h"
 #include "devicepath/PathToText.h"
 #include "fuzz/targets/FuzzSupport.h"
+#include "fuzz/targets/RoundTripOracle.h"
 #include "platform/ServiceTables.h"
 
 #include <cstddef>
@@ -40,10 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   fuzz::Require(Fw.BlockSize(R.Text) >= 2 * (R.Length + 1), "text larger than its buffer");
   Fw.ClearAllocationFaults();
 
-  // Whatever the renderers wrote, reading it back must stay safe.
-  PathFromTextResult Again = TextToDevicePath(R.Text);
-  if (Again.Path != nullptr)
-    gBS->FreePool(Again.Path);
+  if (!DisplayOnly && !AllowShortcuts && !InjectFault) {
+    fuzz::CheckRoundTrip(Path.get(), R.Consumed, R.Text, SingleNode);
+  } else {
+    // Whatever the renderers wrote, reading it back must stay safe.
+    PathFromTextResult Again = TextToDevicePath(R.Text);
+    if (Again.Path != nullptr)
+      gBS->FreePool(Again.Path);
+  }
   gBS->FreePool(R.Text);
   return 0;
 }

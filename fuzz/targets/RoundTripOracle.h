@@ -1,0 +1,331 @@
+// The round-trip oracle of the path fuzz targets. With both flags clear, the
+// text a path renders to must parse back to the same bytes, node for node,
+// except where a node's text is known to leave something out: those kinds
+// are the rows of LossyTexts, the one list of them. A path with such a node
+// must still settle: the bytes its text parses to render to a text that
+// parses back to exactly those bytes.
+#pragma once
+
+#include "devicepath/DevicePathNodes.h"
+#include "devicepath/NodeFit.h"
+#include "devicepath/PathFromText.h"
+#include "devicepath/PathToText.h"
+#include "fuzz/targets/FuzzSupport.h"
+#include "platform/ServiceTables.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace fuzz {
+
+struct LossyText {
+  const char *What;
+  UINT8 Type;
+  UINT8 SubType;
+  bool (*Applies)(const UINT8 *Node, UINT16 Length);
+  // The bytes the text parses to render to a text that parses back to them.
+  bool Settles;
+  // Waits for a fix on another branch; the row goes once it has landed.
+  bool Temporary;
+};
+
+inline UINT16 Read16(const UINT8 *P) {
+  return static_cast<UINT16>(P[0] | (P[1] << 8));
+}
+inline UINT32 Read32(const UINT8 *P) {
+  return static_cast<UINT32>(Read16(P)) | static_cast<UINT32>(Read16(P + 2)) << 16;
+}
+inline UINT64 Read64(const UINT8 *P) {
+  return static_cast<UINT64>(Read32(P)) | static_cast<UINT64>(Read32(P + 4)) << 32;
+}
+
+// Whether a string of Count units of Width bytes holds a character the text
+// form cannot carry inside a node's parentheses: a NUL (the text ends there),
+// a comma (it ends the parameter) or a parenthesis. InPath adds the "/" and
+// the comma that split a path, for the file path text, which has no
+// parentheses around it.
+inline bool BreaksText(const UINT8 *S, UINTN Count, UINTN Width, bool InPath = false) {
+  for (UINTN I = 0; I < Count; ++I) {
+    const UINT32 C = Width == 1 ? S[I] : Read16(S + 2 * I);
+    if (C == 0 || C == u',' || C == u'(' || C == u')' || (InPath && C == u'/'))
+      return true;
+  }
+  return false;
+}
+
+// Units of an 8-bit string at S before its zero byte, which is in the node.
+inline UINTN NarrowLength(const UINT8 *S) {
+  UINTN N = 0;
+  while (S[N] != 0)
+    ++N;
+  return N;
+}
+
+// Whether any byte of N[From .. To) is not zero.
+inline bool AnyByte(const UINT8 *N, UINTN From, UINTN To) {
+  for (UINTN I = From; I < To; ++I)
+    if (N[I] != 0)
+      return true;
+  return false;
+}
+
+inline const LossyText LossyTexts[] = {
+    {"Acpi HID not of the PNP form: rendered in hexadecimal, which the parser reads as letters",
+     ACPI_DEVICE_PATH, ACPI_DP,
+     [](const UINT8 *N, UINT16) {
+       return (Read32(N + AcpiHidNode::HID) & 0xFFFF) != EisaPnpVendor;
+     },
+     false, false},
+    {"Uart DEFAULT baud rate or data bits (parse back as 115200 and 8), unknown parity or stop "
+     "bits (x, parse back as 0), Reserved not rendered",
+     MESSAGING_DEVICE_PATH, MSG_UART_DP,
+     [](const UINT8 *N, UINT16) {
+       return Read64(N + UartNode::BaudRate) == 0 || N[UartNode::DataBits] == 0 ||
+              N[UartNode::Parity] > 5 || N[UartNode::StopBits] > 3 ||
+              Read32(N + UartNode::Reserved) != 0;
+     },
+     true, false},
+    {"HD MBRType not rendered; no signature rendered for other signature types", MEDIA_DEVICE_PATH,
+     MEDIA_HARDDRIVE_DP,
+     [](const UINT8 *N, UINT16) {
+       const UINT8 SignatureType = N[HardDriveNode::SignatureType];
+       const UINT8 Implied = SignatureType == 1 || SignatureType == 2 ? SignatureType : 0;
+       bool SignatureLost = SignatureType != 2;
+       for (UINTN I = SignatureType == 1 ? 4 : 0; SignatureLost && I < 16; ++I)
+         if (N[HardDriveNode::Signature + I] != 0)
+           return true;
+       return N[HardDriveNode::MBRType] != Implied;
+     },
+     true, false},
+    {"IPv4 ports not rendered; short layout parses back to the long one; StaticIpAddress other "
+     "than 0 and 1",
+     MESSAGING_DEVICE_PATH, MSG_IPv4_DP,
+     [](const UINT8 *N, UINT16 Length) {
+       return Length != Ipv4Node::Size || Read16(N + Ipv4Node::LocalPort) != 0 ||
+              Read16(N + Ipv4Node::RemotePort) != 0 || N[Ipv4Node::StaticIpAddress] > 1;
+     },
+     true, false},
+    {"IPv6 ports not rendered; short layout parses back to the long one; IpAddressOrigin above 2",
+     MESSAGING_DEVICE_PATH, MSG_IPv6_DP,
+     [](const UINT8 *N, UINT16 Length) {
+       return Length != Ipv6Node::Size || Read16(N + Ipv6Node::LocalPort) != 0 ||
+              Read16(N + Ipv6Node::RemotePort) != 0 || N[Ipv6Node::IpAddressOrigin] > 2;
+     },
+     true, false},
+    {"MAC address bytes past the interface type's address size", MESSAGING_DEVICE_PATH,
+     MSG_MAC_ADDR_DP,
+     [](const UINT8 *N, UINT16) {
+       return N[MacAddrNode::IfType] <= 1 &&
+              AnyByte(N, MacAddrNode::MacAddress + 6,
+                      MacAddrNode::MacAddress + MacAddrNode::MacAddressSize);
+     },
+     true, false},
+    {"Dns IsIPv6 other than 0 and 1, or IPv4 entries with bytes past their four",
+     MESSAGING_DEVICE_PATH, MSG_DNS_DP,
+     [](const UINT8 *N, UINT16 Length) {
+       if (N[DnsNode::IsIPv6] > 1)
+         return true;
+       for (UINTN At = DnsNode::DnsServerIp; N[DnsNode::IsIPv6] == 0 && At < Length;
+            At += DnsNode::EntrySize)
+         if (AnyByte(N, At + 4, At + DnsNode::EntrySize))
+           return true;
+       return false;
+     },
+     true, false},
+    {"Uri holding a NUL, a comma or a parenthesis", MESSAGING_DEVICE_PATH, MSG_URI_DP,
+     [](const UINT8 *N, UINT16 Length) {
+       return BreaksText(N + UriNode::Uri, Length - UriNode::Uri, 1);
+     },
+     true, false},
+    {"Wi-Fi SSID holding a comma or a parenthesis, or bytes after a NUL", MESSAGING_DEVICE_PATH,
+     MSG_WIFI_DP,
+     [](const UINT8 *N, UINT16) {
+       UINTN Used = 0;
+       while (Used < WiFiNode::SSIdSize && N[WiFiNode::SSId + Used] != 0)
+         ++Used;
+       return BreaksText(N + WiFiNode::SSId, Used, 1) ||
+              AnyByte(N, WiFiNode::SSId + Used, WiFiNode::SSId + WiFiNode::SSIdSize);
+     },
+     true, false},
+    {"UsbWwid serial number holding a NUL, a comma or a parenthesis", MESSAGING_DEVICE_PATH,
+     MSG_USB_WWID_DP,
+     [](const UINT8 *N, UINT16 Length) {
+       return BreaksText(N + UsbWwidNode::SerialNumber, (Length - UsbWwidNode::SerialNumber) / 2,
+                         2);
+     },
+     true, false},
+    {"iSCSI name holding a comma or a parenthesis, bytes after it, login options or a protocol "
+     "the text does not name",
+     MESSAGING_DEVICE_PATH, MSG_ISCSI_DP,
+     [](const UINT8 *N, UINT16 Length) {
+       const UINT8 *Name = N + IscsiNode::iSCSITargetName;
+       const UINTN Used = NarrowLength(Name);
+       const UINT16 Options = Read16(N + IscsiNode::LoginOption);
+       const UINT16 Named = IscsiNode::HeaderDigestCrc32c | IscsiNode::DataDigestCrc32c |
+                            IscsiNode::AuthenticationNone | IscsiNode::AuthenticationChapUni;
+       return BreaksText(Name, Used, 1) ||
+              AnyByte(N, IscsiNode::iSCSITargetName + Used + 1, Length) ||
+              (Options & ~Named) != 0 ||
+              (Options & IscsiNode::AuthenticationNone &&
+               Options & IscsiNode::AuthenticationChapUni) ||
+              Read16(N + IscsiNode::NetworkProtocol) > 1;
+     },
+     true, false},
+    {"AcpiEx strings holding a comma or a parenthesis, or bytes after the third", ACPI_DEVICE_PATH,
+     ACPI_EXTENDED_DP,
+     [](const UINT8 *N, UINT16 Length) {
+       UINTN At = AcpiExNode::HIDSTR;
+       for (int I = 0; I < 3; ++I) {
+         const UINTN Used = NarrowLength(N + At);
+         if (BreaksText(N + At, Used, 1))
+           return true;
+         At += Used + 1;
+       }
+       return AnyByte(N, At, Length);
+     },
+     true, false},
+    {"file path holding a comma, a slash or a parenthesis, empty, or with bytes after its NUL",
+     MEDIA_DEVICE_PATH, MEDIA_FILEPATH_DP,
+     [](const UINT8 *N, UINT16 Length) {
+       UINTN Used = 0;
+       while (Read16(N + FilePathNode::PathName + 2 * Used) != 0)
+         ++Used;
+       return Used == 0 || BreaksText(N + FilePathNode::PathName, Used, 2, true) ||
+              AnyByte(N, FilePathNode::PathName + 2 * Used + 2, Length);
+     },
+     true, false},
+    {"BBS description holding a comma or a parenthesis, or bytes after it", BBS_DEVICE_PATH,
+     BBS_BBS_DP,
+     [](const UINT8 *N, UINT16 Length) {
+       const UINTN Used = NarrowLength(N + BbsNode::Description);
+       return BreaksText(N + BbsNode::Description, Used, 1) ||
+              AnyByte(N, BbsNode::Description + Used + 1, Length);
+     },
+     true, false},
+    // Temporary: unsigned printing of the two numbers.
+    {"HD PartitionNumber of 2^31 or more prints negative", MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP,
+     [](const UINT8 *N, UINT16) {
+       return Read32(N + HardDriveNode::PartitionNumber) >= 0x80000000u;
+     },
+     true, true},
+    {"Uart BaudRate of 2^63 or more prints negative", MESSAGING_DEVICE_PATH, MSG_UART_DP,
+     [](const UINT8 *N, UINT16) { return (Read64(N + UartNode::BaudRate) >> 63) != 0; }, true,
+     true},
+};
+
+// The first row that says Node's text does not parse back to Node, or NULL.
+// A node that does not fit its kind has the lossless generic text, and the
+// rows read fields only of nodes that fit.
+inline const LossyText *FindLossyText(const UINT8 *Node, UINT16 Length) {
+  if (!NodeFitsItsKind(Node, Length, false))
+    return nullptr;
+  for (const LossyText &Row : LossyTexts)
+    if (Node[0] == Row.Type && Node[1] == Row.SubType && Row.Applies(Node, Length))
+      return &Row;
+  return nullptr;
+}
+
+struct NodeSpan {
+  const UINT8 *Bytes;
+  UINT16 Length;
+};
+
+// The nodes of a well-formed path up to, not including, its end-of-path node
+// (or to the end of the bytes).
+inline std::vector<NodeSpan> SplitNodes(const UINT8 *Path, UINTN Size) {
+  std::vector<NodeSpan> Nodes;
+  for (UINTN At = 0; At + NodeHeaderSize <= Size;) {
+    const UINT16 Length = Read16(Path + At + 2);
+    if (Length < NodeHeaderSize || Length > Size - At)
+      break;
+    if (Path[At] == END_DEVICE_PATH_TYPE && Path[At + 1] == END_ENTIRE_DEVICE_PATH_SUBTYPE)
+      break;
+    Nodes.push_back({Path + At, Length});
+    At += Length;
+  }
+  return Nodes;
+}
+
+inline bool SameNode(const NodeSpan &A, const NodeSpan &B) {
+  return A.Length == B.Length && std::memcmp(A.Bytes, B.Bytes, A.Length) == 0;
+}
+
+// Set NSG_FUZZ_ORACLE_SURVEY to print every oracle failure and go on, to
+// survey what a run finds before fixing it.
+[[gnu::noinline]] inline void OracleFailure(const char *What, const UINT8 *Node, UINT16 Length,
+                                            const CHAR16 *Text) {
+  std::fprintf(stderr, "round trip: %s\n  node:", What);
+  for (UINT16 I = 0; Node != nullptr && I < Length && I < 96; ++I)
+    std::fprintf(stderr, " %02X", Node[I]);
+  std::fprintf(stderr, "\n  text: ");
+  for (UINTN I = 0; Text != nullptr && Text[I] != 0 && I < 400; ++I)
+    std::fputc(Text[I] < 0x80 ? static_cast<char>(Text[I]) : '?', stderr);
+  std::fputc('\n', stderr);
+  if (std::getenv("NSG_FUZZ_ORACLE_SURVEY") == nullptr)
+    Fail("round trip");
+}
+
+struct Reparsed {
+  PathFromTextResult Parsed;
+  ~Reparsed() {
+    if (Parsed.Path != nullptr)
+      gBS->FreePool(Parsed.Path);
+  }
+};
+
+// Checks that Text, the flags-clear rendering of Path[0 .. Size), parses back
+// to Path (SingleNode: to its one node), or that every difference is a
+// LossyTexts row and the result settles.
+inline void CheckRoundTrip(const UINT8 *Path, UINTN Size, const CHAR16 *Text, bool SingleNode,
+                           bool Settling = false) {
+  const std::vector<NodeSpan> Before =
+      SingleNode ? std::vector<NodeSpan>{{Path, Read16(Path + 2)}} : SplitNodes(Path, Size);
+  const LossyText *Lossy = nullptr;
+  bool Unsettled = false;
+  for (const NodeSpan &Node : Before)
+    if (const LossyText *Row = FindLossyText(Node.Bytes, Node.Length)) {
+      Lossy = Row;
+      Unsettled = Unsettled || !Row->Settles;
+    }
+  Reparsed Again{SingleNode ? TextToDeviceNode(Text) : TextToDevicePath(Text)};
+  if (Again.Parsed.Path == nullptr) {
+    if (Lossy == nullptr)
+      OracleFailure(Settling ? "settled text does not parse" : "rendered text does not parse",
+                    Before.empty() ? nullptr : Before[0].Bytes,
+                    Before.empty() ? 0 : Before[0].Length, Text);
+    return;
+  }
+  const std::vector<NodeSpan> After =
+      SingleNode
+          ? std::vector<NodeSpan>{{Again.Parsed.Path, static_cast<UINT16>(Again.Parsed.Size)}}
+          : SplitNodes(Again.Parsed.Path, Again.Parsed.Size);
+  bool Differs = Before.size() != After.size();
+  for (UINTN I = 0; I < Before.size() && I < After.size(); ++I) {
+    if (SameNode(Before[I], After[I]))
+      continue;
+    Differs = true;
+    if (FindLossyText(Before[I].Bytes, Before[I].Length) == nullptr) {
+      OracleFailure(Settling ? "settled node parses back different" : "node parses back different",
+                    Before[I].Bytes, Before[I].Length, Text);
+      return;
+    }
+  }
+  if (Before.size() != After.size() && Lossy == nullptr) {
+    OracleFailure("text parses back to another number of nodes", nullptr, 0, Text);
+    return;
+  }
+  if (!Differs || Unsettled || Settling)
+    return;
+  // The lossy nodes are now in the form their text gives; one more round
+  // must change nothing.
+  PathToTextResult Next =
+      SingleNode ? DeviceNodeToText(Again.Parsed.Path, Again.Parsed.Size, false, false)
+                 : DevicePathToText(Again.Parsed.Path, Again.Parsed.Size, false, false);
+  Require(Next.Text != nullptr, "re-parsed path does not render");
+  CheckRoundTrip(Again.Parsed.Path, Again.Parsed.Size, Next.Text, SingleNode, true);
+  gBS->FreePool(Next.Text);
+}
+
+} // namespace fuzz
