@@ -165,25 +165,31 @@ inline const LossyText LossyTexts[] = {
        const UINT16 Options = Read16(N + IscsiNode::LoginOption);
        const UINT16 Named = IscsiNode::HeaderDigestCrc32c | IscsiNode::DataDigestCrc32c |
                             IscsiNode::AuthenticationNone | IscsiNode::AuthenticationChapUni;
-       return BreaksText(Name, Used, 1) ||
-              AnyByte(N, IscsiNode::iSCSITargetName + Used + 1, Length) ||
+       return BreaksText(Name, Used, 1) || IscsiNode::iSCSITargetName + Used + 1 != Length ||
               (Options & ~Named) != 0 ||
               (Options & IscsiNode::AuthenticationNone &&
                Options & IscsiNode::AuthenticationChapUni) ||
               Read16(N + IscsiNode::NetworkProtocol) > 1;
      },
      true, false},
-    {"AcpiEx strings holding a comma or a parenthesis, or bytes after the third", ACPI_DEVICE_PATH,
-     ACPI_EXTENDED_DP,
+    {"AcpiEx strings holding a comma or a parenthesis, or bytes after the third; the AcpiExp "
+     "form (only a UID string) leaves out the UID number; bit 15 of HID or CID",
+     ACPI_DEVICE_PATH, ACPI_EXTENDED_DP,
      [](const UINT8 *N, UINT16 Length) {
        UINTN At = AcpiExNode::HIDSTR;
-       for (int I = 0; I < 3; ++I) {
-         const UINTN Used = NarrowLength(N + At);
-         if (BreaksText(N + At, Used, 1))
+       UINTN Used[3];
+       for (UINTN &U : Used) {
+         U = NarrowLength(N + At);
+         if (BreaksText(N + At, U, 1))
            return true;
-         At += Used + 1;
+         At += U + 1;
        }
-       return AnyByte(N, At, Length);
+       // In the node: HIDSTR, UIDSTR, CIDSTR.
+       const bool ShortForm = Used[0] == 0 && Used[2] == 0 && Used[1] != 0;
+       // The three five-bit letters of an EISA identifier leave out bit 15.
+       const bool EisaBit15 =
+           ((Read32(N + AcpiExNode::HID) | Read32(N + AcpiExNode::CID)) & 0x8000) != 0;
+       return At != Length || (ShortForm && Read32(N + AcpiExNode::UID) != 0) || EisaBit15;
      },
      true, false},
     {"file path holding a comma, a slash or a parenthesis, empty, or with bytes after its NUL",
@@ -193,7 +199,7 @@ inline const LossyText LossyTexts[] = {
        while (Read16(N + FilePathNode::PathName + 2 * Used) != 0)
          ++Used;
        return Used == 0 || BreaksText(N + FilePathNode::PathName, Used, 2, true) ||
-              AnyByte(N, FilePathNode::PathName + 2 * Used + 2, Length);
+              FilePathNode::PathName + 2 * Used + 2 != Length;
      },
      true, false},
     {"BBS description holding a comma or a parenthesis, or bytes after it", BBS_DEVICE_PATH,
@@ -201,7 +207,32 @@ inline const LossyText LossyTexts[] = {
      [](const UINT8 *N, UINT16 Length) {
        const UINTN Used = NarrowLength(N + BbsNode::Description);
        return BreaksText(N + BbsNode::Description, Used, 1) ||
-              AnyByte(N, BbsNode::Description + Used + 1, Length);
+              BbsNode::Description + Used + 1 != Length;
+     },
+     true, false},
+    {"Fibre Reserved not rendered", MESSAGING_DEVICE_PATH, MSG_FIBRECHANNEL_DP,
+     [](const UINT8 *N, UINT16) { return Read32(N + FibreNode::Reserved) != 0; }, true, false},
+    {"FibreEx Reserved not rendered", MESSAGING_DEVICE_PATH, MSG_FIBRECHANNELEX_DP,
+     [](const UINT8 *N, UINT16) { return Read32(N + FibreExNode::Reserved) != 0; }, true, false},
+    {"I1394 Reserved not rendered", MESSAGING_DEVICE_PATH, MSG_1394_DP,
+     [](const UINT8 *N, UINT16) { return Read32(N + I1394Node::Reserved) != 0; }, true, false},
+    {"Offset Reserved not rendered", MEDIA_DEVICE_PATH, MEDIA_RELATIVE_OFFSET_RANGE_DP,
+     [](const UINT8 *N, UINT16) { return Read32(N + OffsetNode::Reserved) != 0; }, true, false},
+    {"Ata channel or drive other than 0 and 1 (rendered Primary, Master)", MESSAGING_DEVICE_PATH,
+     MSG_ATAPI_DP,
+     [](const UINT8 *N, UINT16) {
+       return N[AtaNode::PrimarySecondary] > 1 || N[AtaNode::SlaveMaster] > 1;
+     },
+     true, false},
+    {"SasEx topology bits that NoTopology or a drive bay of 0 does not name", MESSAGING_DEVICE_PATH,
+     MSG_SASEX_DP,
+     [](const UINT8 *N, UINT16) {
+       const UINT16 T = Read16(N + SasExNode::DeviceTopology);
+       if ((T & SasTopology::Undefined) != 0)
+         return false; // printed as a number
+       const UINT16 Info = T & SasTopology::InfoMask;
+       return (Info == SasTopology::NoTopology && T != 0) ||
+              (Info == SasTopology::DriveBayZero && (T >> SasTopology::DriveBayShift) != 0);
      },
      true, false},
     // Temporary: unsigned printing of the two numbers.
@@ -301,21 +332,26 @@ inline void CheckRoundTrip(const UINT8 *Path, UINTN Size, const CHAR16 *Text, bo
       SingleNode
           ? std::vector<NodeSpan>{{Again.Parsed.Path, static_cast<UINT16>(Again.Parsed.Size)}}
           : SplitNodes(Again.Parsed.Path, Again.Parsed.Size);
+  // Nodes pair up only when the counts agree; a lossy text may have split
+  // or dropped a node (a file path with a "/", an empty file path).
   bool Differs = Before.size() != After.size();
-  for (UINTN I = 0; I < Before.size() && I < After.size(); ++I) {
+  if (Differs && Lossy == nullptr) {
+    OracleFailure(Settling ? "settled text parses back to another number of nodes"
+                           : "text parses back to another number of nodes",
+                  nullptr, 0, Text);
+    return;
+  }
+  for (UINTN I = 0; !Differs && I < Before.size(); ++I) {
     if (SameNode(Before[I], After[I]))
       continue;
-    Differs = true;
     if (FindLossyText(Before[I].Bytes, Before[I].Length) == nullptr) {
       OracleFailure(Settling ? "settled node parses back different" : "node parses back different",
                     Before[I].Bytes, Before[I].Length, Text);
       return;
     }
   }
-  if (Before.size() != After.size() && Lossy == nullptr) {
-    OracleFailure("text parses back to another number of nodes", nullptr, 0, Text);
-    return;
-  }
+  for (UINTN I = 0; !Differs && I < Before.size(); ++I)
+    Differs = !SameNode(Before[I], After[I]);
   if (!Differs || Unsettled || Settling)
     return;
   // The lossy nodes are now in the form their text gives; one more round
