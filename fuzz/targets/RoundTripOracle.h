@@ -29,6 +29,8 @@ struct LossyText {
   bool Settles;
   // Waits for a fix on another branch; the row goes once it has landed.
   bool Temporary;
+  // Applies to a node converted alone, not inside a whole path.
+  bool AloneOnly = false;
 };
 
 inline UINT16 Read16(const UINT8 *P) {
@@ -216,6 +218,12 @@ inline const LossyText LossyTexts[] = {
      [](const UINT8 *N, UINT16) { return Read32(N + FibreExNode::Reserved) != 0; }, true, false},
     {"I1394 Reserved not rendered", MESSAGING_DEVICE_PATH, MSG_1394_DP,
      [](const UINT8 *N, UINT16) { return Read32(N + I1394Node::Reserved) != 0; }, true, false},
+    {"Dns without entries renders Dns(), which the parser refuses", MESSAGING_DEVICE_PATH,
+     MSG_DNS_DP, [](const UINT8 *, UINT16 Length) { return Length == DnsNode::MinSize; }, true,
+     false},
+    {"end of instance alone renders the instance separator, which is no node text",
+     END_DEVICE_PATH_TYPE, END_INSTANCE_DEVICE_PATH_SUBTYPE,
+     [](const UINT8 *, UINT16) { return true; }, true, false, true},
     {"Offset Reserved not rendered", MEDIA_DEVICE_PATH, MEDIA_RELATIVE_OFFSET_RANGE_DP,
      [](const UINT8 *N, UINT16) { return Read32(N + OffsetNode::Reserved) != 0; }, true, false},
     {"Ata channel or drive other than 0 and 1 (rendered Primary, Master)", MESSAGING_DEVICE_PATH,
@@ -249,11 +257,12 @@ inline const LossyText LossyTexts[] = {
 // The first row that says Node's text does not parse back to Node, or NULL.
 // A node that does not fit its kind has the lossless generic text, and the
 // rows read fields only of nodes that fit.
-inline const LossyText *FindLossyText(const UINT8 *Node, UINT16 Length) {
+inline const LossyText *FindLossyText(const UINT8 *Node, UINT16 Length, bool Alone) {
   if (!NodeFitsItsKind(Node, Length, false))
     return nullptr;
   for (const LossyText &Row : LossyTexts)
-    if (Node[0] == Row.Type && Node[1] == Row.SubType && Row.Applies(Node, Length))
+    if (Node[0] == Row.Type && Node[1] == Row.SubType && (Alone || !Row.AloneOnly) &&
+        Row.Applies(Node, Length))
       return &Row;
   return nullptr;
 }
@@ -316,7 +325,7 @@ inline void CheckRoundTrip(const UINT8 *Path, UINTN Size, const CHAR16 *Text, bo
   const LossyText *Lossy = nullptr;
   bool Unsettled = false;
   for (const NodeSpan &Node : Before)
-    if (const LossyText *Row = FindLossyText(Node.Bytes, Node.Length)) {
+    if (const LossyText *Row = FindLossyText(Node.Bytes, Node.Length, SingleNode)) {
       Lossy = Row;
       Unsettled = Unsettled || !Row->Settles;
     }
@@ -344,7 +353,7 @@ inline void CheckRoundTrip(const UINT8 *Path, UINTN Size, const CHAR16 *Text, bo
   for (UINTN I = 0; !Differs && I < Before.size(); ++I) {
     if (SameNode(Before[I], After[I]))
       continue;
-    if (FindLossyText(Before[I].Bytes, Before[I].Length) == nullptr) {
+    if (FindLossyText(Before[I].Bytes, Before[I].Length, SingleNode) == nullptr) {
       OracleFailure(Settling ? "settled node parses back different" : "node parses back different",
                     Before[I].Bytes, Before[I].Length, Text);
       return;
