@@ -103,12 +103,11 @@ void AppendFile(Bytes &Out, const Bytes &Data) {
   Out.insert(Out.end(), File.begin(), File.end());
 }
 
-// Characters of the long path seed, from which the runs grow longer inputs.
-// In the fuzz build a path of 20,000 characters converts in about 0.2 s.
-// Longer ones pass what the renderer sizes ahead (64 Ki expected
-// characters) and then grow its text piece by piece: 40,000 and 60,000
-// characters take 0.9 s and 1.8 s, the latter over the one-second limit.
-constexpr std::size_t LongPathCharacters = 20000;
+// Characters of the long path seed, from which the runs grow longer inputs:
+// past the 64 Ki characters up to which the renderer used to size its text
+// ahead, and so slow before its growth was made geometric (5.4 s for this
+// seed in the fuzz build then, 0.4 s now).
+constexpr std::size_t LongPathCharacters = 120000;
 
 const char *const FormatSeeds[] = {
     "%d",

@@ -27,8 +27,6 @@ struct LossyText {
   bool (*Applies)(const UINT8 *Node, UINT16 Length);
   // The bytes the text parses to render to a text that parses back to them.
   bool Settles;
-  // Waits for a fix on another branch; the row goes once it has landed.
-  bool Temporary;
   // Applies to a node converted alone, not inside a whole path.
   bool AloneOnly = false;
 };
@@ -79,7 +77,7 @@ inline const LossyText LossyTexts[] = {
      [](const UINT8 *N, UINT16) {
        return (Read32(N + AcpiHidNode::HID) & 0xFFFF) != EisaPnpVendor;
      },
-     false, false},
+     false},
     {"Uart DEFAULT baud rate or data bits (parse back as 115200 and 8), unknown parity or stop "
      "bits (x, parse back as 0), Reserved not rendered",
      MESSAGING_DEVICE_PATH, MSG_UART_DP,
@@ -88,7 +86,7 @@ inline const LossyText LossyTexts[] = {
               N[UartNode::Parity] > 5 || N[UartNode::StopBits] > 3 ||
               Read32(N + UartNode::Reserved) != 0;
      },
-     true, false},
+     true},
     {"HD MBRType not rendered; no signature rendered for other signature types", MEDIA_DEVICE_PATH,
      MEDIA_HARDDRIVE_DP,
      [](const UINT8 *N, UINT16) {
@@ -100,7 +98,7 @@ inline const LossyText LossyTexts[] = {
            return true;
        return N[HardDriveNode::MBRType] != Implied;
      },
-     true, false},
+     true},
     {"IPv4 ports not rendered; short layout parses back to the long one; StaticIpAddress other "
      "than 0 and 1",
      MESSAGING_DEVICE_PATH, MSG_IPv4_DP,
@@ -108,14 +106,14 @@ inline const LossyText LossyTexts[] = {
        return Length != Ipv4Node::Size || Read16(N + Ipv4Node::LocalPort) != 0 ||
               Read16(N + Ipv4Node::RemotePort) != 0 || N[Ipv4Node::StaticIpAddress] > 1;
      },
-     true, false},
+     true},
     {"IPv6 ports not rendered; short layout parses back to the long one; IpAddressOrigin above 2",
      MESSAGING_DEVICE_PATH, MSG_IPv6_DP,
      [](const UINT8 *N, UINT16 Length) {
        return Length != Ipv6Node::Size || Read16(N + Ipv6Node::LocalPort) != 0 ||
               Read16(N + Ipv6Node::RemotePort) != 0 || N[Ipv6Node::IpAddressOrigin] > 2;
      },
-     true, false},
+     true},
     {"MAC address bytes past the interface type's address size", MESSAGING_DEVICE_PATH,
      MSG_MAC_ADDR_DP,
      [](const UINT8 *N, UINT16) {
@@ -123,7 +121,7 @@ inline const LossyText LossyTexts[] = {
               AnyByte(N, MacAddrNode::MacAddress + 6,
                       MacAddrNode::MacAddress + MacAddrNode::MacAddressSize);
      },
-     true, false},
+     true},
     {"Dns IsIPv6 other than 0 and 1, or IPv4 entries with bytes past their four",
      MESSAGING_DEVICE_PATH, MSG_DNS_DP,
      [](const UINT8 *N, UINT16 Length) {
@@ -135,12 +133,12 @@ inline const LossyText LossyTexts[] = {
            return true;
        return false;
      },
-     true, false},
+     true},
     {"Uri holding a NUL, a comma or a parenthesis", MESSAGING_DEVICE_PATH, MSG_URI_DP,
      [](const UINT8 *N, UINT16 Length) {
        return BreaksText(N + UriNode::Uri, Length - UriNode::Uri, 1);
      },
-     true, false},
+     true},
     {"Wi-Fi SSID holding a comma or a parenthesis, or bytes after a NUL", MESSAGING_DEVICE_PATH,
      MSG_WIFI_DP,
      [](const UINT8 *N, UINT16) {
@@ -150,14 +148,14 @@ inline const LossyText LossyTexts[] = {
        return BreaksText(N + WiFiNode::SSId, Used, 1) ||
               AnyByte(N, WiFiNode::SSId + Used, WiFiNode::SSId + WiFiNode::SSIdSize);
      },
-     true, false},
+     true},
     {"UsbWwid serial number holding a NUL, a comma or a parenthesis", MESSAGING_DEVICE_PATH,
      MSG_USB_WWID_DP,
      [](const UINT8 *N, UINT16 Length) {
        return BreaksText(N + UsbWwidNode::SerialNumber, (Length - UsbWwidNode::SerialNumber) / 2,
                          2);
      },
-     true, false},
+     true},
     {"iSCSI name holding a comma or a parenthesis, bytes after it, login options or a protocol "
      "the text does not name",
      MESSAGING_DEVICE_PATH, MSG_ISCSI_DP,
@@ -173,7 +171,7 @@ inline const LossyText LossyTexts[] = {
                Options & IscsiNode::AuthenticationChapUni) ||
               Read16(N + IscsiNode::NetworkProtocol) > 1;
      },
-     true, false},
+     true},
     {"AcpiEx strings holding a comma or a parenthesis, or bytes after the third; the AcpiExp "
      "form (only a UID string) leaves out the UID number; bit 15 of HID or CID",
      ACPI_DEVICE_PATH, ACPI_EXTENDED_DP,
@@ -193,7 +191,7 @@ inline const LossyText LossyTexts[] = {
            ((Read32(N + AcpiExNode::HID) | Read32(N + AcpiExNode::CID)) & 0x8000) != 0;
        return At != Length || (ShortForm && Read32(N + AcpiExNode::UID) != 0) || EisaBit15;
      },
-     true, false},
+     true},
     {"file path holding a comma, a slash or a parenthesis, empty, or with bytes after its NUL",
      MEDIA_DEVICE_PATH, MEDIA_FILEPATH_DP,
      [](const UINT8 *N, UINT16 Length) {
@@ -203,7 +201,7 @@ inline const LossyText LossyTexts[] = {
        return Used == 0 || BreaksText(N + FilePathNode::PathName, Used, 2, true) ||
               FilePathNode::PathName + 2 * Used + 2 != Length;
      },
-     true, false},
+     true},
     {"BBS description holding a comma or a parenthesis, or bytes after it", BBS_DEVICE_PATH,
      BBS_BBS_DP,
      [](const UINT8 *N, UINT16 Length) {
@@ -211,27 +209,26 @@ inline const LossyText LossyTexts[] = {
        return BreaksText(N + BbsNode::Description, Used, 1) ||
               BbsNode::Description + Used + 1 != Length;
      },
-     true, false},
+     true},
     {"Fibre Reserved not rendered", MESSAGING_DEVICE_PATH, MSG_FIBRECHANNEL_DP,
-     [](const UINT8 *N, UINT16) { return Read32(N + FibreNode::Reserved) != 0; }, true, false},
+     [](const UINT8 *N, UINT16) { return Read32(N + FibreNode::Reserved) != 0; }, true},
     {"FibreEx Reserved not rendered", MESSAGING_DEVICE_PATH, MSG_FIBRECHANNELEX_DP,
-     [](const UINT8 *N, UINT16) { return Read32(N + FibreExNode::Reserved) != 0; }, true, false},
+     [](const UINT8 *N, UINT16) { return Read32(N + FibreExNode::Reserved) != 0; }, true},
     {"I1394 Reserved not rendered", MESSAGING_DEVICE_PATH, MSG_1394_DP,
-     [](const UINT8 *N, UINT16) { return Read32(N + I1394Node::Reserved) != 0; }, true, false},
+     [](const UINT8 *N, UINT16) { return Read32(N + I1394Node::Reserved) != 0; }, true},
     {"Dns without entries renders Dns(), which the parser refuses", MESSAGING_DEVICE_PATH,
-     MSG_DNS_DP, [](const UINT8 *, UINT16 Length) { return Length == DnsNode::MinSize; }, true,
-     false},
+     MSG_DNS_DP, [](const UINT8 *, UINT16 Length) { return Length == DnsNode::MinSize; }, true},
     {"end of instance alone renders the instance separator, which is no node text",
      END_DEVICE_PATH_TYPE, END_INSTANCE_DEVICE_PATH_SUBTYPE,
-     [](const UINT8 *, UINT16) { return true; }, true, false, true},
+     [](const UINT8 *, UINT16) { return true; }, true, true},
     {"Offset Reserved not rendered", MEDIA_DEVICE_PATH, MEDIA_RELATIVE_OFFSET_RANGE_DP,
-     [](const UINT8 *N, UINT16) { return Read32(N + OffsetNode::Reserved) != 0; }, true, false},
+     [](const UINT8 *N, UINT16) { return Read32(N + OffsetNode::Reserved) != 0; }, true},
     {"Ata channel or drive other than 0 and 1 (rendered Primary, Master)", MESSAGING_DEVICE_PATH,
      MSG_ATAPI_DP,
      [](const UINT8 *N, UINT16) {
        return N[AtaNode::PrimarySecondary] > 1 || N[AtaNode::SlaveMaster] > 1;
      },
-     true, false},
+     true},
     {"SasEx topology bits that NoTopology or a drive bay of 0 does not name", MESSAGING_DEVICE_PATH,
      MSG_SASEX_DP,
      [](const UINT8 *N, UINT16) {
@@ -242,15 +239,6 @@ inline const LossyText LossyTexts[] = {
        return (Info == SasTopology::NoTopology && T != 0) ||
               (Info == SasTopology::DriveBayZero && (T >> SasTopology::DriveBayShift) != 0);
      },
-     true, false},
-    // Temporary: unsigned printing of the two numbers.
-    {"HD PartitionNumber of 2^31 or more prints negative", MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP,
-     [](const UINT8 *N, UINT16) {
-       return Read32(N + HardDriveNode::PartitionNumber) >= 0x80000000u;
-     },
-     true, true},
-    {"Uart BaudRate of 2^63 or more prints negative", MESSAGING_DEVICE_PATH, MSG_UART_DP,
-     [](const UINT8 *N, UINT16) { return (Read64(N + UartNode::BaudRate) >> 63) != 0; }, true,
      true},
 };
 
