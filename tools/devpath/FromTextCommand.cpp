@@ -15,6 +15,7 @@ namespace {
 struct FromTextState {
   std::string OutPath;
   std::string Text;
+  bool Lenient = false;
 };
 
 int Run(const CLI::App &Sub, const FromTextState &S, Scope What) {
@@ -25,7 +26,7 @@ int Run(const CLI::App &Sub, const FromTextState &S, Scope What) {
   const auto Text = tool::Utf8ToUcs2(*Utf8, &Error);
   if (!Text)
     return tool::Fail(Tool, "text input: " + Error);
-  const FromTextResult R = TextToBytes(*Text, What);
+  const FromTextResult R = TextToBytes(*Text, What, S.Lenient ? Reading::Lenient : Reading::Strict);
   if (!R.Bytes)
     return tool::Fail(Tool, R.Error);
   if (S.OutPath.empty())
@@ -40,6 +41,9 @@ Command Add(CLI::App &App, const char *Name, const char *Help, Scope What) {
   CLI::App *Sub = App.add_subcommand(Name, Help);
   Sub->add_option("--out", S->OutPath,
                   "write the raw bytes to this file (replaced whole, or left as it was)");
+  Sub->add_flag("--lenient", S->Lenient,
+                "read the text as the libraries do: a parameter that does not convert gives "
+                "its default instead of an error");
   Sub->add_option("text", S->Text, "the text, UTF-8 (default: standard input)");
   return {Sub, [Sub, S, What] { return Run(*Sub, *S, What); }};
 }

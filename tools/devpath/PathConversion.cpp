@@ -2,6 +2,7 @@
 
 #include "devicepath/PathFromText.h"
 #include "devicepath/PathToText.h"
+#include "devicepath/TextFindings.h"
 #include "platform/ServiceTables.h"
 #include "tools/common/TextCodec.h"
 
@@ -25,17 +26,32 @@ ToTextResult BytesToText(const std::uint8_t *Bytes, std::size_t Size, Scope What
   return Out;
 }
 
-FromTextResult TextToBytes(const std::u16string &Text, Scope What) {
-  const PathFromTextResult R =
-      What == Scope::Path ? TextToDevicePath(Text.c_str()) : TextToDeviceNode(Text.c_str());
+FromTextResult TextToBytes(const std::u16string &Text, Scope What, Reading How) {
+  // The first finding is the one reported; the rest are counted only.
+  TextFinding First = {};
+  TextFindingList Findings = {&First, 1, 0};
+  TextFindingList *List = How == Reading::Strict ? &Findings : nullptr;
+  const PathFromTextResult R = What == Scope::Path ? TextToDevicePathChecked(Text.c_str(), List)
+                                                   : TextToDeviceNodeChecked(Text.c_str(), List);
   FromTextResult Out;
   if (R.Path == nullptr) {
     Out.Error = std::string(PathFromTextFaultText(R.Fault)) + " at character " +
                 std::to_string(R.FaultPosition + 1);
     return Out;
   }
-  Out.Bytes = std::vector<std::uint8_t>(R.Path, R.Path + R.Size);
+  if (Findings.Count == 0) {
+    Out.Bytes = std::vector<std::uint8_t>(R.Path, R.Path + R.Size);
+    gBS->FreePool(R.Path);
+    return Out;
+  }
   gBS->FreePool(R.Path);
+  CHAR16 Reason[160];
+  const UINTN Length = TextFindingReason(&First, Text.c_str(), Reason, sizeof(Reason) / 2);
+  Out.Error =
+      tool::Ucs2ToUtf8(Reason, Length) + " at character " + std::to_string(First.Position + 1);
+  if (Findings.Count > 1)
+    Out.Error += " (and " + std::to_string(Findings.Count - 1) + " more)";
+  Out.Error += "; --lenient reads it as the libraries do";
   return Out;
 }
 

@@ -29,7 +29,13 @@ struct FromTextResult {
   std::string Error;                              // what and at which character (from 1)
 };
 
+// Strict: a parameter that the lenient reading would pass over (a number
+// followed by other characters, a GUID or address that does not convert, an
+// unknown word, parameters the keyword does not read) is an error naming the
+// parameter and its character. Lenient: the libraries' own reading.
+enum class Reading { Strict, Lenient };
+
 // The one way from text to bytes.
-FromTextResult TextToBytes(const std::u16string &Text, Scope What);
+FromTextResult TextToBytes(const std::u16string &Text, Scope What, Reading How = Reading::Strict);
 
 } // namespace devpath
