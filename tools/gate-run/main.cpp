@@ -7,9 +7,9 @@
 #include "tools/common/JsonText.h"
 #include "tools/common/ToolMain.h"
 #include "tools/gate-run/GateReport.h"
+#include "tools/gate-run/ImageLocation.h"
 #include "tools/gate-run/VariableStore.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,17 +17,8 @@ namespace {
 
 using gaterun::Tool;
 
-// The image built next to this program.
-std::string DefaultImagePath() {
-  std::error_code Ec;
-  const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Ec);
-  if (Ec)
-    return "NetworkStackGate.efi";
-  return (Self.parent_path() / "NetworkStackGate.efi").string();
-}
-
 struct Options {
-  std::string ImagePath = DefaultImagePath();
+  std::string ImagePath = gaterun::DefaultImagePath();
   std::string Efivarfs;
   gaterun::StoreEdits Edits;
   bool Json = false;
@@ -78,7 +69,8 @@ int main(int Argc, char **Argv) {
     tool::DescribeTool(App, Tool);
     Options O;
     App.add_option("--image", O.ImagePath,
-                   "EFI image to run (default: the one built next to gate-run)");
+                   "EFI image to run (default: the installed one, or the one built next to "
+                   "gate-run)");
     App.add_option("--var", O.Edits.Vars,
                    "NAME=HEX or NAME:GUID=HEX: set a variable to these bytes, white space "
                    "allowed in HEX (repeatable)");

@@ -1,0 +1,14 @@
+// Where gate-run finds NetworkStackGate.efi when --image is not given.
+#pragma once
+
+#include <string>
+
+namespace gaterun {
+
+// The installed image, found from this program's own directory by the
+// relative path the build computed (so an installed tree can be moved), or
+// else the image beside this program, as in the build tree. When neither
+// exists, the installed location, for the error message.
+std::string DefaultImagePath();
+
+} // namespace gaterun

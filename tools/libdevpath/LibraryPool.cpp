@@ -1,0 +1,67 @@
+// The firmware tables of the library. The image libraries allocate through
+// gBS->AllocatePool and gBS->FreePool; here gBS points at a constant table
+// whose two pool slots call malloc and free, and every other slot is NULL
+// (the libraries call no other service). These definitions take the place of
+// platform/ServiceTables.cpp, whose archive member is then never linked; all
+// three are hidden inside the shared library and never written, so calls
+// from several threads share nothing but constants.
+#include "tools/libdevpath/LibraryPool.h"
+
+#include "platform/ServiceTables.h"
+
+#include <nsg/devpath.h>
+
+#include <cstdlib>
+
+namespace nsgdp {
+
+namespace {
+
+// Successful allocations left before the one that fails; negative: none
+// fails.
+thread_local long AllocationsBeforeFailure = -1;
+
+EFI_STATUS EFIAPI PoolAllocate(EFI_MEMORY_TYPE, UINTN Size, VOID **Buffer) {
+  if (Buffer == nullptr)
+    return EFI_INVALID_PARAMETER;
+  *Buffer = Allocate(Size);
+  return *Buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI PoolFree(VOID *Buffer) {
+  Release(Buffer);
+  return EFI_SUCCESS;
+}
+
+constexpr EFI_BOOT_SERVICES MallocBootServices = [] {
+  EFI_BOOT_SERVICES Table{};
+  Table.AllocatePool = PoolAllocate;
+  Table.FreePool = PoolFree;
+  return Table;
+}();
+
+} // namespace
+
+void *Allocate(std::size_t Size) {
+  if (AllocationsBeforeFailure == 0) {
+    AllocationsBeforeFailure = -1;
+    return nullptr;
+  }
+  if (AllocationsBeforeFailure > 0)
+    --AllocationsBeforeFailure;
+  return std::malloc(Size == 0 ? 1 : Size);
+}
+
+void Release(void *Pointer) {
+  std::free(Pointer);
+}
+
+} // namespace nsgdp
+
+EFI_SYSTEM_TABLE *gST = nullptr;
+EFI_BOOT_SERVICES *gBS = const_cast<EFI_BOOT_SERVICES *>(&nsgdp::MallocBootServices);
+EFI_RUNTIME_SERVICES *gRT = nullptr;
+
+extern "C" void nsgdp_fail_allocation_after(long count) {
+  nsgdp::AllocationsBeforeFailure = count < 0 ? -1 : count;
+}

@@ -1,0 +1,152 @@
+/* libnsgdevpath: UEFI device paths between binary and text, and
+ * EFI_LOAD_OPTION records, for host programs. C99 and C++.
+ *
+ * Every function returns a status; NSGDP_OK is 0. On failure the optional
+ * nsgdp_error says what and where, and no output is left to free. Results
+ * are allocated by the library and released with nsgdp_free (or
+ * nsgdp_load_option_free). Text is UTF-8. The functions keep no state
+ * between calls: several threads may call them at once on different data. */
+#ifndef NSG_DEVPATH_H
+#define NSG_DEVPATH_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <nsg/Version.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define NSGDP_VERSION_MAJOR NSG_VERSION_MAJOR
+#define NSGDP_VERSION_MINOR NSG_VERSION_MINOR
+#define NSGDP_VERSION_PATCH NSG_VERSION_PATCH
+#define NSGDP_VERSION_STRING NSG_VERSION_STRING
+
+#if defined(NSGDP_BUILDING)
+#define NSGDP_API __attribute__((visibility("default")))
+#else
+#define NSGDP_API
+#endif
+
+typedef enum nsgdp_status {
+  NSGDP_OK = 0,
+  NSGDP_ERR_NULL_ARGUMENT,      /* a required pointer is NULL */
+  NSGDP_ERR_BAD_FLAGS,          /* a flag this function does not know */
+  NSGDP_ERR_NO_MEMORY,          /* an allocation failed */
+  NSGDP_ERR_SHORT_HEADER,       /* fewer than 4 bytes left where a node starts */
+  NSGDP_ERR_LENGTH_TOO_SMALL,   /* a node Length below 4 */
+  NSGDP_ERR_LENGTH_PAST_END,    /* a node Length reaching past the end of the buffer */
+  NSGDP_ERR_MISSING_END,        /* the bytes end without an end-of-path node */
+  NSGDP_ERR_TRAILING_BYTES,     /* single node: bytes after the node */
+  NSGDP_ERR_BAD_UTF8,           /* text not UTF-8, or a character outside the 16-bit range */
+  NSGDP_ERR_TEXT_TOO_LONG,      /* text longer than the converter accepts */
+  NSGDP_ERR_UNKNOWN_KEYWORD,    /* a node keyword no parser has */
+  NSGDP_ERR_UNBALANCED,         /* a parenthesis without its partner */
+  NSGDP_ERR_TRAILING_TEXT,      /* text after the ")" that closes a node */
+  NSGDP_ERR_PARSER_FAILED,      /* a node's parameters make no node */
+  NSGDP_ERR_NOT_ONE_NODE,       /* single node: none, or more than one */
+  NSGDP_ERR_END_NODE,           /* an end-of-path node text inside a whole path */
+  NSGDP_ERR_STRICT_FINDING,     /* strict reading: a parameter the lenient reading passes over */
+  NSGDP_ERR_STRICT_UNAVAILABLE, /* strict reading is not in this build: pass NSGDP_LENIENT */
+  NSGDP_ERR_OPTION_TOO_SHORT,   /* load option shorter than its 6-byte fixed part */
+  NSGDP_ERR_OPTION_DESCRIPTION, /* load option description without its terminating NUL */
+  NSGDP_ERR_OPTION_PATH_LENGTH, /* FilePathListLength past the end of the load option */
+  NSGDP_ERR_OPTION_NO_PATH,     /* encode: no device path given */
+  NSGDP_ERR_OPTION_TOO_LARGE    /* encode: the paths exceed the 16-bit FilePathListLength */
+} nsgdp_status;
+
+/* Where and why a call failed. offset is a byte offset into binary input, or
+ * the index of the character (code point) at fault in text input; reason is
+ * a NUL-terminated UTF-8 sentence, cut to fit. */
+typedef struct nsgdp_error {
+  nsgdp_status status;
+  size_t offset;
+  char reason[256];
+} nsgdp_error;
+
+/* Flags of the to-text functions. */
+#define NSGDP_DISPLAY_ONLY 0x1u /* shorter texts that leave out details */
+#define NSGDP_SHORTCUTS 0x2u    /* known vendor GUIDs under their own keyword */
+
+/* Flag of the from-text functions: read parameters leniently ("12ab" gives
+ * 12). Without it the reading is strict and any such parameter is
+ * NSGDP_ERR_STRICT_FINDING. */
+#define NSGDP_LENIENT 0x1u
+
+/* The device path in path[0 .. size), up to and including its end-of-path
+ * node (bytes after it are ignored), as text in *text. */
+NSGDP_API nsgdp_status nsgdp_path_to_text(const void *path, size_t size, unsigned flags,
+                                          char **text, nsgdp_error *error);
+
+/* The one node that fills node[0 .. size) as text in *text. */
+NSGDP_API nsgdp_status nsgdp_node_to_text(const void *node, size_t size, unsigned flags,
+                                          char **text, nsgdp_error *error);
+
+/* The device path of a NUL-terminated text, end-of-path node included, in
+ * *path (*size bytes). */
+NSGDP_API nsgdp_status nsgdp_path_from_text(const char *text, unsigned flags, void **path,
+                                            size_t *size, nsgdp_error *error);
+
+/* Exactly one node, without an end node. */
+NSGDP_API nsgdp_status nsgdp_node_from_text(const char *text, unsigned flags, void **node,
+                                            size_t *size, nsgdp_error *error);
+
+/* One device path of a load option: its bytes (end-of-path node included)
+ * and, in a decoded option, its text. */
+typedef struct nsgdp_path {
+  const uint8_t *bytes;
+  size_t size;
+  const char *text; /* set by nsgdp_load_option_decode; not read by encode */
+} nsgdp_path;
+
+/* An EFI_LOAD_OPTION decoded; every pointer points into the record. */
+typedef struct nsgdp_load_option {
+  uint32_t attributes;
+  const char *description; /* UTF-8 */
+  size_t path_count;       /* one or more */
+  const nsgdp_path *paths;
+  const uint8_t *optional_data;
+  size_t optional_data_size;
+} nsgdp_load_option;
+
+/* Decodes the load option in data[0 .. size) into *option; release it with
+ * nsgdp_load_option_free. */
+NSGDP_API nsgdp_status nsgdp_load_option_decode(const void *data, size_t size,
+                                                nsgdp_load_option **option, nsgdp_error *error);
+
+NSGDP_API void nsgdp_load_option_free(nsgdp_load_option *option);
+
+/* Builds a load option from its attributes, a UTF-8 description, one or
+ * more device paths (each checked, and copied up to its end-of-path node)
+ * and optional data (which may be NULL when its size is 0), in *data
+ * (*size bytes). */
+NSGDP_API nsgdp_status nsgdp_load_option_encode(uint32_t attributes, const char *description,
+                                                const nsgdp_path *paths, size_t path_count,
+                                                const void *optional_data,
+                                                size_t optional_data_size, void **data,
+                                                size_t *size, nsgdp_error *error);
+
+/* Releases a text or a buffer the library returned; NULL is ignored. */
+NSGDP_API void nsgdp_free(void *pointer);
+
+/* The library's version, which may differ from the NSGDP_VERSION_* macros
+ * the caller was compiled with. */
+NSGDP_API unsigned nsgdp_version_major(void);
+NSGDP_API unsigned nsgdp_version_minor(void);
+NSGDP_API unsigned nsgdp_version_patch(void);
+NSGDP_API const char *nsgdp_version_string(void);
+
+/* A constant sentence for a status; "unknown status" for a value not listed. */
+NSGDP_API const char *nsgdp_status_text(nsgdp_status status);
+
+/* For tests: on the calling thread, the allocation that follows the next
+ * count successful ones fails, once; a negative count turns the failure off.
+ * Other threads are not affected. */
+NSGDP_API void nsgdp_fail_allocation_after(long count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* NSG_DEVPATH_H */
