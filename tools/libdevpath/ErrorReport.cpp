@@ -1,5 +1,7 @@
 #include "tools/libdevpath/ErrorReport.h"
 
+#include "tools/libdevpath/LibraryPool.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -7,6 +9,9 @@ namespace nsgdp {
 
 nsgdp_status Fail(nsgdp_error *Error, nsgdp_status Status, std::size_t Offset, const char *Format,
                   ...) {
+  // A fault that follows a failed allocation is put down to the allocation.
+  if (AllocationFailed() && Status != NSGDP_ERR_NO_MEMORY)
+    return Fail(Error, NSGDP_ERR_NO_MEMORY, 0, "out of memory");
   if (Error != nullptr) {
     Error->status = Status;
     Error->offset = Offset;

@@ -8,7 +8,8 @@
 namespace nsgdp {
 
 // Stores Status, Offset and the printf-formatted reason in *Error (when not
-// NULL) and returns Status.
+// NULL) and returns Status; NSGDP_ERR_NO_MEMORY instead when an allocation
+// of this call failed (LibraryPool.h).
 nsgdp_status Fail(nsgdp_error *Error, nsgdp_status Status, std::size_t Offset, const char *Format,
                   ...) __attribute__((format(printf, 4, 5)));
 

@@ -20,7 +20,12 @@ namespace {
 // Successful allocations left before the one that fails; negative: none
 // fails.
 thread_local long AllocationsBeforeFailure = -1;
+thread_local bool Failed = false;
 
+// The pool slots are EFIAPI (ms_abi on x86-64). Allocate stays out of line:
+// inlined, its thread-local read becomes a __tls_get_addr call inside the
+// ms_abi body, and GCC 12 keeps Size in %rdi across that SysV call, which
+// clobbers it.
 EFI_STATUS EFIAPI PoolAllocate(EFI_MEMORY_TYPE, UINTN Size, VOID **Buffer) {
   if (Buffer == nullptr)
     return EFI_INVALID_PARAMETER;
@@ -42,14 +47,26 @@ constexpr EFI_BOOT_SERVICES MallocBootServices = [] {
 
 } // namespace
 
-void *Allocate(std::size_t Size) {
+__attribute__((noinline)) void *Allocate(std::size_t Size) {
   if (AllocationsBeforeFailure == 0) {
     AllocationsBeforeFailure = -1;
+    Failed = true;
     return nullptr;
   }
   if (AllocationsBeforeFailure > 0)
     --AllocationsBeforeFailure;
-  return std::malloc(Size == 0 ? 1 : Size);
+  void *Block = std::malloc(Size == 0 ? 1 : Size);
+  if (Block == nullptr)
+    Failed = true;
+  return Block;
+}
+
+void StartCall() {
+  Failed = false;
+}
+
+bool AllocationFailed() {
+  return Failed;
 }
 
 void Release(void *Pointer) {

@@ -14,4 +14,11 @@ void *Allocate(std::size_t Size);
 // free(Pointer).
 void Release(void *Pointer);
 
+// Whether an allocation on this thread failed since the last call of
+// StartCall. The image libraries report some failed allocations as a fault
+// of their input (a node parser that got no buffer makes no node); the entry
+// points report those as out of memory.
+void StartCall();
+bool AllocationFailed();
+
 } // namespace nsgdp

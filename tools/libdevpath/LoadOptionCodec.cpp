@@ -215,6 +215,7 @@ extern "C" {
 nsgdp_status nsgdp_load_option_decode(const void *data, size_t size, nsgdp_load_option **option,
                                       nsgdp_error *error) {
   using namespace nsgdp;
+  StartCall();
   if (option != nullptr)
     *option = nullptr;
   if (data == nullptr || option == nullptr)
@@ -241,6 +242,7 @@ nsgdp_status nsgdp_load_option_encode(uint32_t attributes, const char *descripti
                                       const void *optional_data, size_t optional_data_size,
                                       void **data, size_t *size, nsgdp_error *error) {
   using namespace nsgdp;
+  StartCall();
   if (data != nullptr)
     *data = nullptr;
   if (size != nullptr)

@@ -36,6 +36,7 @@ constexpr FromTextFaultStatus FromTextStatuses[] = {
 nsgdp_status ToText(PathToTextResult (*Convert)(const VOID *, UINTN, BOOLEAN, BOOLEAN),
                     const void *Bytes, size_t Size, unsigned Flags, char **Text,
                     nsgdp_error *Error) {
+  StartCall();
   if (Text != nullptr)
     *Text = nullptr;
   if (Bytes == nullptr || Text == nullptr)
@@ -62,6 +63,7 @@ nsgdp_status ToText(PathToTextResult (*Convert)(const VOID *, UINTN, BOOLEAN, BO
 
 nsgdp_status FromText(PathFromTextResult (*Convert)(const CHAR16 *), const char *Text,
                       unsigned Flags, void **Bytes, size_t *Size, nsgdp_error *Error) {
+  StartCall();
   if (Bytes != nullptr)
     *Bytes = nullptr;
   if (Size != nullptr)

@@ -1,0 +1,590 @@
+/* Table tests of the libnsgdevpath C interface, compiled as C99 against the
+ * shared library: each entry point with good input, NULL and short
+ * buffers, bad flags, malformed input, and a sweep of failed allocations
+ * through the library's failure hook. Exit status 0 only when every check
+ * held; each failed check prints its case and line. */
+#include <nsg/devpath.h>
+
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int Failures = 0;
+
+#define CHECK(cond, ...)                                                                           \
+  do {                                                                                             \
+    if (!(cond)) {                                                                                 \
+      ++Failures;                                                                                  \
+      fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #cond);                     \
+      fprintf(stderr, __VA_ARGS__);                                                                \
+      fputc('\n', stderr);                                                                         \
+    }                                                                                              \
+  } while (0)
+
+/* Hex text to bytes in Out (at most Capacity); returns the byte count. */
+static size_t FromHex(const char *Hex, unsigned char *Out, size_t Capacity) {
+  size_t N = 0;
+  for (; Hex[0] != '\0' && Hex[1] != '\0' && N < Capacity; Hex += 2) {
+    unsigned Byte;
+    if (sscanf(Hex, "%2x", &Byte) != 1)
+      break;
+    Out[N++] = (unsigned char)Byte;
+  }
+  return N;
+}
+
+static void ToHex(const void *Bytes, size_t Size, char *Out) {
+  const unsigned char *B = (const unsigned char *)Bytes;
+  size_t I;
+  for (I = 0; I < Size; ++I)
+    sprintf(Out + 2 * I, "%02X", B[I]);
+  Out[2 * Size] = '\0';
+}
+
+/* PciRoot(0x0)/Pci(0x1F,0x2) and its end node. */
+static const char PciPath[] = "02010C00D041030A0000000001010600021F7FFF0400";
+
+/* ---- binary to text ---- */
+
+typedef struct {
+  const char *Name;
+  int Node;        /* nsgdp_node_to_text instead of nsgdp_path_to_text */
+  const char *Hex; /* the input bytes */
+  size_t Size;     /* bytes passed; 0: all of Hex */
+  unsigned Flags;
+  nsgdp_status Status;
+  const char *Text; /* on success */
+  size_t Offset;    /* on failure */
+} ToTextCase;
+
+static const ToTextCase ToTextCases[] = {
+    {"whole path", 0, PciPath, 0, 0, NSGDP_OK, "PciRoot(0x0)/Pci(0x1F,0x2)", 0},
+    {"bytes after the end node ignored", 0, "7FFF0400AABBCC", 0, 0, NSGDP_OK, "", 0},
+    {"two instances", 0, "01010600021F7F0104000101060000027FFF0400", 0, 0, NSGDP_OK,
+     "Pci(0x1F,0x2),Pci(0x2,0x0)", 0},
+    {"node in full", 1, "0301080000000000", 0, 0, NSGDP_OK, "Ata(Primary,Master,0x0)", 0},
+    {"node display-only", 1, "0301080000000000", 0, NSGDP_DISPLAY_ONLY, NSGDP_OK, "Ata(0x0)", 0},
+    {"vendor GUID in full", 1, "030A14005347C1E0BEF9D2119A0C0090273FC14D", 0, 0, NSGDP_OK,
+     "VenMsg(E0C14753-F9BE-11D2-9A0C-0090273FC14D)", 0},
+    {"vendor GUID as shortcut", 1, "030A14005347C1E0BEF9D2119A0C0090273FC14D", 0, NSGDP_SHORTCUTS,
+     NSGDP_OK, "VenPcAnsi()", 0},
+    {"file path as UTF-8", 0,
+     "040420005C004500460049005C00630061006600E9002E0065006600690000007FFF0400", 0, 0, NSGDP_OK,
+     "\\EFI\\caf\xC3\xA9.efi", 0},
+    {"empty buffer", 0, "", 0, 0, NSGDP_ERR_MISSING_END, NULL, 0},
+    {"three bytes", 0, "7FFF04", 0, 0, NSGDP_ERR_SHORT_HEADER, NULL, 0},
+    {"buffer cut inside a header", 0, PciPath, 14, 0, NSGDP_ERR_SHORT_HEADER, NULL, 12},
+    {"node Length below 4", 0, "02010C00D041030A00000000010103007FFF0400", 0, 0,
+     NSGDP_ERR_LENGTH_TOO_SMALL, NULL, 12},
+    {"node Length past the end", 0, "02010C00D041030A000000000101FF00021F", 0, 0,
+     NSGDP_ERR_LENGTH_PAST_END, NULL, 12},
+    {"no end node", 0, "02010C00D041030A00000000", 0, 0, NSGDP_ERR_MISSING_END, NULL, 12},
+    {"node with bytes after it", 1, "0301080000000000AA", 0, 0, NSGDP_ERR_TRAILING_BYTES, NULL, 8},
+    {"node buffer too short", 1, "0301", 0, 0, NSGDP_ERR_SHORT_HEADER, NULL, 0},
+    {"unknown flag", 0, PciPath, 0, 0x8, NSGDP_ERR_BAD_FLAGS, NULL, 0},
+    {"lenient is no to-text flag", 1, "0301080000000000", 0, 0x4, NSGDP_ERR_BAD_FLAGS, NULL, 0},
+};
+
+static void TestToText(void) {
+  size_t I;
+  for (I = 0; I < sizeof(ToTextCases) / sizeof(ToTextCases[0]); ++I) {
+    const ToTextCase *C = &ToTextCases[I];
+    unsigned char Bytes[256];
+    size_t Size = FromHex(C->Hex, Bytes, sizeof(Bytes));
+    char *Text = (char *)"untouched";
+    nsgdp_error Error;
+    nsgdp_status S;
+    if (C->Size != 0)
+      Size = C->Size;
+    S = C->Node ? nsgdp_node_to_text(Bytes, Size, C->Flags, &Text, &Error)
+                : nsgdp_path_to_text(Bytes, Size, C->Flags, &Text, &Error);
+    CHECK(S == C->Status, "%s: status %d (%s), expected %d", C->Name, S, Error.reason, C->Status);
+    CHECK(Error.status == S, "%s: error.status %d", C->Name, Error.status);
+    if (C->Status == NSGDP_OK) {
+      CHECK(Text != NULL && strcmp(Text, C->Text) == 0, "%s: text '%s', expected '%s'", C->Name,
+            Text ? Text : "(null)", C->Text);
+      CHECK(Error.reason[0] == '\0', "%s: reason '%s' after success", C->Name, Error.reason);
+      nsgdp_free(Text);
+    } else {
+      CHECK(Text == NULL, "%s: text left set after failure", C->Name);
+      CHECK(Error.offset == C->Offset, "%s: offset %zu, expected %zu", C->Name, Error.offset,
+            C->Offset);
+      CHECK(Error.reason[0] != '\0', "%s: no reason", C->Name);
+    }
+  }
+}
+
+/* ---- text to binary ---- */
+
+typedef struct {
+  const char *Name;
+  int Node;
+  const char *Text;
+  unsigned Flags;
+  nsgdp_status Status;
+  const char *Hex; /* on success */
+  size_t Position; /* on failure */
+} FromTextCase;
+
+static const FromTextCase FromTextCases[] = {
+    {"whole path", 0, "PciRoot(0x0)/Pci(0x1F,0x2)", NSGDP_LENIENT, NSGDP_OK, PciPath, 0},
+    {"two instances", 0, "Pci(0x1F,0x2),Pci(0x2,0x0)", NSGDP_LENIENT, NSGDP_OK,
+     "01010600021F7F0104000101060000027FFF0400", 0},
+    {"empty text is the end node alone", 0, "", NSGDP_LENIENT, NSGDP_OK, "7FFF0400", 0},
+    {"UTF-8 file path", 0, "\\EFI\\caf\xC3\xA9.efi", NSGDP_LENIENT, NSGDP_OK,
+     "040420005C004500460049005C00630061006600E9002E0065006600690000007FFF0400", 0},
+    {"one node", 1, "Ata(Primary,Master,0x0)", NSGDP_LENIENT, NSGDP_OK, "0301080000000000", 0},
+    {"lenient number", 1, "Pci(zz)", NSGDP_LENIENT, NSGDP_OK, "010106000000", 0},
+    {"unknown keyword", 0, "Pci(0x1,0x0)/Foo(1)", NSGDP_LENIENT, NSGDP_ERR_UNKNOWN_KEYWORD, NULL,
+     13},
+    {"unbalanced", 0, "Pci(0x1,0x2", NSGDP_LENIENT, NSGDP_ERR_UNBALANCED, NULL, 3},
+    {"two nodes for one", 1, "Pci(0x1,0x0)/Pci(0x2,0x0)", NSGDP_LENIENT, NSGDP_ERR_TRAILING_TEXT,
+     NULL, 12},
+    {"no node", 1, "", NSGDP_LENIENT, NSGDP_ERR_NOT_ONE_NODE, NULL, 0},
+    {"position counts characters, not bytes", 0, "\xC3\xA9/Foo(1)", NSGDP_LENIENT,
+     NSGDP_ERR_UNKNOWN_KEYWORD, NULL, 2},
+    {"invalid UTF-8 byte", 0, "Pci(0x1,\xFF)", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 8},
+    {"UTF-8 cut short", 0, "ab\xC3", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 2},
+    {"overlong UTF-8", 0, "\xC0\xAF", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0},
+    {"encoded surrogate", 0, "a\xED\xA0\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 1},
+    {"character above U+FFFF", 0, "\xF0\x9F\x98\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0},
+    {"unknown flag", 0, "Pci(0x1,0x0)", NSGDP_LENIENT | 0x2, NSGDP_ERR_BAD_FLAGS, NULL, 0},
+    {"strict reading", 0, "Pci(0x1,0x0)", 0, NSGDP_ERR_STRICT_UNAVAILABLE, NULL, 0},
+};
+
+static void TestFromText(void) {
+  size_t I;
+  for (I = 0; I < sizeof(FromTextCases) / sizeof(FromTextCases[0]); ++I) {
+    const FromTextCase *C = &FromTextCases[I];
+    void *Bytes = (void *)"untouched";
+    size_t Size = 99;
+    nsgdp_error Error;
+    nsgdp_status S = C->Node ? nsgdp_node_from_text(C->Text, C->Flags, &Bytes, &Size, &Error)
+                             : nsgdp_path_from_text(C->Text, C->Flags, &Bytes, &Size, &Error);
+    CHECK(S == C->Status, "%s: status %d (%s), expected %d", C->Name, S, Error.reason, C->Status);
+    CHECK(Error.status == S, "%s: error.status %d", C->Name, Error.status);
+    if (C->Status == NSGDP_OK) {
+      char Hex[512] = "";
+      if (Bytes != NULL && Size < 200)
+        ToHex(Bytes, Size, Hex);
+      CHECK(strcmp(Hex, C->Hex) == 0, "%s: bytes %s, expected %s", C->Name, Hex, C->Hex);
+      nsgdp_free(Bytes);
+    } else {
+      CHECK(Bytes == NULL && Size == 0, "%s: output left set after failure", C->Name);
+      CHECK(Error.offset == C->Position, "%s: position %zu, expected %zu", C->Name, Error.offset,
+            C->Position);
+      CHECK(Error.reason[0] != '\0', "%s: no reason", C->Name);
+    }
+  }
+}
+
+/* ---- NULL arguments: every entry point, each required pointer ---- */
+
+static void TestNullArguments(void) {
+  unsigned char Path[64];
+  size_t PathSize = FromHex(PciPath, Path, sizeof(Path));
+  nsgdp_path One = {Path, PathSize, NULL};
+  nsgdp_path NoBytes = {NULL, 4, NULL};
+  char *Text = NULL;
+  void *Bytes = NULL;
+  size_t Size = 0;
+  nsgdp_load_option *Option = NULL;
+  nsgdp_error Error;
+  struct {
+    const char *Name;
+    nsgdp_status Status;
+  } Cases[] = {
+      {"path_to_text path", nsgdp_path_to_text(NULL, 4, 0, &Text, &Error)},
+      {"path_to_text text", nsgdp_path_to_text(Path, PathSize, 0, NULL, &Error)},
+      {"node_to_text node", nsgdp_node_to_text(NULL, 4, 0, &Text, &Error)},
+      {"node_to_text text", nsgdp_node_to_text(Path, 12, 0, NULL, &Error)},
+      {"path_from_text text", nsgdp_path_from_text(NULL, NSGDP_LENIENT, &Bytes, &Size, &Error)},
+      {"path_from_text path",
+       nsgdp_path_from_text("Pci(0x0,0x0)", NSGDP_LENIENT, NULL, &Size, &Error)},
+      {"path_from_text size",
+       nsgdp_path_from_text("Pci(0x0,0x0)", NSGDP_LENIENT, &Bytes, NULL, &Error)},
+      {"node_from_text text", nsgdp_node_from_text(NULL, NSGDP_LENIENT, &Bytes, &Size, &Error)},
+      {"node_from_text size",
+       nsgdp_node_from_text("Pci(0x0,0x0)", NSGDP_LENIENT, &Bytes, NULL, &Error)},
+      {"decode data", nsgdp_load_option_decode(NULL, 10, &Option, &Error)},
+      {"decode option", nsgdp_load_option_decode(Path, PathSize, NULL, &Error)},
+      {"encode description",
+       nsgdp_load_option_encode(1, NULL, &One, 1, NULL, 0, &Bytes, &Size, &Error)},
+      {"encode paths", nsgdp_load_option_encode(1, "x", NULL, 1, NULL, 0, &Bytes, &Size, &Error)},
+      {"encode path bytes",
+       nsgdp_load_option_encode(1, "x", &NoBytes, 1, NULL, 0, &Bytes, &Size, &Error)},
+      {"encode optional data",
+       nsgdp_load_option_encode(1, "x", &One, 1, NULL, 3, &Bytes, &Size, &Error)},
+      {"encode data", nsgdp_load_option_encode(1, "x", &One, 1, NULL, 0, NULL, &Size, &Error)},
+      {"encode size", nsgdp_load_option_encode(1, "x", &One, 1, NULL, 0, &Bytes, NULL, &Error)},
+  };
+  size_t I;
+  for (I = 0; I < sizeof(Cases) / sizeof(Cases[0]); ++I)
+    CHECK(Cases[I].Status == NSGDP_ERR_NULL_ARGUMENT, "%s: status %d", Cases[I].Name,
+          Cases[I].Status);
+  CHECK(Text == NULL && Bytes == NULL && Option == NULL, "an output was set");
+  /* The error record is optional. */
+  CHECK(nsgdp_path_to_text(NULL, 0, 0, &Text, NULL) == NSGDP_ERR_NULL_ARGUMENT, "no error record");
+  CHECK(nsgdp_path_to_text(Path, PathSize, 0, &Text, NULL) == NSGDP_OK, "no error record");
+  nsgdp_free(Text);
+  nsgdp_free(NULL);
+  nsgdp_load_option_free(NULL);
+}
+
+/* ---- load options ---- */
+
+/* Attributes ACTIVE, FilePathListLength 0x1A (the PCI path and an end node
+ * alone), description "Boot é", the two paths, optional data AB CD. */
+static const char OptionHex[] = "01000000"
+                                "1A00"
+                                "42006F006F0074002000E9000000"
+                                "02010C00D041030A0000000001010600021F7FFF0400"
+                                "7FFF0400"
+                                "ABCD";
+
+typedef struct {
+  const char *Name;
+  const char *Hex;
+  size_t Size; /* 0: all of Hex */
+  nsgdp_status Status;
+  size_t Offset;
+} DecodeFault;
+
+static const DecodeFault DecodeFaults[] = {
+    {"shorter than the fixed part", "0100000000", 0, NSGDP_ERR_OPTION_TOO_SHORT, 5},
+    {"empty", "", 0, NSGDP_ERR_OPTION_TOO_SHORT, 0},
+    {"description without NUL", "010000000400410042", 0, NSGDP_ERR_OPTION_DESCRIPTION, 6},
+    {"path list past the end",
+     "010000001A0041000000"
+     "7FFF0400",
+     0, NSGDP_ERR_OPTION_PATH_LENGTH, 4},
+    {"no path", "0100000000004100000000", 0, NSGDP_ERR_OPTION_NO_PATH, 10},
+    {"malformed node inside",
+     "01000000080041000000"
+     "010103007FFF0400",
+     0, NSGDP_ERR_LENGTH_TOO_SMALL, 10},
+    {"path without end node", "01000000060041000000010106000000", 0, NSGDP_ERR_MISSING_END, 16},
+};
+
+static void TestLoadOptionDecode(void) {
+  unsigned char Data[256];
+  size_t Size = FromHex(OptionHex, Data, sizeof(Data));
+  nsgdp_load_option *Option = NULL;
+  nsgdp_error Error;
+  size_t I;
+  nsgdp_status S = nsgdp_load_option_decode(Data, Size, &Option, &Error);
+  CHECK(S == NSGDP_OK, "decode: status %d (%s)", S, Error.reason);
+  if (S == NSGDP_OK) {
+    char Hex[128];
+    CHECK(Option->attributes == 1, "attributes %u", (unsigned)Option->attributes);
+    CHECK(strcmp(Option->description, "Boot \xC3\xA9") == 0, "description '%s'",
+          Option->description);
+    CHECK(Option->path_count == 2, "%zu paths", Option->path_count);
+    if (Option->path_count == 2) {
+      CHECK(strcmp(Option->paths[0].text, "PciRoot(0x0)/Pci(0x1F,0x2)") == 0, "path 0 '%s'",
+            Option->paths[0].text);
+      ToHex(Option->paths[0].bytes, Option->paths[0].size, Hex);
+      CHECK(strcmp(Hex, PciPath) == 0, "path 0 bytes %s", Hex);
+      CHECK(strcmp(Option->paths[1].text, "") == 0 && Option->paths[1].size == 4, "path 1 '%s'",
+            Option->paths[1].text);
+    }
+    ToHex(Option->optional_data, Option->optional_data_size, Hex);
+    CHECK(strcmp(Hex, "ABCD") == 0, "optional data %s", Hex);
+    /* The record is a copy: the input may go. */
+    memset(Data, 0, sizeof(Data));
+    CHECK(Option->paths[0].bytes[0] == 0x02, "record points into the caller's buffer");
+  }
+  nsgdp_load_option_free(Option);
+
+  for (I = 0; I < sizeof(DecodeFaults) / sizeof(DecodeFaults[0]); ++I) {
+    const DecodeFault *C = &DecodeFaults[I];
+    Size = FromHex(C->Hex, Data, sizeof(Data));
+    if (C->Size != 0)
+      Size = C->Size;
+    Option = (nsgdp_load_option *)Data;
+    S = nsgdp_load_option_decode(Data, Size, &Option, &Error);
+    CHECK(S == C->Status, "%s: status %d (%s), expected %d", C->Name, S, Error.reason, C->Status);
+    CHECK(Option == NULL, "%s: option left set", C->Name);
+    CHECK(Error.offset == C->Offset, "%s: offset %zu, expected %zu", C->Name, Error.offset,
+          C->Offset);
+  }
+}
+
+static void TestLoadOptionEncode(void) {
+  unsigned char Pci[64], End[4];
+  size_t PciSize = FromHex(PciPath, Pci, sizeof(Pci));
+  nsgdp_path Paths[2];
+  void *Data = NULL;
+  size_t Size = 0;
+  nsgdp_error Error;
+  nsgdp_status S;
+  char Hex[512];
+  unsigned char *Big;
+  nsgdp_path BigPath;
+  FromHex("7FFF0400", End, sizeof(End));
+  Paths[0].bytes = Pci;
+  Paths[0].size = PciSize + 3; /* bytes after the end node are not copied */
+  Paths[0].text = NULL;
+  Paths[1].bytes = End;
+  Paths[1].size = 4;
+  Paths[1].text = NULL;
+  {
+    unsigned char Optional[2] = {0xAB, 0xCD};
+    memset(Pci + PciSize, 0xEE, 3);
+    S = nsgdp_load_option_encode(1, "Boot \xC3\xA9", Paths, 2, Optional, 2, &Data, &Size, &Error);
+  }
+  CHECK(S == NSGDP_OK, "encode: status %d (%s)", S, Error.reason);
+  if (S == NSGDP_OK && Size < 200) {
+    ToHex(Data, Size, Hex);
+    CHECK(strcmp(Hex, OptionHex) == 0, "encoded %s", Hex);
+  }
+  nsgdp_free(Data);
+
+  /* A character above U+FFFF goes in as a surrogate pair and comes back. */
+  S = nsgdp_load_option_encode(0, "\xF0\x9F\x98\x80", Paths + 1, 1, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_OK, "encode pair: status %d (%s)", S, Error.reason);
+  if (S == NSGDP_OK) {
+    nsgdp_load_option *Option = NULL;
+    ToHex(Data, Size, Hex);
+    CHECK(strcmp(Hex, "0000000004003DD800DE00007FFF0400") == 0, "encoded %s", Hex);
+    S = nsgdp_load_option_decode(Data, Size, &Option, &Error);
+    CHECK(S == NSGDP_OK && strcmp(Option->description, "\xF0\x9F\x98\x80") == 0,
+          "pair round trip: %d", S);
+    nsgdp_load_option_free(Option);
+  }
+  nsgdp_free(Data);
+
+  /* Faults: no path, a malformed path (named by index), bad UTF-8. */
+  Paths[1].size = 3;
+  S = nsgdp_load_option_encode(1, "x", Paths, 2, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_ERR_SHORT_HEADER && Data == NULL && strncmp(Error.reason, "path 1: ", 8) == 0,
+        "short second path: %d '%s'", S, Error.reason);
+  Paths[1].size = 4;
+  S = nsgdp_load_option_encode(1, "x", Paths, 0, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_ERR_OPTION_NO_PATH && Data == NULL, "no path: %d", S);
+  S = nsgdp_load_option_encode(1, "x\xFF", Paths, 1, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_ERR_BAD_UTF8 && Error.offset == 1, "bad description: %d at %zu", S,
+        Error.offset);
+  Paths[0].size = 12; /* PciRoot alone: no end node */
+  S = nsgdp_load_option_encode(1, "x", Paths, 1, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_ERR_MISSING_END && Error.offset == 12, "no end node: %d at %zu", S,
+        Error.offset);
+
+  /* One vendor node of 65532 bytes and the end node: 65536 bytes do not fit
+   * the 16-bit FilePathListLength; 4 bytes fewer do. */
+  Big = (unsigned char *)calloc(65536, 1);
+  if (Big == NULL)
+    return;
+  Big[0] = 0x01;
+  Big[1] = 0x04;
+  Big[2] = 0xFC;
+  Big[3] = 0xFF;
+  memcpy(Big + 65532, End, 4);
+  BigPath.bytes = Big;
+  BigPath.size = 65536;
+  BigPath.text = NULL;
+  S = nsgdp_load_option_encode(1, "x", &BigPath, 1, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_ERR_OPTION_TOO_LARGE && Data == NULL, "65536-byte path: %d", S);
+  Big[2] = 0xF8;
+  memcpy(Big + 65528, End, 4);
+  S = nsgdp_load_option_encode(1, "x", &BigPath, 1, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_OK && Size == 6 + 4 + 65532, "65532-byte path: %d, %zu bytes", S, Size);
+  nsgdp_free(Data);
+  free(Big);
+}
+
+/* ---- failed allocations: each call fails cleanly at every allocation it
+ * makes, then succeeds once the hook lets it. ---- */
+
+typedef nsgdp_status (*Call)(void);
+
+static unsigned char SweepOption[256];
+static size_t SweepOptionSize;
+
+static nsgdp_status CallPathToText(void) {
+  unsigned char B[64];
+  size_t N = FromHex(PciPath, B, sizeof(B));
+  char *Text = NULL;
+  nsgdp_status S = nsgdp_path_to_text(B, N, 0, &Text, NULL);
+  if (S != NSGDP_OK && Text != NULL)
+    return (nsgdp_status)-1;
+  nsgdp_free(Text);
+  return S;
+}
+
+static nsgdp_status CallNodeFromText(void) {
+  void *B = NULL;
+  size_t N = 0;
+  nsgdp_status S = nsgdp_node_from_text(
+      "HD(1,GPT,12345678-1234-1234-1234-123456789ABC,0x800,0x100000)", NSGDP_LENIENT, &B, &N, NULL);
+  if (S != NSGDP_OK && B != NULL)
+    return (nsgdp_status)-1;
+  nsgdp_free(B);
+  return S;
+}
+
+static nsgdp_status CallPathFromText(void) {
+  void *B = NULL;
+  size_t N = 0;
+  nsgdp_status S = nsgdp_path_from_text(
+      "PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)/\\EFI\\BOOT\\BOOTX64.EFI", NSGDP_LENIENT, &B,
+      &N, NULL);
+  if (S != NSGDP_OK && B != NULL)
+    return (nsgdp_status)-1;
+  nsgdp_free(B);
+  return S;
+}
+
+static nsgdp_status CallDecode(void) {
+  nsgdp_load_option *O = NULL;
+  nsgdp_status S = nsgdp_load_option_decode(SweepOption, SweepOptionSize, &O, NULL);
+  if (S != NSGDP_OK && O != NULL)
+    return (nsgdp_status)-1;
+  nsgdp_load_option_free(O);
+  return S;
+}
+
+static nsgdp_status CallEncode(void) {
+  unsigned char B[64];
+  nsgdp_path P;
+  void *D = NULL;
+  size_t N = 0;
+  nsgdp_status S;
+  P.bytes = B;
+  P.size = FromHex(PciPath, B, sizeof(B));
+  P.text = NULL;
+  S = nsgdp_load_option_encode(1, "Boot", &P, 1, NULL, 0, &D, &N, NULL);
+  if (S != NSGDP_OK && D != NULL)
+    return (nsgdp_status)-1;
+  nsgdp_free(D);
+  return S;
+}
+
+static void TestAllocationFailures(void) {
+  static const struct {
+    const char *Name;
+    Call Run;
+  } Calls[] = {
+      {"path_to_text", CallPathToText},     {"path_from_text", CallPathFromText},
+      {"node_from_text", CallNodeFromText}, {"load_option_decode", CallDecode},
+      {"load_option_encode", CallEncode},
+  };
+  size_t I;
+  /* Two paths, so that the decode also grows its path list. */
+  SweepOptionSize = FromHex(OptionHex, SweepOption, sizeof(SweepOption));
+  for (I = 0; I < sizeof(Calls) / sizeof(Calls[0]); ++I) {
+    long N;
+    int Failed = 0;
+    nsgdp_status S = NSGDP_ERR_NO_MEMORY;
+    for (N = 0; N < 1000 && S == NSGDP_ERR_NO_MEMORY; ++N) {
+      nsgdp_fail_allocation_after(N);
+      S = Calls[I].Run();
+      if (S == NSGDP_ERR_NO_MEMORY)
+        ++Failed;
+    }
+    nsgdp_fail_allocation_after(-1);
+    CHECK(S == NSGDP_OK, "%s: status %d after %ld allocations", Calls[I].Name, S, N);
+    CHECK(Failed >= 1, "%s: no allocation failed", Calls[I].Name);
+  }
+  /* Off again: the next call is not affected. */
+  CHECK(CallEncode() == NSGDP_OK, "hook still on");
+}
+
+/* ---- version and status texts ---- */
+
+static void TestVersionAndStatus(void) {
+  char Expected[64];
+  int S, T;
+  sprintf(Expected, "%u.%u.%u", nsgdp_version_major(), nsgdp_version_minor(),
+          nsgdp_version_patch());
+  CHECK(strcmp(nsgdp_version_string(), Expected) == 0, "version '%s' vs numbers '%s'",
+        nsgdp_version_string(), Expected);
+  CHECK(strcmp(nsgdp_version_string(), NSGDP_VERSION_STRING) == 0, "library %s, header %s",
+        nsgdp_version_string(), NSGDP_VERSION_STRING);
+  CHECK(nsgdp_version_major() == NSGDP_VERSION_MAJOR, "major");
+  for (S = NSGDP_OK; S <= NSGDP_ERR_OPTION_TOO_LARGE; ++S) {
+    const char *Text = nsgdp_status_text((nsgdp_status)S);
+    CHECK(Text != NULL && strcmp(Text, "unknown status") != 0, "status %d has no text", S);
+    for (T = NSGDP_OK; T < S; ++T)
+      CHECK(strcmp(Text, nsgdp_status_text((nsgdp_status)T)) != 0, "statuses %d and %d: '%s'", T, S,
+            Text);
+  }
+  CHECK(strcmp(nsgdp_status_text((nsgdp_status)(NSGDP_ERR_OPTION_TOO_LARGE + 1)),
+               "unknown status") == 0,
+        "past the last status");
+  CHECK(strcmp(nsgdp_status_text((nsgdp_status)-1), "unknown status") == 0, "negative status");
+}
+
+/* ---- several threads at once, each on its own data; one thread's failure
+ * hook leaves the others alone ---- */
+
+typedef struct {
+  const char *Text;
+  int Failures;
+} ThreadWork;
+
+static void *RoundTrips(void *Arg) {
+  ThreadWork *W = (ThreadWork *)Arg;
+  int I;
+  for (I = 0; I < 300; ++I) {
+    void *Bytes = NULL;
+    size_t Size = 0;
+    char *Text = NULL;
+    if (nsgdp_path_from_text(W->Text, NSGDP_LENIENT, &Bytes, &Size, NULL) != NSGDP_OK ||
+        nsgdp_path_to_text(Bytes, Size, 0, &Text, NULL) != NSGDP_OK || strcmp(Text, W->Text) != 0)
+      ++W->Failures;
+    nsgdp_free(Bytes);
+    nsgdp_free(Text);
+  }
+  return NULL;
+}
+
+static void *FailingAllocations(void *Arg) {
+  ThreadWork *W = (ThreadWork *)Arg;
+  int I;
+  for (I = 0; I < 300; ++I) {
+    nsgdp_fail_allocation_after(0);
+    if (CallPathToText() != NSGDP_ERR_NO_MEMORY)
+      ++W->Failures;
+  }
+  nsgdp_fail_allocation_after(-1);
+  return NULL;
+}
+
+static void TestThreads(void) {
+  ThreadWork Work[] = {
+      {"PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)", 0},
+      {"PciRoot(0x1)/Pci(0x2,0x0)/MAC(001122334455,0x1)/IPv4(192.168.0.1,TCP,Static,10.0.0.1,"
+       "10.0.0.254,255.255.255.0)",
+       0},
+      {"HD(1,GPT,12345678-1234-1234-1234-123456789ABC,0x800,0x100000)/\\EFI\\BOOT\\BOOTX64.EFI", 0},
+      {"Uart(115200,8,N,1)", 0},
+      {"", 0},
+  };
+  enum { Count = sizeof(Work) / sizeof(Work[0]) };
+  pthread_t Threads[Count];
+  int I;
+  for (I = 0; I < Count; ++I)
+    pthread_create(&Threads[I], NULL, I == Count - 1 ? FailingAllocations : RoundTrips, &Work[I]);
+  for (I = 0; I < Count; ++I) {
+    pthread_join(Threads[I], NULL);
+    CHECK(Work[I].Failures == 0, "thread %d: %d failed round trips", I, Work[I].Failures);
+  }
+}
+
+int main(void) {
+  TestToText();
+  TestFromText();
+  TestNullArguments();
+  TestLoadOptionDecode();
+  TestLoadOptionEncode();
+  TestAllocationFailures();
+  TestVersionAndStatus();
+  TestThreads();
+  if (Failures != 0) {
+    fprintf(stderr, "%d checks failed\n", Failures);
+    return 1;
+  }
+  return 0;
+}
