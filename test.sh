@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test twice: in the normal build and under
-# AddressSanitizer + UndefinedBehaviorSanitizer; then the fuzz smoke (every
-# libFuzzer target for a fixed number of executions on its seed corpus).
+# AddressSanitizer + UndefinedBehaviorSanitizer; then the packaging checks (a
+# host-only build, the .deb and the installed files, .ci/check-package.sh)
+# and the fuzz smoke (every libFuzzer target for a fixed number of
+# executions on its seed corpus).
 # Stops at the first failure. NSG_JOBS sets the parallelism (default: the
 # number of processors).
 set -euo pipefail
@@ -13,5 +15,7 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" --parallel "$jobs"
   ctest --preset "$preset" --parallel "$jobs"
 done
+echo "== packaging"
+NSG_JOBS=$jobs .ci/check-package.sh
 echo "== fuzz smoke"
 NSG_FUZZ_JOBS=$jobs fuzz/smoke.sh

@@ -1,0 +1,42 @@
+# bash completion for devpath(1): the subcommands, then each one's options.
+_devpath() {
+  local cur prev words cword
+  _init_completion || return
+
+  local subcommands="to-text node-to-text from-text node-from-text load-option boot-entries"
+  local sub="" i
+  for ((i = 1; i < cword; i++)); do
+    case ${words[i]} in
+      -*) ;;
+      *) sub=${words[i]}; break ;;
+    esac
+  done
+
+  case $prev in
+    --file | --out)
+      _filedir
+      return
+      ;;
+    --efivarfs)
+      if [[ $sub == boot-entries ]]; then
+        _filedir -d
+        return
+      fi
+      ;;
+  esac
+
+  local opts
+  case $sub in
+    "") opts="$subcommands --help --version" ;;
+    to-text | node-to-text) opts="--display-only --shortcuts --file --help" ;;
+    from-text | node-from-text) opts="--out --help" ;;
+    load-option) opts="--efivarfs --json --help" ;;
+    boot-entries) opts="--efivarfs --json --help" ;;
+  esac
+  if [[ $sub == load-option && $cur != -* ]]; then
+    _filedir
+    return
+  fi
+  COMPREPLY=($(compgen -W "$opts" -- "$cur"))
+}
+complete -F _devpath devpath
