@@ -111,6 +111,12 @@ check_tree() {
   # shellcheck disable=SC2046
   cc -std=c99 -Wall -Wextra -Werror examples/devpath-example.c $(pkg-config --cflags --libs nsgdevpath) \
     -o "$work/$name-example-pc"
+  # The header also compiles as C++.
+  # shellcheck disable=SC2046
+  c++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only $(pkg-config --cflags nsgdevpath) -x c++ - \
+    <<<'#include <nsg/devpath.h>
+int main() { return nsgdp_version_major() == NSGDP_VERSION_MAJOR ? 0 : 1; }' ||
+    fail "$name: nsg/devpath.h does not compile as C++"
   unset PKG_CONFIG_PATH
   cmake -S examples -B "$work/$name-example-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
   cmake --build "$work/$name-example-cmake" >/dev/null
