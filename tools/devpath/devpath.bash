@@ -18,10 +18,8 @@ _devpath() {
       return
       ;;
     --efivarfs)
-      if [[ $sub == boot-entries ]]; then
-        _filedir -d
-        return
-      fi
+      _filedir -d
+      return
       ;;
   esac
 
@@ -30,7 +28,7 @@ _devpath() {
     "") opts="$subcommands --help --version" ;;
     to-text | node-to-text) opts="--display-only --shortcuts --file --help" ;;
     from-text | node-from-text) opts="--out --help" ;;
-    load-option) opts="--efivarfs --json --help" ;;
+    load-option) opts="--with-attributes --efivarfs --json --help" ;;
     boot-entries) opts="--efivarfs --json --help" ;;
   esac
   if [[ $sub == load-option && $cur != -* ]]; then

@@ -18,7 +18,7 @@ _gate_run() {
       return
       ;;
   esac
-  COMPREPLY=($(compgen -W "--image --var --var-file --no-var --efivarfs --json --help --version" \
+  COMPREPLY=($(compgen -W "--image --var --var-file --no-var --efivarfs --json --addresses --help --version" \
     -- "$cur"))
 }
 complete -F _gate_run gate-run
