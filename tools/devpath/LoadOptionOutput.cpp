@@ -30,8 +30,12 @@ std::string LoadOptionText(const LoadOption &Option) {
 
 std::string LoadOptionLine(const LoadOption &Option) {
   std::string Paths;
-  for (std::size_t I = 0; I < Option.Paths.size(); ++I)
-    Paths += (I ? " " : "") + tool::EscapeControls(Option.Paths[I].Text);
+  // Appended in steps: "literal" + temporary trips GCC 12's -Wrestrict at -O3.
+  for (std::size_t I = 0; I < Option.Paths.size(); ++I) {
+    if (I != 0)
+      Paths += ' ';
+    Paths += tool::EscapeControls(Option.Paths[I].Text);
+  }
   return tool::EscapeControls(Option.Description) + "\t" + Paths;
 }
 
