@@ -1,8 +1,8 @@
 /* Table tests of the libnsgdevpath C interface, compiled as C99 against the
  * shared library: each entry point with good input, NULL and short
- * buffers, bad flags, malformed input, and a sweep of failed allocations
- * through the library's failure hook. Exit status 0 only when every check
- * held; each failed check prints its case and line. */
+ * buffers, bad flags, malformed input, the strict reading's findings, and a
+ * sweep of failed allocations through the library's failure hook. Exit status 0 only when every
+ * check held; each failed check prints its case and line. */
 #include <nsg/devpath.h>
 
 #include <pthread.h>
@@ -123,34 +123,49 @@ typedef struct {
   const char *Text;
   unsigned Flags;
   nsgdp_status Status;
-  const char *Hex; /* on success */
-  size_t Position; /* on failure */
+  const char *Hex;    /* on success */
+  size_t Position;    /* on failure */
+  const char *Reason; /* on failure, when not NULL: the reason given */
 } FromTextCase;
 
 static const FromTextCase FromTextCases[] = {
-    {"whole path", 0, "PciRoot(0x0)/Pci(0x1F,0x2)", NSGDP_LENIENT, NSGDP_OK, PciPath, 0},
+    {"whole path", 0, "PciRoot(0x0)/Pci(0x1F,0x2)", NSGDP_LENIENT, NSGDP_OK, PciPath, 0, NULL},
     {"two instances", 0, "Pci(0x1F,0x2),Pci(0x2,0x0)", NSGDP_LENIENT, NSGDP_OK,
-     "01010600021F7F0104000101060000027FFF0400", 0},
-    {"empty text is the end node alone", 0, "", NSGDP_LENIENT, NSGDP_OK, "7FFF0400", 0},
+     "01010600021F7F0104000101060000027FFF0400", 0, NULL},
+    {"empty text is the end node alone", 0, "", NSGDP_LENIENT, NSGDP_OK, "7FFF0400", 0, NULL},
     {"UTF-8 file path", 0, "\\EFI\\caf\xC3\xA9.efi", NSGDP_LENIENT, NSGDP_OK,
-     "040420005C004500460049005C00630061006600E9002E0065006600690000007FFF0400", 0},
-    {"one node", 1, "Ata(Primary,Master,0x0)", NSGDP_LENIENT, NSGDP_OK, "0301080000000000", 0},
-    {"lenient number", 1, "Pci(zz)", NSGDP_LENIENT, NSGDP_OK, "010106000000", 0},
+     "040420005C004500460049005C00630061006600E9002E0065006600690000007FFF0400", 0, NULL},
+    {"one node", 1, "Ata(Primary,Master,0x0)", NSGDP_LENIENT, NSGDP_OK, "0301080000000000", 0,
+     NULL},
+    {"lenient number", 1, "Pci(zz)", NSGDP_LENIENT, NSGDP_OK, "010106000000", 0, NULL},
     {"unknown keyword", 0, "Pci(0x1,0x0)/Foo(1)", NSGDP_LENIENT, NSGDP_ERR_UNKNOWN_KEYWORD, NULL,
-     13},
-    {"unbalanced", 0, "Pci(0x1,0x2", NSGDP_LENIENT, NSGDP_ERR_UNBALANCED, NULL, 3},
+     13, NULL},
+    {"unbalanced", 0, "Pci(0x1,0x2", NSGDP_LENIENT, NSGDP_ERR_UNBALANCED, NULL, 3, NULL},
     {"two nodes for one", 1, "Pci(0x1,0x0)/Pci(0x2,0x0)", NSGDP_LENIENT, NSGDP_ERR_TRAILING_TEXT,
-     NULL, 12},
-    {"no node", 1, "", NSGDP_LENIENT, NSGDP_ERR_NOT_ONE_NODE, NULL, 0},
+     NULL, 12, NULL},
+    {"no node", 1, "", NSGDP_LENIENT, NSGDP_ERR_NOT_ONE_NODE, NULL, 0, NULL},
     {"position counts characters, not bytes", 0, "\xC3\xA9/Foo(1)", NSGDP_LENIENT,
-     NSGDP_ERR_UNKNOWN_KEYWORD, NULL, 2},
-    {"invalid UTF-8 byte", 0, "Pci(0x1,\xFF)", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 8},
-    {"UTF-8 cut short", 0, "ab\xC3", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 2},
-    {"overlong UTF-8", 0, "\xC0\xAF", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0},
-    {"encoded surrogate", 0, "a\xED\xA0\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 1},
-    {"character above U+FFFF", 0, "\xF0\x9F\x98\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0},
-    {"unknown flag", 0, "Pci(0x1,0x0)", NSGDP_LENIENT | 0x2, NSGDP_ERR_BAD_FLAGS, NULL, 0},
-    {"strict reading", 0, "Pci(0x1,0x0)", 0, NSGDP_ERR_STRICT_UNAVAILABLE, NULL, 0},
+     NSGDP_ERR_UNKNOWN_KEYWORD, NULL, 2, NULL},
+    {"invalid UTF-8 byte", 0, "Pci(0x1,\xFF)", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 8, NULL},
+    {"UTF-8 cut short", 0, "ab\xC3", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 2, NULL},
+    {"overlong UTF-8", 0, "\xC0\xAF", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0, NULL},
+    {"encoded surrogate", 0, "a\xED\xA0\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 1, NULL},
+    {"character above U+FFFF", 0, "\xF0\x9F\x98\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0,
+     NULL},
+    {"unknown flag", 0, "Pci(0x1,0x0)", NSGDP_LENIENT | 0x2, NSGDP_ERR_BAD_FLAGS, NULL, 0, NULL},
+    {"strict: clean text", 0, "PciRoot(0x0)/Pci(0x1F,0x2)", 0, NSGDP_OK, PciPath, 0, NULL},
+    {"strict: not a number", 0, "Pci(zz)", 0, NSGDP_ERR_STRICT_FINDING, NULL, 4,
+     "parameter 1 of Pci: 'zz' is not a number"},
+    {"strict: parameter past those read", 0, "Pci(0x1,0x0,0x5)", 0, NSGDP_ERR_STRICT_FINDING, NULL,
+     12, "parameter 3 of Pci: '0x5' is more than Pci reads (2)"},
+    {"strict: not a GUID", 0, "HD(1,GPT,1234,0x800,0x100000)", 0, NSGDP_ERR_STRICT_FINDING, NULL, 9,
+     "parameter 3 of HD: '1234' is not a GUID"},
+    {"strict: position counts characters", 0, "\xC3\xA9/Pci(0x1,zz)", 0, NSGDP_ERR_STRICT_FINDING,
+     NULL, 10, NULL},
+    {"strict: one node", 1, "Pci(0x1,q)", 0, NSGDP_ERR_STRICT_FINDING, NULL, 8,
+     "parameter 2 of Pci: 'q' is not a number"},
+    {"strict: a fault outranks a finding", 0, "Pci(zz)/Foo(1)", 0, NSGDP_ERR_UNKNOWN_KEYWORD, NULL,
+     8, NULL},
 };
 
 static void TestFromText(void) {
@@ -175,6 +190,8 @@ static void TestFromText(void) {
       CHECK(Error.offset == C->Position, "%s: position %zu, expected %zu", C->Name, Error.offset,
             C->Position);
       CHECK(Error.reason[0] != '\0', "%s: no reason", C->Name);
+      CHECK(C->Reason == NULL || strcmp(Error.reason, C->Reason) == 0, "%s: reason '%s'", C->Name,
+            Error.reason);
     }
   }
 }
@@ -436,6 +453,24 @@ static nsgdp_status CallPathFromText(void) {
   return S;
 }
 
+static nsgdp_status CallStrict(void) {
+  void *B = NULL;
+  size_t N = 0;
+  nsgdp_status S =
+      nsgdp_path_from_text("PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)", 0, &B, &N, NULL);
+  if (S != NSGDP_OK && B != NULL)
+    return (nsgdp_status)-1;
+  nsgdp_free(B);
+  return S;
+}
+
+static nsgdp_status CallStrictFinding(void) {
+  void *B = NULL;
+  size_t N = 0;
+  nsgdp_status S = nsgdp_path_from_text("PciRoot(0x0)/Pci(0x1F,zz)", 0, &B, &N, NULL);
+  return B != NULL ? (nsgdp_status)-1 : S;
+}
+
 static nsgdp_status CallDecode(void) {
   nsgdp_load_option *O = NULL;
   nsgdp_status S = nsgdp_load_option_decode(SweepOption, SweepOptionSize, &O, NULL);
@@ -465,10 +500,15 @@ static void TestAllocationFailures(void) {
   static const struct {
     const char *Name;
     Call Run;
+    nsgdp_status Final; /* once no allocation fails */
   } Calls[] = {
-      {"path_to_text", CallPathToText},     {"path_from_text", CallPathFromText},
-      {"node_from_text", CallNodeFromText}, {"load_option_decode", CallDecode},
-      {"load_option_encode", CallEncode},
+      {"path_to_text", CallPathToText, NSGDP_OK},
+      {"path_from_text", CallPathFromText, NSGDP_OK},
+      {"node_from_text", CallNodeFromText, NSGDP_OK},
+      {"strict path_from_text", CallStrict, NSGDP_OK},
+      {"strict finding", CallStrictFinding, NSGDP_ERR_STRICT_FINDING},
+      {"load_option_decode", CallDecode, NSGDP_OK},
+      {"load_option_encode", CallEncode, NSGDP_OK},
   };
   size_t I;
   /* Two paths, so that the decode also grows its path list. */
@@ -484,7 +524,7 @@ static void TestAllocationFailures(void) {
         ++Failed;
     }
     nsgdp_fail_allocation_after(-1);
-    CHECK(S == NSGDP_OK, "%s: status %d after %ld allocations", Calls[I].Name, S, N);
+    CHECK(S == Calls[I].Final, "%s: status %d after %ld allocations", Calls[I].Name, S, N);
     CHECK(Failed >= 1, "%s: no allocation failed", Calls[I].Name);
   }
   /* Off again: the next call is not affected. */

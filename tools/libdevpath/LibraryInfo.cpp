@@ -27,7 +27,6 @@ constexpr StatusText StatusTexts[] = {
     {NSGDP_ERR_NOT_ONE_NODE, "not exactly one node"},
     {NSGDP_ERR_END_NODE, "an end-of-path node inside the path"},
     {NSGDP_ERR_STRICT_FINDING, "a parameter that does not read as its kind"},
-    {NSGDP_ERR_STRICT_UNAVAILABLE, "strict reading not available in this build"},
     {NSGDP_ERR_OPTION_TOO_SHORT, "load option shorter than its fixed part"},
     {NSGDP_ERR_OPTION_DESCRIPTION, "load option description without its NUL"},
     {NSGDP_ERR_OPTION_PATH_LENGTH, "FilePathListLength past the end of the load option"},

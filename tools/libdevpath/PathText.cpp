@@ -2,6 +2,7 @@
 // of devicepath/PathToText.h and devicepath/PathFromText.h.
 #include "devicepath/PathFromText.h"
 #include "devicepath/PathToText.h"
+#include "devicepath/TextFindings.h"
 #include "platform/ServiceTables.h"
 #include "tools/libdevpath/ErrorReport.h"
 #include "tools/libdevpath/LibraryPool.h"
@@ -61,8 +62,23 @@ nsgdp_status ToText(PathToTextResult (*Convert)(const VOID *, UINTN, BOOLEAN, BO
   return Succeed(Error);
 }
 
-nsgdp_status FromText(PathFromTextResult (*Convert)(const CHAR16 *), const char *Text,
-                      unsigned Flags, void **Bytes, size_t *Size, nsgdp_error *Error) {
+using Lenient = PathFromTextResult (*)(const CHAR16 *);
+using Checked = PathFromTextResult (*)(const CHAR16 *, TextFindingList *);
+
+// The first finding of a strict reading as the caller's error.
+nsgdp_status StrictFinding(const TextFinding &Finding, const CHAR16 *Wide, nsgdp_error *Error) {
+  CHAR16 Reason[sizeof(Error->reason)];
+  UINTN Length = TextFindingReason(&Finding, Wide, Reason, sizeof(Reason) / sizeof(Reason[0]));
+  char *Utf8 = Ucs2ToUtf8(Reason, Length);
+  if (Utf8 == nullptr)
+    return Fail(Error, NSGDP_ERR_NO_MEMORY, 0, "out of memory");
+  nsgdp_status S = Fail(Error, NSGDP_ERR_STRICT_FINDING, Finding.Position, "%s", Utf8);
+  Release(Utf8);
+  return S;
+}
+
+nsgdp_status FromText(Lenient Convert, Checked ConvertChecked, const char *Text, unsigned Flags,
+                      void **Bytes, size_t *Size, nsgdp_error *Error) {
   StartCall();
   if (Bytes != nullptr)
     *Bytes = nullptr;
@@ -72,9 +88,6 @@ nsgdp_status FromText(PathFromTextResult (*Convert)(const CHAR16 *), const char 
     return Fail(Error, NSGDP_ERR_NULL_ARGUMENT, 0, "text, bytes and size pointers are required");
   if ((Flags & ~FromTextFlags) != 0)
     return Fail(Error, NSGDP_ERR_BAD_FLAGS, 0, "unknown flags 0x%X", Flags & ~FromTextFlags);
-  if ((Flags & NSGDP_LENIENT) == 0)
-    return Fail(Error, NSGDP_ERR_STRICT_UNAVAILABLE, 0,
-                "strict reading is not available in this build; pass NSGDP_LENIENT");
   std::size_t Units = 0;
   Utf8Fault Bad;
   CHAR16 *Wide = Utf8ToUcs2(Text, false, &Units, &Bad);
@@ -83,7 +96,16 @@ nsgdp_status FromText(PathFromTextResult (*Convert)(const CHAR16 *), const char 
       return Fail(Error, NSGDP_ERR_NO_MEMORY, 0, "out of memory");
     return Fail(Error, NSGDP_ERR_BAD_UTF8, Bad.Character, "%s at byte %zu", Bad.Reason, Bad.Byte);
   }
-  PathFromTextResult R = Convert(Wide);
+  TextFinding First{};
+  TextFindingList Findings{&First, 1, 0};
+  PathFromTextResult R =
+      (Flags & NSGDP_LENIENT) != 0 ? Convert(Wide) : ConvertChecked(Wide, &Findings);
+  if (R.Fault == PathFromTextOk && Findings.Count != 0) {
+    gBS->FreePool(R.Path);
+    nsgdp_status S = StrictFinding(First, Wide, Error);
+    Release(Wide);
+    return S;
+  }
   Release(Wide);
   if (R.Fault != PathFromTextOk) {
     nsgdp_status Status = NSGDP_ERR_PARSER_FAILED;
@@ -117,12 +139,12 @@ nsgdp_status nsgdp_node_to_text(const void *node, size_t size, unsigned flags, c
 
 nsgdp_status nsgdp_path_from_text(const char *text, unsigned flags, void **path, size_t *size,
                                   nsgdp_error *error) {
-  return nsgdp::FromText(TextToDevicePath, text, flags, path, size, error);
+  return nsgdp::FromText(TextToDevicePath, TextToDevicePathChecked, text, flags, path, size, error);
 }
 
 nsgdp_status nsgdp_node_from_text(const char *text, unsigned flags, void **node, size_t *size,
                                   nsgdp_error *error) {
-  return nsgdp::FromText(TextToDeviceNode, text, flags, node, size, error);
+  return nsgdp::FromText(TextToDeviceNode, TextToDeviceNodeChecked, text, flags, node, size, error);
 }
 
 void nsgdp_free(void *pointer) {

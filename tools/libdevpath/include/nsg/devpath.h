@@ -48,7 +48,6 @@ typedef enum nsgdp_status {
   NSGDP_ERR_NOT_ONE_NODE,       /* single node: none, or more than one */
   NSGDP_ERR_END_NODE,           /* an end-of-path node text inside a whole path */
   NSGDP_ERR_STRICT_FINDING,     /* strict reading: a parameter the lenient reading passes over */
-  NSGDP_ERR_STRICT_UNAVAILABLE, /* strict reading is not in this build: pass NSGDP_LENIENT */
   NSGDP_ERR_OPTION_TOO_SHORT,   /* load option shorter than its 6-byte fixed part */
   NSGDP_ERR_OPTION_DESCRIPTION, /* load option description without its terminating NUL */
   NSGDP_ERR_OPTION_PATH_LENGTH, /* FilePathListLength past the end of the load option */
