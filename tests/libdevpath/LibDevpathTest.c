@@ -556,8 +556,9 @@ static void TestVersionAndStatus(void) {
   CHECK(strcmp(nsgdp_status_text((nsgdp_status)-1), "unknown status") == 0, "negative status");
 }
 
-/* ---- several threads at once, each on its own data; one thread's failure
- * hook leaves the others alone ---- */
+/* ---- several threads at once, each on its own data (strict reading, whose
+ * check is per thread); one thread's failure hook leaves the others
+ * alone ---- */
 
 typedef struct {
   const char *Text;
@@ -571,7 +572,7 @@ static void *RoundTrips(void *Arg) {
     void *Bytes = NULL;
     size_t Size = 0;
     char *Text = NULL;
-    if (nsgdp_path_from_text(W->Text, NSGDP_LENIENT, &Bytes, &Size, NULL) != NSGDP_OK ||
+    if (nsgdp_path_from_text(W->Text, 0, &Bytes, &Size, NULL) != NSGDP_OK ||
         nsgdp_path_to_text(Bytes, Size, 0, &Text, NULL) != NSGDP_OK || strcmp(Text, W->Text) != 0)
       ++W->Failures;
     nsgdp_free(Bytes);
