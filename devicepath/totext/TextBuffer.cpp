@@ -1,4 +1,5 @@
-// The formatted append of the text buffer: measure, grow once, write.
+// The formatted append of the text buffer: one write pass when the text fits
+// the room left; else measure, grow once, write.
 #include "devicepath/totext/TextBuffer.h"
 
 #include "base/NumericText.h"
@@ -8,12 +9,12 @@ namespace {
 
 constexpr UINTN MaxUintn = ~static_cast<UINTN>(0);
 
-} // namespace
-
-CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
-  const UINTN Needed = FormatToBuffer(
-      nullptr, 0, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT | FMT_MEASURE_ONLY, Format, Args);
-
+// Count pass, growth by the pending text, write pass: the append of a text
+// that does not fit the room left (or of a buffer with none). Whatever a
+// cut-off try wrote after Count is not text: the terminator is back at
+// Count, and growth copies only the text.
+CHAR16 *CountGrowWrite(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args,
+                       UINTN Needed) {
   // The write pass hands the engine at most StringLengthLimit characters,
   // terminator included, so longer text could not be written: append nothing
   // rather than count characters that never reach the buffer.
@@ -58,6 +59,45 @@ CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const Form
   // the engine reads the same arguments in both passes.
   Buffer->Count += Written;
   return Buffer->Str;
+}
+
+UINTN CountText(const CHAR16 *Format, const FormatArgList *Args) {
+  return FormatToBuffer(nullptr, 0, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT | FMT_MEASURE_ONLY, Format,
+                        Args);
+}
+
+} // namespace
+
+CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
+  // Room for at least one character besides the terminator: write straight
+  // into it. The engine stops at the last slot of the room, so a text that
+  // ends before it is whole, and it is the text the count pass would have
+  // measured and the write pass written (the growth rule grows nothing for
+  // a text that fits).
+  if (Buffer->Str != nullptr && Buffer->Capacity / 2 > Buffer->Count + 1) {
+    UINTN Room = Buffer->Capacity / 2 - Buffer->Count;
+    if (Room > StringLengthLimit) {
+      Room = StringLengthLimit;
+    }
+    CHAR16 *const End = Buffer->Str + Buffer->Count;
+    const UINTN Written =
+        FormatToBuffer(End, Room, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args);
+    if (Written + 1 < Room) {
+      Buffer->Count += Written;
+      return Buffer->Str;
+    }
+    // The text reached the last slot: it fitted exactly or was cut off.
+    const UINTN Needed = CountText(Format, Args);
+    if (Needed == Written) {
+      Buffer->Count += Written;
+      return Buffer->Str;
+    }
+    // Cut off: the part written is no text of the buffer's, whether or not
+    // the growth below succeeds.
+    *End = 0;
+    return CountGrowWrite(Buffer, Format, Args, Needed);
+  }
+  return CountGrowWrite(Buffer, Format, Args, CountText(Format, Args));
 }
 
 VOID AppendHexBytes(TextBuffer *Buffer, const UINT8 *Bytes, UINTN Count) {

@@ -21,8 +21,10 @@ struct TextBuffer {
 };
 
 // Appends the text of Format (CHAR16 format, format-engine directives) with
-// the arguments in Args: one count pass, one growth through PoolReallocate
-// when the text does not fit, one write pass. An append that cannot be
+// the arguments in Args. A text that fits the room left is written in one
+// pass; otherwise one count pass, one growth through PoolReallocate to
+// 2 * (Count + 2N + 2) bytes, one write pass. Either way the buffer ends as
+// the count-grow-write append would leave it. An append that cannot be
 // completed (no memory, or text longer than the engine accepts) appends
 // nothing, leaves the text as it was and sets Lost; later appends go on.
 // Returns Buffer->Str.
