@@ -1,7 +1,10 @@
-// The keyword table: every node keyword and its parser, in lookup order.
+// The keyword table: every node keyword and its parser, and the perfect hash
+// the walker finds a keyword by.
 #include "devicepath/fromtext/NodeParsers.h"
 
-const NodeFromTextEntry NodeFromTextTable[] = {
+#include "devicepath/fromtext/KeywordHash.h"
+
+constexpr NodeFromTextEntry NodeFromTextTable[] = {
     {u"Path", ParsePath},
     {u"HardwarePath", ParseHardwarePath},
     {u"Pci", ParsePci},
@@ -94,3 +97,16 @@ const NodeFromTextEntry NodeFromTextTable[] = {
 static_assert(sizeof(NodeFromTextTable) / sizeof(NodeFromTextTable[0]) ==
                   NodeFromTextEntryCount + 1,
               "every keyword has one entry, then the terminating entry");
+
+namespace {
+
+constexpr keyword_hash::Index KeywordIndex =
+    keyword_hash::Build(NodeFromTextTable, NodeFromTextEntryCount);
+static_assert(keyword_hash::FindsEveryRow(NodeFromTextTable, NodeFromTextEntryCount, KeywordIndex),
+              "every keyword has a slot of its own");
+
+} // namespace
+
+const NodeFromTextEntry *FindNodeKeyword(const CHAR16 *Keyword, UINTN Length) {
+  return keyword_hash::Find(NodeFromTextTable, KeywordIndex, Keyword, Length);
+}

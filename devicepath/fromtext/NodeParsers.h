@@ -10,11 +10,15 @@ struct NodeFromTextEntry {
   NodeParser Parser;
 };
 
-// The keywords in lookup order, then one entry whose Keyword and Parser are
+// The keywords in table order, then one entry whose Keyword and Parser are
 // NULL. A lookup must compare whole keywords: several begin others (Pci and
 // PciRoot, Fv and FvFile, ...).
 inline constexpr UINTN NodeFromTextEntryCount = 86;
 extern const NodeFromTextEntry NodeFromTextTable[NodeFromTextEntryCount + 1];
+
+// The entry of the keyword Keyword[0 .. Length), compared whole and
+// case-sensitively, or NULL when there is none: one hash, one comparison.
+const NodeFromTextEntry *FindNodeKeyword(const CHAR16 *Keyword, UINTN Length);
 
 #define NSG_NODE_PARSER(Name) EFI_DEVICE_PATH_PROTOCOL *Name(CHAR16 *TextDeviceNode)
 

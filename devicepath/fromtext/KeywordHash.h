@@ -1,0 +1,125 @@
+// A keyword table's perfect hash, worked out by the compiler: a keyword is
+// found with one hash of its characters, one slot and one whole comparison,
+// whatever its place in the table. Exact and case-sensitive.
+//
+// Hash-and-displace: each keyword's 64-bit hash picks one of BucketCount
+// buckets; each bucket holds the displacement that sends all of its
+// keywords to free slots of SlotCount, and each slot holds a table row (or
+// NoRow). Build places the fullest buckets first.
+#pragma once
+
+#include "platform/EfiTypes.h"
+
+namespace keyword_hash {
+
+inline constexpr UINTN BucketBits = 6;
+inline constexpr UINTN SlotBits = 7;
+inline constexpr UINTN BucketCount = static_cast<UINTN>(1) << BucketBits;
+inline constexpr UINTN SlotCount = static_cast<UINTN>(1) << SlotBits;
+inline constexpr UINT8 NoRow = 0xFF;
+
+// FNV-1a over the code units.
+constexpr UINT64 Hash(const CHAR16 *Text, UINTN Length) {
+  UINT64 Value = 0xCBF29CE484222325ULL;
+  for (UINTN Index = 0; Index < Length; ++Index)
+    Value = (Value ^ Text[Index]) * 0x100000001B3ULL;
+  return Value;
+}
+
+constexpr UINTN BucketOf(UINT64 Value) {
+  return static_cast<UINTN>(Value >> (64 - BucketBits));
+}
+
+constexpr UINTN SlotOf(UINT64 Value, UINT8 Displacement) {
+  return static_cast<UINTN>(
+      ((Value ^ (Displacement * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL) >>
+      (64 - SlotBits));
+}
+
+struct Index {
+  UINT8 Displacement[BucketCount];
+  UINT8 Row[SlotCount];
+  bool Complete; // every keyword has a slot of its own
+};
+
+constexpr UINTN KeywordLength(const CHAR16 *Keyword) {
+  UINTN Length = 0;
+  while (Keyword[Length] != 0)
+    ++Length;
+  return Length;
+}
+
+// Table: Count rows with a Keyword member (a terminating row not counted).
+// More than NoRow rows leave the index incomplete.
+template <typename Entry>
+constexpr Index Build(const Entry *Table, UINTN Count) {
+  Index Out = {};
+  for (UINT8 &Row : Out.Row)
+    Row = NoRow;
+  if (Count >= NoRow)
+    return Out;
+  UINT64 Hashes[NoRow] = {};
+  UINTN Sizes[BucketCount] = {};
+  for (UINTN Row = 0; Row < Count; ++Row) {
+    Hashes[Row] = Hash(Table[Row].Keyword, KeywordLength(Table[Row].Keyword));
+    ++Sizes[BucketOf(Hashes[Row])];
+  }
+  Out.Complete = true;
+  for (UINTN Size = Count; Size > 0; --Size) {
+    for (UINTN Bucket = 0; Bucket < BucketCount; ++Bucket) {
+      if (Sizes[Bucket] != Size)
+        continue;
+      bool Placed = false;
+      for (UINTN Displacement = 0; Displacement < 256 && !Placed; ++Displacement) {
+        const UINT8 D = static_cast<UINT8>(Displacement);
+        bool Taken[SlotCount] = {};
+        Placed = true;
+        for (UINTN Row = 0; Row < Count && Placed; ++Row) {
+          if (BucketOf(Hashes[Row]) != Bucket)
+            continue;
+          const UINTN Slot = SlotOf(Hashes[Row], D);
+          if (Out.Row[Slot] != NoRow || Taken[Slot])
+            Placed = false;
+          Taken[Slot] = true;
+        }
+        if (!Placed)
+          continue;
+        Out.Displacement[Bucket] = D;
+        for (UINTN Row = 0; Row < Count; ++Row)
+          if (BucketOf(Hashes[Row]) == Bucket)
+            Out.Row[SlotOf(Hashes[Row], D)] = static_cast<UINT8>(Row);
+      }
+      if (!Placed)
+        Out.Complete = false;
+    }
+  }
+  return Out;
+}
+
+// The row of Table whose keyword is Keyword[0 .. Length), or NULL.
+template <typename Entry>
+constexpr const Entry *Find(const Entry *Table, const Index &Hashed, const CHAR16 *Keyword,
+                            UINTN Length) {
+  const UINT64 Value = Hash(Keyword, Length);
+  const UINT8 Row = Hashed.Row[SlotOf(Value, Hashed.Displacement[BucketOf(Value)])];
+  if (Row == NoRow)
+    return nullptr;
+  const CHAR16 *Candidate = Table[Row].Keyword;
+  for (UINTN Index = 0; Index < Length; ++Index)
+    if (Candidate[Index] == 0 || Candidate[Index] != Keyword[Index])
+      return nullptr;
+  return Candidate[Length] == 0 ? &Table[Row] : nullptr;
+}
+
+// Every keyword of Table is found at its own row.
+template <typename Entry>
+constexpr bool FindsEveryRow(const Entry *Table, UINTN Count, const Index &Hashed) {
+  if (!Hashed.Complete)
+    return false;
+  for (UINTN Row = 0; Row < Count; ++Row)
+    if (Find(Table, Hashed, Table[Row].Keyword, KeywordLength(Table[Row].Keyword)) != &Table[Row])
+      return false;
+  return true;
+}
+
+} // namespace keyword_hash
