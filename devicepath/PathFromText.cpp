@@ -9,24 +9,39 @@
 
 namespace {
 
-// The path being built: one pool buffer grown by doubling.
+// The path being built: one pool buffer, doubled when short. Growth copies
+// only the bytes written; nothing reads past Size.
 struct PathBuilder {
   UINT8 *Bytes;
   UINTN Size;
   UINTN Capacity;
 };
 
-bool AppendBytes(PathBuilder *Builder, const VOID *Bytes, UINTN Count) {
-  if (Builder->Capacity - Builder->Size < Count) {
-    UINTN NewCapacity = Builder->Capacity == 0 ? 64 : Builder->Capacity;
-    while (NewCapacity - Builder->Size < Count)
-      NewCapacity *= 2;
-    auto *Grown = static_cast<UINT8 *>(PoolReallocate(Builder->Size, NewCapacity, Builder->Bytes));
-    if (Grown == nullptr)
-      return false;
-    Builder->Bytes = Grown;
-    Builder->Capacity = NewCapacity;
+// The first buffer holds a typical boot path (about 120 bytes) whole.
+constexpr UINTN FirstPathCapacity = 256;
+
+// Room for Count more bytes; false when the pool refuses.
+bool ReserveBytes(PathBuilder *Builder, UINTN Count) {
+  if (Builder->Capacity - Builder->Size >= Count)
+    return true;
+  UINTN NewCapacity = Builder->Capacity == 0 ? FirstPathCapacity : 2 * Builder->Capacity;
+  while (NewCapacity - Builder->Size < Count)
+    NewCapacity *= 2;
+  auto *Grown = static_cast<UINT8 *>(PoolAllocate(NewCapacity));
+  if (Grown == nullptr)
+    return false;
+  if (Builder->Bytes != nullptr) {
+    CopyBytes(Grown, Builder->Bytes, Builder->Size);
+    gBS->FreePool(Builder->Bytes);
   }
+  Builder->Bytes = Grown;
+  Builder->Capacity = NewCapacity;
+  return true;
+}
+
+bool AppendBytes(PathBuilder *Builder, const VOID *Bytes, UINTN Count) {
+  if (!ReserveBytes(Builder, Count))
+    return false;
   CopyBytes(Builder->Bytes + Builder->Size, Bytes, Count);
   Builder->Size += Count;
   return true;
@@ -37,173 +52,197 @@ bool AppendEndNode(PathBuilder *Builder, UINT8 SubType) {
   return AppendBytes(Builder, End, sizeof(End));
 }
 
-const NodeFromTextEntry *FindEntry(const CHAR16 *Keyword, UINTN Length) {
-  for (const NodeFromTextEntry *Entry = NodeFromTextTable; Entry->Keyword != nullptr; ++Entry) {
-    UINTN I = 0;
-    while (I < Length && Entry->Keyword[I] == Keyword[I])
-      ++I;
-    if (I == Length && Entry->Keyword[I] == 0)
-      return Entry;
-  }
-  return nullptr;
-}
-
-struct NodeOutcome {
-  EFI_DEVICE_PATH_PROTOCOL *Node;
-  PathFromTextFault Fault;
-  UINTN Position;
+// The parameters' writable copy, one node at a time: in the walk's own
+// array while they are short, else in a pool buffer of the walk's that
+// doubles as longer ones come.
+struct ParamScratch {
+  CHAR16 *Text;
+  UINTN Capacity; // characters, terminator included
+  CHAR16 Inline[256];
 };
 
-// A file path node holding Text[0 .. Count).
-NodeOutcome FilePathNode(const CHAR16 *Text, UINTN Count, UINTN Start) {
-  UINTN Length = FilePathNode::PathName + (Count + 1) * sizeof(CHAR16);
-  if (Length > 0xFFFF)
-    return {nullptr, PathFromTextParserFailed, Start};
-  auto *Node = static_cast<EFI_DEVICE_PATH_PROTOCOL *>(PoolAllocate(Length));
-  if (Node == nullptr)
-    return {nullptr, PathFromTextOutOfResources, Start};
-  Node->Type = MEDIA_DEVICE_PATH;
-  Node->SubType = MEDIA_FILEPATH_DP;
-  SetNodeLength(Node, static_cast<UINT16>(Length));
-  UINT8 *Name = NodeBytes(Node) + FilePathNode::PathName;
-  for (UINTN I = 0; I < Count; ++I)
-    WriteUnaligned16(Name + 2 * I, Text[I]);
-  WriteUnaligned16(Name + 2 * Count, 0);
-  return {Node, PathFromTextOk, Start};
+// Text[0 .. Count) and a terminator in the scratch; NULL when the pool
+// refuses a larger buffer.
+CHAR16 *CopyParams(ParamScratch *Scratch, const CHAR16 *Text, UINTN Count) {
+  if (Count >= Scratch->Capacity) {
+    UINTN NewCapacity = 2 * Scratch->Capacity;
+    if (NewCapacity <= Count)
+      NewCapacity = Count + 1;
+    auto *Grown = static_cast<CHAR16 *>(PoolAllocate(NewCapacity * sizeof(CHAR16)));
+    if (Grown == nullptr)
+      return nullptr;
+    if (Scratch->Text != Scratch->Inline)
+      gBS->FreePool(Scratch->Text);
+    Scratch->Text = Grown;
+    Scratch->Capacity = NewCapacity;
+  }
+  CopyBytes(Scratch->Text, Text, Count * sizeof(CHAR16));
+  Scratch->Text[Count] = 0;
+  return Scratch->Text;
 }
 
-// One node from Text[Start .. End), which is balanced (the splitter checked).
-// With Findings set, the parser runs under a strict check of its text.
-NodeOutcome ParseNodeText(const CHAR16 *Text, UINTN Start, UINTN End, TextFindingList *Findings) {
-  UINTN Open = Start;
-  while (Open < End && Text[Open] != u'(')
-    ++Open;
-  if (Open == End)
-    return FilePathNode(Text + Start, End - Start, Start);
-
-  UINTN Depth = 0;
-  UINTN Close = Open;
-  for (; Close < End; ++Close) {
-    if (Text[Close] == u'(')
-      ++Depth;
-    else if (Text[Close] == u')' && --Depth == 0)
-      break;
-  }
-  if (Close + 1 != End)
-    return {nullptr, PathFromTextTrailingText, Close + 1};
-
-  const NodeFromTextEntry *Entry = FindEntry(Text + Start, Open - Start);
-  if (Entry == nullptr)
-    return {nullptr, PathFromTextUnknownKeyword, Start};
-  // The parser consumes a writable, NUL-terminated copy of the parameters.
-  const UINTN ParamsLength = Close - Open - 1;
-  auto *Params = static_cast<CHAR16 *>(
-      PoolAllocateTerminatedCopy(ParamsLength * sizeof(CHAR16), Text + Open + 1, sizeof(CHAR16)));
-  if (Params == nullptr)
-    return {nullptr, PathFromTextOutOfResources, Start};
-  EFI_DEVICE_PATH_PROTOCOL *Node;
-  if (Findings != nullptr) {
-    NodeTextCheck Check;
-    BeginNodeTextCheck(&Check, Params, ParamsLength, Open + 1, Entry->Keyword, Findings);
-    Node = Entry->Parser(Params);
-    EndNodeTextCheck(&Check);
-  } else {
-    Node = Entry->Parser(Params);
-  }
-  gBS->FreePool(Params);
-  if (Node == nullptr)
-    return {nullptr, PathFromTextParserFailed, Start};
-  return {Node, PathFromTextOk, Start};
-}
-
-// The state of one walk over the text: the path so far and the first fault.
+// The state of one walk over the text: the path so far, the scratch for
+// the parameters, and the first fault.
 struct Walk {
   PathBuilder Builder;
+  ParamScratch Scratch;
   UINTN Nodes;
   PathFromTextFault Fault;
   UINTN Position;
   TextFindingList *Findings; // NULL: the lenient reading alone
 };
 
-void WalkText(const CHAR16 *Text, UINTN TextLength, Walk *W, bool WholePath) {
-  UINTN Start = 0;
-  UINTN Depth = 0;
-  UINTN FirstOpen = 0;
-  for (UINTN I = 0; I <= TextLength; ++I) {
-    CHAR16 C = I < TextLength ? Text[I] : 0;
-    if (C == u'(') {
-      if (Depth++ == 0)
-        FirstOpen = I;
-      continue;
-    }
-    if (C == u')') {
-      if (Depth == 0) {
-        W->Fault = PathFromTextUnbalanced;
-        W->Position = I;
-        return;
+bool Fail(Walk *W, PathFromTextFault Fault, UINTN Position) {
+  W->Fault = Fault;
+  W->Position = Position;
+  return false;
+}
+
+// A file path node holding Text[0 .. Count), written straight into the path.
+bool AppendFilePathNode(Walk *W, const CHAR16 *Text, UINTN Count, UINTN Start) {
+  const UINTN Length = FilePathNode::PathName + (Count + 1) * sizeof(CHAR16);
+  if (Length > 0xFFFF)
+    return Fail(W, PathFromTextParserFailed, Start);
+  if (!ReserveBytes(&W->Builder, Length))
+    return Fail(W, PathFromTextOutOfResources, Start);
+  UINT8 *Node = W->Builder.Bytes + W->Builder.Size;
+  Node[0] = MEDIA_DEVICE_PATH;
+  Node[1] = MEDIA_FILEPATH_DP;
+  WriteUnaligned16(Node + 2, static_cast<UINT16>(Length));
+  UINT8 *Name = Node + FilePathNode::PathName;
+  for (UINTN I = 0; I < Count; ++I)
+    WriteUnaligned16(Name + 2 * I, Text[I]);
+  WriteUnaligned16(Name + 2 * Count, 0);
+  W->Builder.Size += Length;
+  ++W->Nodes;
+  return true;
+}
+
+// Where the walk found a node text's parentheses: the first "(" and the
+// ")" that closes it.
+constexpr UINTN NoPosition = ~static_cast<UINTN>(0);
+
+// The node of Text[Start .. End), balanced, with its first "(" at Open
+// (NoPosition: none) and the matching ")" at Close.
+bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN Open, UINTN Close,
+                    bool WholePath) {
+  if (Open == NoPosition)
+    return AppendFilePathNode(W, Text + Start, End - Start, Start);
+  if (Close + 1 != End)
+    return Fail(W, PathFromTextTrailingText, Close + 1);
+  const NodeFromTextEntry *Entry = FindNodeKeyword(Text + Start, Open - Start);
+  if (Entry == nullptr)
+    return Fail(W, PathFromTextUnknownKeyword, Start);
+  // The parser consumes a writable, NUL-terminated copy of the parameters;
+  // with Findings set, it runs under a strict check of that text.
+  const UINTN ParamsLength = Close - Open - 1;
+  CHAR16 *Params = CopyParams(&W->Scratch, Text + Open + 1, ParamsLength);
+  if (Params == nullptr)
+    return Fail(W, PathFromTextOutOfResources, Start);
+  EFI_DEVICE_PATH_PROTOCOL *Node;
+  if (W->Findings != nullptr) {
+    NodeTextCheck Check;
+    BeginNodeTextCheck(&Check, Params, ParamsLength, Open + 1, Entry->Keyword, W->Findings);
+    Node = Entry->Parser(Params);
+    EndNodeTextCheck(&Check);
+  } else {
+    Node = Entry->Parser(Params);
+  }
+  if (Node == nullptr)
+    return Fail(W, PathFromTextParserFailed, Start);
+  if (WholePath && Node->Type == END_DEVICE_PATH_TYPE &&
+      Node->SubType == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
+    gBS->FreePool(Node);
+    return Fail(W, PathFromTextEndNode, Start);
+  }
+  const bool Stored = AppendBytes(&W->Builder, Node, NodeLength(Node));
+  gBS->FreePool(Node);
+  if (!Stored)
+    return Fail(W, PathFromTextOutOfResources, Start);
+  ++W->Nodes;
+  return true;
+}
+
+// One scan over the text: each node text is read once, up to the separator
+// that ends it ("/" or "," outside parentheses, in a whole path) or the
+// end, noting its first "(" and the ")" that closes it; then its node is
+// built. Returns the position of the text's terminator, or of the fault.
+UINTN WalkText(const CHAR16 *Text, Walk *W, bool WholePath) {
+  UINTN I = 0;
+  for (;;) {
+    const UINTN Start = I;
+    UINTN Depth = 0;
+    UINTN Open = NoPosition;
+    UINTN Close = NoPosition;
+    UINTN LastOpen = 0; // the latest "(" at depth 0, for an unclosed one
+    CHAR16 C;
+    for (;; ++I) {
+      // Every character that means something to the walk lies at or below
+      // "/": letters, digits and most punctuation take one comparison.
+      while (Text[I] > u'/')
+        ++I;
+      C = Text[I];
+      if (C == u'(') {
+        if (Depth++ == 0) {
+          LastOpen = I;
+          if (Open == NoPosition)
+            Open = I;
+        }
+      } else if (C == u')') {
+        if (Depth == 0) {
+          Fail(W, PathFromTextUnbalanced, I);
+          return I;
+        }
+        if (--Depth == 0 && Close == NoPosition)
+          Close = I;
+      } else if (C == 0 || (WholePath && Depth == 0 && (C == u'/' || C == u','))) {
+        break;
       }
-      --Depth;
-      continue;
     }
-    bool Separator = WholePath && Depth == 0 && (C == u'/' || C == u',');
-    if (C != 0 && !Separator)
-      continue;
     if (C == 0 && Depth != 0) {
-      W->Fault = PathFromTextUnbalanced;
-      W->Position = FirstOpen;
-      return;
+      Fail(W, PathFromTextUnbalanced, LastOpen);
+      return I;
     }
+    // The limit that bounds every conversion applies to each node text: a
+    // whole path is as long as its nodes make it.
     if (I - Start > StringLengthLimit) {
-      W->Fault = PathFromTextTooLong;
-      W->Position = Start;
-      return;
+      Fail(W, PathFromTextTooLong, Start);
+      return I;
     }
-    if (I > Start) {
-      NodeOutcome Outcome = ParseNodeText(Text, Start, I, W->Findings);
-      if (Outcome.Node == nullptr) {
-        W->Fault = Outcome.Fault;
-        W->Position = Outcome.Position;
-        return;
-      }
-      if (WholePath && Outcome.Node->Type == END_DEVICE_PATH_TYPE &&
-          Outcome.Node->SubType == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
-        gBS->FreePool(Outcome.Node);
-        W->Fault = PathFromTextEndNode;
-        W->Position = Start;
-        return;
-      }
-      bool Stored = AppendBytes(&W->Builder, Outcome.Node, NodeLength(Outcome.Node));
-      gBS->FreePool(Outcome.Node);
-      if (!Stored) {
-        W->Fault = PathFromTextOutOfResources;
-        W->Position = Start;
-        return;
-      }
-      ++W->Nodes;
-    }
+    if (I > Start && !AppendNodeText(W, Text, Start, I, Open, Close, WholePath))
+      return I;
+    if (C == 0)
+      return I;
     if (C == u',' && !AppendEndNode(&W->Builder, END_INSTANCE_DEVICE_PATH_SUBTYPE)) {
-      W->Fault = PathFromTextOutOfResources;
-      W->Position = I;
-      return;
+      Fail(W, PathFromTextOutOfResources, I);
+      return I;
     }
-    Start = I + 1;
+    ++I;
   }
 }
 
 PathFromTextResult Run(const CHAR16 *Text, bool WholePath, TextFindingList *Findings) {
   if (Findings != nullptr)
     Findings->Count = 0;
-  // A whole path is as long as its nodes make it (a million nodes render to
-  // millions of characters); the limit that bounds every conversion applies
-  // to each node text (WalkText).
-  const UINTN TextLength = WideStrLenBounded(Text, ~static_cast<UINTN>(0));
-  Walk W = {{nullptr, 0, 0}, 0, PathFromTextOk, 0, Findings};
-  WalkText(Text, TextLength, &W, WholePath);
+  if (Text == nullptr)
+    Text = u"";
+  // The inline scratch is written before it is read: no fill.
+  Walk W;
+  W.Builder = {nullptr, 0, 0};
+  W.Scratch.Text = W.Scratch.Inline;
+  W.Scratch.Capacity = sizeof(W.Scratch.Inline) / sizeof(W.Scratch.Inline[0]);
+  W.Nodes = 0;
+  W.Fault = PathFromTextOk;
+  W.Position = 0;
+  W.Findings = Findings;
+  const UINTN End = WalkText(Text, &W, WholePath);
+  if (W.Scratch.Text != W.Scratch.Inline)
+    gBS->FreePool(W.Scratch.Text);
   if (W.Fault == PathFromTextOk) {
     if (WholePath) {
       if (!AppendEndNode(&W.Builder, END_ENTIRE_DEVICE_PATH_SUBTYPE)) {
         W.Fault = PathFromTextOutOfResources;
-        W.Position = TextLength;
+        W.Position = End;
       }
     } else if (W.Nodes != 1) {
       W.Fault = PathFromTextNotOneNode;

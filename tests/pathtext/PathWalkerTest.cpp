@@ -344,6 +344,11 @@ const RefusedAllocationCase RefusedAllocationCases[] = {
     {"UART flow control of map 3 in the generic form",
      "PciRoot(0x0)/Pci(0x1F,0x2)/Msg(0xA,9D9A49372F54894CA02635DA142094E403000000)", false, true},
     {"path longer than the presized text", PciChain(6000), false, false, false},
+    {"parameters longer than the text walker's own scratch, then shorter and longer ones",
+     "VenHw(8BE4DF61-93CA-11D2-AA0D-00E098032B8C," + std::string(600, 'A') +
+         ")/Pci(0x0,0x0)/VenMsg(8BE4DF61-93CA-11D2-AA0D-00E098032B8C," + std::string(300, 'B') +
+         ")/VenMedia(8BE4DF61-93CA-11D2-AA0D-00E098032B8C," + std::string(2000, 'C') + ")",
+     false, false},
 };
 
 // Past the presized text the walker doubles its buffer: a handful of
@@ -408,6 +413,48 @@ TEST_F(PathWalker, RefusedAllocationOutcomes) {
     }
   }
   Fw.ClearAllocationFaults();
+}
+
+// Reading text, the walker allocates the path it returns (doubling when
+// short) and, only for parameters longer than its own array, a scratch copy
+// that doubles too; every other allocation is a parser's node. File path
+// nodes are written into the path itself.
+TEST_F(PathWalker, TextToPathAllocations) {
+  const std::string Guid = "8BE4DF61-93CA-11D2-AA0D-00E098032B8C";
+  const std::string Boot = "PciRoot(0x0)/Pci(0x1,0x0)/Sata(0x0,0xFFFF,0x0)/HD(1,GPT," + Guid +
+                           ",0x800,0x100000)/\\EFI\\BOOT\\BOOTX64.EFI";
+  struct Case {
+    const char *Name;
+    std::string Text;
+    std::size_t ParserNodes;
+    std::size_t MostOfTheWalker; // path and scratch buffers
+    bool RendersBack;            // the text is in the renderer's form
+  } const Cases[] = {
+      {"file path alone", "\\EFI\\BOOT\\BOOTX64.EFI", 0, 1, true},
+      {"boot entry", Boot, 4, 1, true},
+      {"two instances", Boot + "," + Boot, 8, 1, true},
+      {"network boot",
+       "PciRoot(0x0)/Pci(0x2,0x0)/MAC(001122334455,0x1)/IPv4(0.0.0.0)/Uri(http://a/b)", 5, 1,
+       false},
+      {"parameters of 650 characters", "VenHw(" + Guid + "," + std::string(612, 'A') + ")", 1, 2,
+       true},
+      {"parameters longer than the scratch, shorter, then longer again",
+       "VenHw(" + Guid + "," + std::string(600, 'A') + ")/Pci(0x0,0x0)/VenMsg(" + Guid + "," +
+           std::string(300, 'B') + ")/VenMedia(" + Guid + "," + std::string(2000, 'C') + ")",
+       4, 4, true},
+      {"1,000 nodes", PciChain(999), 1000, 7, true},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Fw.ClearAllocationFaults();
+    BytesOutcome R = ParsePath(C.Text);
+    ASSERT_TRUE(R.Path) << PathFromTextFaultText(R.Fault);
+    EXPECT_GE(Fw.AllocationsSinceFaultPlan(), C.ParserNodes + 1);
+    EXPECT_LE(Fw.AllocationsSinceFaultPlan(), C.ParserNodes + C.MostOfTheWalker);
+    if (C.RendersBack) {
+      EXPECT_EQ(RenderPath(*R.Path).Text, C.Text);
+    }
+  }
 }
 
 } // namespace
