@@ -110,7 +110,9 @@ EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length) {
 CHAR16 *NextParam(CHAR16 **Cursor) {
   CHAR16 *Param = *Cursor;
   CHAR16 *Scan = Param;
-  while (*Scan != 0 && *Scan != u',')
+  // The terminator and "," both lie below "-": most characters take one
+  // comparison.
+  while (*Scan > u',' || (*Scan != 0 && *Scan != u','))
     ++Scan;
   // Past the last parameter the list is exhausted: nothing more is read.
   const bool Exhausted = *Scan == 0 && Scan == Param;
