@@ -2,6 +2,7 @@
 
 #include "base/ByteOrder.h"
 #include "tools/common/TextCodec.h"
+#include "tools/devpath/LoadOptionAttributes.h"
 #include "tools/devpath/PathConversion.h"
 
 #include <cstdio>
@@ -10,11 +11,6 @@ namespace devpath {
 
 namespace {
 
-constexpr std::uint32_t LOAD_OPTION_ACTIVE = 0x00000001;
-constexpr std::uint32_t LOAD_OPTION_FORCE_RECONNECT = 0x00000002;
-constexpr std::uint32_t LOAD_OPTION_HIDDEN = 0x00000008;
-constexpr std::uint32_t LOAD_OPTION_CATEGORY = 0x00001F00;
-constexpr std::uint32_t LOAD_OPTION_CATEGORY_APP = 0x00000100;
 constexpr std::size_t FixedPart = 6; // Attributes, FilePathListLength
 
 std::string Offset(std::size_t At) {

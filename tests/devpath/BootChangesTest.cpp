@@ -1,0 +1,417 @@
+// The boot-entry commands on a temporary efivarfs-style directory: each
+// command's resulting files byte for byte, dry runs that change nothing, and
+// a fault injected at every step leaving the directory as it was.
+#include "tools/devpath/boot/BootChanges.h"
+#include "tests/devpath/BootFixture.h"
+#include "tests/devpath/TypicalEntries.h"
+#include "tools/common/HexText.h"
+#include "tools/devpath/boot/VariableChange.h"
+#include "tools/devpath/boot/VariableFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using namespace devpath_test;
+using devpath::ChangeList;
+using devpath::FileError;
+using devpath::VariableFiles;
+
+using Command = std::function<bool(VariableFiles &, ChangeList *, std::string *)>;
+
+const char *const Shim = TypicalEntries()[0].Path;
+const char *const Pxe = TypicalEntries()[1].Path;
+const char *const Usb = TypicalEntries()[3].Path;
+const char *const Windows = TypicalEntries()[4].Path;
+const char *const Http = TypicalEntries()[2].Path;
+
+Bytes Numbers(std::initializer_list<std::uint16_t> List) {
+  return devpath::EncodeNumbers(List);
+}
+
+enum class Fault {
+  None,
+  WriteFails,      // the write or removal fails with EIO, changing nothing
+  DiskFull,        // the write puts half the bytes in place, then ENOSPC
+  ReadBackDiffers, // the read after a write returns other bytes
+  ReadFails,       // a read fails with EIO
+  ReadOnly,        // every write and removal fails with EROFS
+};
+
+// Passes each operation to the real directory, except the one chosen to fail.
+class FaultyFiles : public VariableFiles {
+public:
+  FaultyFiles(VariableFiles &Real, Fault Kind, int At) : Real(Real), Kind(Kind), At(At) {}
+
+  bool List(std::vector<std::string> *Names, FileError *Error) override {
+    return Real.List(Names, Error);
+  }
+  bool Read(const std::string &Name, Bytes *Out, FileError *Error) override {
+    int Index = Reads++;
+    int BackIndex = LastWasWrite ? ReadBacks++ : -1;
+    LastWasWrite = false;
+    if (Kind == Fault::ReadFails && Index == At)
+      return Fail(EIO, Error);
+    if (!Real.Read(Name, Out, Error))
+      return false;
+    if (Kind == Fault::ReadBackDiffers && BackIndex == At && !Out->empty())
+      Out->back() ^= 0xFF;
+    return true;
+  }
+  bool Write(const std::string &Name, const Bytes &In, FileError *Error) override {
+    int Index = Changes++, WriteIndex = Writes++;
+    LastWasWrite = true;
+    if (Kind == Fault::ReadOnly)
+      return Fail(EROFS, Error);
+    if (Kind == Fault::WriteFails && Index == At)
+      return Fail(EIO, Error);
+    if (Kind == Fault::DiskFull && WriteIndex == At) {
+      Real.Write(Name, Bytes(In.begin(), In.begin() + In.size() / 2), Error);
+      return Fail(ENOSPC, Error);
+    }
+    return Real.Write(Name, In, Error);
+  }
+  bool Remove(const std::string &Name, FileError *Error) override {
+    int Index = Changes++;
+    LastWasWrite = false;
+    if (Kind == Fault::ReadOnly)
+      return Fail(EROFS, Error);
+    if (Kind == Fault::WriteFails && Index == At)
+      return Fail(EIO, Error);
+    return Real.Remove(Name, Error);
+  }
+
+  // Operations seen, to know how many steps a clean run takes.
+  int Reads = 0, ReadBacks = 0, Changes = 0, Writes = 0;
+
+private:
+  static bool Fail(int Code, FileError *Error) {
+    Error->Errno = Code;
+    Error->Text = std::string("injected: ") + std::strerror(Code);
+    return false;
+  }
+  VariableFiles &Real;
+  Fault Kind;
+  int At;
+  bool LastWasWrite = false;
+};
+
+class BootChanges : public BootDirectory {
+protected:
+  // A machine with three entries, a BootOrder naming one that is gone, and
+  // BootNext and Timeout (the latter with other attributes, which a change
+  // must keep).
+  Variables Machine() {
+    return {
+        {"Boot0000", Var(Option(1, u"debian", {Shim}))},
+        {"Boot0001", Var(Option(1, u"PXE", {Pxe}))},
+        {"Boot0003", Var(Option(0, u"Windows Boot Manager", {Windows}, WindowsOptionalData()))},
+        {"BootOrder", Var(Numbers({1, 0, 5}))},
+        {"BootNext", Var(Numbers({1}))},
+        {"Timeout", Var(Numbers({5}), 3)},
+    };
+  }
+
+  // Plans and applies Run; the log names every variable changed.
+  bool Apply(VariableFiles &Files, const Command &Run, std::string *Error) {
+    ChangeList Changes;
+    if (!Run(Files, &Changes, Error))
+      return false;
+    std::ostringstream Log;
+    bool Ok = devpath::ApplyChanges(Files, Changes, Log, Error);
+    for (const auto &C : Changes)
+      if (Ok) {
+        EXPECT_NE(Log.str().find(C.Variable), std::string::npos) << Log.str();
+      }
+    return Ok;
+  }
+
+  static Command Create(const Bytes &Data, devpath::OrderPlace Place = devpath::OrderPlace::First,
+                        std::uint16_t Before = 0, bool Next = false) {
+    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+      std::uint16_t Number;
+      return devpath::PlanCreate(F, {Data, Place, Before, Next}, C, &Number, E);
+    };
+  }
+  static Command SetPath(std::uint16_t N, const Bytes &List) {
+    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+      return devpath::PlanSetPath(F, N, List, C, E);
+    };
+  }
+  static Command Delete(std::uint16_t N) {
+    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+      return devpath::PlanDelete(F, N, C, E);
+    };
+  }
+  static Command Order(std::vector<std::uint16_t> List, bool Force = false) {
+    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+      return devpath::PlanOrder(F, List, Force, C, E);
+    };
+  }
+  static Command Next(std::optional<std::uint16_t> N, bool Force = false) {
+    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+      return devpath::PlanNext(F, N, Force, C, E);
+    };
+  }
+  static Command Timeout(std::optional<std::uint16_t> S) {
+    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+      return devpath::PlanTimeout(F, S, C, E);
+    };
+  }
+  static Command Active(std::uint16_t N, bool On) {
+    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+      return devpath::PlanActive(F, N, On, C, E);
+    };
+  }
+};
+
+struct CommandCase {
+  std::string Name;
+  Variables Before;
+  Command Run;
+  Variables Changed; // variables written; an empty value means removed
+  const char *Error = nullptr;
+};
+
+TEST_F(BootChanges, EachCommandsFiles) {
+  const Bytes Http0 = Option(1, u"HTTP", {Http});
+  const Variables M = Machine();
+  auto With = [&](Variables Base, const Variables &Changed) {
+    for (const auto &[Name, File] : Changed)
+      if (File.empty())
+        Base.erase(Name);
+      else
+        Base[Name] = File;
+    return Base;
+  };
+  using devpath::OrderPlace;
+  const std::vector<CommandCase> Cases = {
+      // 0000, 0001 and 0003 exist and 0005 is in BootOrder: 0002 is free.
+      {"create first",
+       M,
+       Create(Http0),
+       {{"Boot0002", Var(Http0)}, {"BootOrder", Var(Numbers({2, 1, 0, 5}))}}},
+      {"create last",
+       M,
+       Create(Http0, OrderPlace::Last),
+       {{"Boot0002", Var(Http0)}, {"BootOrder", Var(Numbers({1, 0, 5, 2}))}}},
+      {"create before",
+       M,
+       Create(Http0, OrderPlace::Before, 0),
+       {{"Boot0002", Var(Http0)}, {"BootOrder", Var(Numbers({1, 2, 0, 5}))}}},
+      {"create next",
+       M,
+       Create(Http0, OrderPlace::First, 0, true),
+       {{"Boot0002", Var(Http0)},
+        {"BootOrder", Var(Numbers({2, 1, 0, 5}))},
+        {"BootNext", Var(Numbers({2}))}}},
+      {"create before an entry not in BootOrder",
+       M,
+       Create(Http0, OrderPlace::Before, 3),
+       {},
+       "Boot0003 is not in BootOrder"},
+      {"create on an empty directory",
+       {},
+       Create(Http0),
+       {{"Boot0000", Var(Http0)}, {"BootOrder", Var(Numbers({0}))}}},
+      {"delete the BootNext entry",
+       M,
+       Delete(1),
+       {{"BootOrder", Var(Numbers({0, 5}))}, {"BootNext", {}}, {"Boot0001", {}}}},
+      {"delete a number only in BootOrder", M, Delete(5), {{"BootOrder", Var(Numbers({1, 0}))}}},
+      {"delete an entry not in BootOrder", M, Delete(3), {{"Boot0003", {}}}},
+      {"delete what is nowhere", M, Delete(7), {}, "Boot0007 does not exist"},
+      {"delete the last entry",
+       {{"Boot0000", M.at("Boot0000")}, {"BootOrder", Var(Numbers({0}))}},
+       Delete(0),
+       {{"Boot0000", {}}, {"BootOrder", {}}}},
+      {"order", M, Order({3, 0, 1}), {{"BootOrder", Var(Numbers({3, 0, 1}))}}},
+      {"order unchanged", M, Order({1, 0, 5}, true), {}},
+      {"order with a duplicate", M, Order({0, 0}), {}, "0000 appears more than once"},
+      {"order with a duplicate, forced",
+       M,
+       Order({0, 0}, true),
+       {{"BootOrder", Var(Numbers({0, 0}))}}},
+      {"order with a missing entry", M, Order({0, 7}), {}, "Boot0007 does not exist"},
+      {"order with a missing entry, forced",
+       M,
+       Order({0, 7}, true),
+       {{"BootOrder", Var(Numbers({0, 7}))}}},
+      {"next", M, Next(3), {{"BootNext", Var(Numbers({3}))}}},
+      {"next to a missing entry", M, Next(7), {}, "Boot0007 does not exist"},
+      {"next cleared", M, Next(std::nullopt), {{"BootNext", {}}}},
+      {"next cleared when there is none", {}, Next(std::nullopt), {}},
+      {"timeout keeps the variable's attributes",
+       M,
+       Timeout(10),
+       {{"Timeout", Var(Numbers({10}), 3)}}},
+      {"timeout new", {}, Timeout(0), {{"Timeout", Var(Numbers({0}))}}},
+      {"timeout cleared", M, Timeout(std::nullopt), {{"Timeout", {}}}},
+      {"activate",
+       M,
+       Active(3, true),
+       {{"Boot0003", Var(Option(1, u"Windows Boot Manager", {Windows}, WindowsOptionalData()))}}},
+      {"deactivate", M, Active(0, false), {{"Boot0000", Var(Option(0, u"debian", {Shim}))}}},
+      {"activate an active entry", M, Active(0, true), {}},
+      {"activate a missing entry", M, Active(5, true), {}, "Boot0005 does not exist"},
+      {"set-path keeps the rest",
+       M,
+       SetPath(3, PathList({Usb, Shim})),
+       {{"Boot0003", Var(Option(0, u"Windows Boot Manager", {Usb, Shim}, WindowsOptionalData()))}}},
+      {"set-path of a missing entry",
+       M,
+       SetPath(2, PathList({Usb})),
+       {},
+       "Boot0002 does not exist"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directory(Dir);
+    Write(C.Before);
+    devpath::EfivarfsDirectory Files(Dir.string());
+
+    // The dry run: the same changes, printed, and the directory untouched.
+    ChangeList Changes;
+    std::string Error;
+    bool Planned = C.Run(Files, &Changes, &Error);
+    std::ostringstream Printed;
+    devpath::PrintChanges(Changes, Printed);
+    EXPECT_EQ(Read(), AsFiles(C.Before));
+    if (C.Error != nullptr) {
+      EXPECT_FALSE(Planned);
+      EXPECT_NE(Error.find(C.Error), std::string::npos) << Error;
+      continue;
+    }
+    ASSERT_TRUE(Planned) << Error;
+    EXPECT_EQ(Changes.size(), C.Changed.size());
+    for (const auto &Change : Changes)
+      EXPECT_NE(Printed.str().find(devpath::GlobalVariableFile(Change.Variable)), std::string::npos)
+          << Printed.str();
+
+    EXPECT_TRUE(Apply(Files, C.Run, &Error)) << Error;
+    EXPECT_EQ(Read(), AsFiles(With(C.Before, C.Changed)));
+  }
+}
+
+TEST_F(BootChanges, DryRunShowsHexAndDecoded) {
+  Write({{"Boot0000", Var(Option(1, u"debian", {Shim}))}, {"BootOrder", Var(Numbers({0}))}});
+  devpath::EfivarfsDirectory Files(Dir.string());
+  ChangeList Changes;
+  std::string Error;
+  std::uint16_t Number = 0;
+  Bytes Data = Option(1, u"USB", {Usb});
+  ASSERT_TRUE(devpath::PlanCreate(Files, {Data, devpath::OrderPlace::Last, 0, true}, &Changes,
+                                  &Number, &Error))
+      << Error;
+  EXPECT_EQ(Number, 1);
+  std::ostringstream Out;
+  devpath::PrintChanges(Changes, Out);
+  const std::string Guid = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
+  EXPECT_EQ(Out.str(), "would create Boot0001" + Guid + " (" + std::to_string(Data.size() + 4) +
+                           " bytes)\n"
+                           "  hex:     07000000" +
+                           tool::ToHex(Data) +
+                           "\n"
+                           "  decoded: * USB\t" +
+                           Usb +
+                           "\n"
+                           "would replace BootOrder" +
+                           Guid +
+                           " (8 bytes)\n"
+                           "  hex:     0700000000000100\n"
+                           "  decoded: 0000,0001\n"
+                           "  was:     0000\n"
+                           "would create BootNext" +
+                           Guid +
+                           " (6 bytes)\n"
+                           "  hex:     070000000100\n"
+                           "  decoded: 0001\n");
+}
+
+// Every step of a command, failed in each way, leaves every file as it was.
+TEST_F(BootChanges, FailureAtEveryStepChangesNothing) {
+  const struct {
+    const char *Name;
+    Command Run;
+  } Commands[] = {
+      {"create", Create(Option(1, u"HTTP", {Http}), devpath::OrderPlace::First, 0, true)},
+      {"set-path", SetPath(3, PathList({Usb}))},
+      {"delete", Delete(1)},
+      {"order", Order({3, 1, 0})},
+  };
+  const struct {
+    Fault Kind;
+    const char *Message;
+  } Faults[] = {
+      {Fault::WriteFails, "Input/output error"},
+      {Fault::DiskFull, "No space left on device"},
+      {Fault::ReadBackDiffers, "differs from what was written"},
+      {Fault::ReadFails, "Input/output error"},
+      {Fault::ReadOnly, "Read-only file system"},
+  };
+  const Variables M = Machine();
+  for (const auto &C : Commands) {
+    // A clean run, counting its steps.
+    Write(M);
+    devpath::EfivarfsDirectory Real(Dir.string());
+    FaultyFiles Counter(Real, Fault::None, -1);
+    std::string Error;
+    ASSERT_TRUE(Apply(Counter, C.Run, &Error)) << C.Name << ": " << Error;
+    for (const auto &F : Faults) {
+      int Steps = F.Kind == Fault::ReadFails         ? Counter.Reads
+                  : F.Kind == Fault::ReadBackDiffers ? Counter.ReadBacks
+                  : F.Kind == Fault::DiskFull        ? Counter.Writes
+                  : F.Kind == Fault::ReadOnly        ? 1
+                                                     : Counter.Changes;
+      for (int At = 0; At < Steps; ++At) {
+        SCOPED_TRACE(std::string(C.Name) + ", " + F.Message + ", step " + std::to_string(At));
+        std::filesystem::remove_all(Dir);
+        std::filesystem::create_directory(Dir);
+        Write(M);
+        FaultyFiles Files(Real, F.Kind, At);
+        Error.clear();
+        EXPECT_FALSE(Apply(Files, C.Run, &Error));
+        EXPECT_NE(Error.find(F.Message), std::string::npos) << Error;
+        EXPECT_EQ(Error.find("could not undo"), std::string::npos) << Error;
+        EXPECT_EQ(Read(), AsFiles(M));
+      }
+    }
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directory(Dir);
+  }
+}
+
+// A file system that turns read-only after the first write: the undo fails
+// too, and the error says what is left.
+TEST_F(BootChanges, FailedUndoIsReported) {
+  struct ReadOnlyAfterOneWrite : FaultyFiles {
+    using FaultyFiles::FaultyFiles;
+    bool Write(const std::string &Name, const Bytes &In, FileError *Error) override {
+      if (Done++ > 0) {
+        Error->Errno = EROFS;
+        Error->Text = std::strerror(EROFS);
+        return false;
+      }
+      return FaultyFiles::Write(Name, In, Error);
+    }
+    bool Remove(const std::string &, FileError *Error) override {
+      Error->Errno = EROFS;
+      Error->Text = std::strerror(EROFS);
+      return false;
+    }
+    int Done = 0;
+  };
+  Write(Machine());
+  devpath::EfivarfsDirectory Real(Dir.string());
+  ReadOnlyAfterOneWrite Files(Real, Fault::None, -1);
+  std::string Error;
+  EXPECT_FALSE(Apply(Files, Create(Option(1, u"HTTP", {Http})), &Error));
+  EXPECT_NE(Error.find("Read-only file system; could not undo Boot0002: "), std::string::npos)
+      << Error;
+}
+
+} // namespace

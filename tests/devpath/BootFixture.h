@@ -1,0 +1,95 @@
+// Efivarfs-style temporary directories for the boot-entry tests: writing a
+// set of variables, reading every file back, and load options from text.
+#pragma once
+
+#include "host/FirmwareSimulator.h"
+#include "tools/common/TextCodec.h"
+#include "tools/devpath/LoadOptionEncoder.h"
+#include "tools/devpath/PathConversion.h"
+#include "tools/devpath/boot/VariableNames.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace devpath_test {
+
+using Bytes = std::vector<std::uint8_t>;
+// Variable name (global GUID) to the file's bytes: attributes, then data.
+using Variables = std::map<std::string, Bytes>;
+// File name to bytes: everything a directory holds.
+using DirectoryBytes = std::map<std::string, Bytes>;
+
+inline Bytes Var(const Bytes &Data, std::uint32_t Attributes = 7) {
+  return devpath::EfivarfsBytes(Attributes, Data);
+}
+
+class BootDirectory : public testing::Test {
+protected:
+  void SetUp() override {
+    std::string Template = (std::filesystem::temp_directory_path() / "bootvars-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+    Dir = Template;
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+
+  void Write(const Variables &Vars) {
+    for (const auto &[Name, File] : Vars) {
+      std::ofstream Out(Dir / devpath::GlobalVariableFile(Name), std::ios::binary);
+      Out.write(reinterpret_cast<const char *>(File.data()),
+                static_cast<std::streamsize>(File.size()));
+    }
+  }
+
+  DirectoryBytes Read() const {
+    DirectoryBytes All;
+    for (const auto &Entry : std::filesystem::directory_iterator(Dir)) {
+      std::ifstream In(Entry.path(), std::ios::binary);
+      All[Entry.path().filename().string()] =
+          Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    return All;
+  }
+
+  static DirectoryBytes AsFiles(const Variables &Vars) {
+    DirectoryBytes All;
+    for (const auto &[Name, File] : Vars)
+      All[devpath::GlobalVariableFile(Name)] = File;
+    return All;
+  }
+
+  // The FilePathList of one or more device path texts.
+  static Bytes PathList(const std::vector<std::string> &Texts) {
+    Bytes List;
+    for (const auto &Text : Texts) {
+      std::string Error;
+      auto Ucs2 = tool::Utf8ToUcs2(Text, &Error);
+      EXPECT_TRUE(Ucs2) << Error;
+      devpath::FromTextResult R = devpath::TextToBytes(Ucs2.value_or(u""), devpath::Scope::Path);
+      EXPECT_TRUE(R.Bytes) << Text << ": " << R.Error;
+      if (R.Bytes)
+        List.insert(List.end(), R.Bytes->begin(), R.Bytes->end());
+    }
+    return List;
+  }
+
+  static Bytes Option(std::uint32_t Attributes, const std::u16string &Description,
+                      const std::vector<std::string> &Paths, const Bytes &Optional = {}) {
+    std::string Error;
+    auto Encoded =
+        devpath::EncodeLoadOption(Attributes, Description, PathList(Paths), Optional, &Error);
+    EXPECT_TRUE(Encoded) << Error;
+    return Encoded.value_or(Bytes{});
+  }
+
+  sim::Firmware Firmware; // the pool the path library allocates from
+  std::filesystem::path Dir;
+};
+
+} // namespace devpath_test

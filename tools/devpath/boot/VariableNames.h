@@ -1,0 +1,49 @@
+// Names and small values of the UEFI global variables that describe load
+// options: Boot####, Driver####, SysPrep####, PlatformRecovery####, their
+// Order lists, BootNext, BootCurrent and Timeout.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devpath {
+
+// NON_VOLATILE | BOOTSERVICE_ACCESS | RUNTIME_ACCESS: what a new load option
+// variable, BootOrder, BootNext or Timeout is written with.
+inline constexpr std::uint32_t BootVariableAttributes = 0x00000007;
+
+// "Boot0003-8be4df61-...": the efivarfs file of a global variable.
+std::string GlobalVariableFile(const std::string &Variable);
+
+// The variable name of a global variable file, when the file is one.
+std::optional<std::string> GlobalVariableOf(const std::string &File);
+
+// Kind followed by four hex digits: "Boot" and 3 give "Boot0003".
+std::string OptionVariable(const std::string &Kind, std::uint16_t Number);
+
+// The number of Kind#### with four upper-case hex digits, as the UEFI
+// standard names load options; anything else (lower case, other lengths) is
+// not one.
+std::optional<std::uint16_t> OptionNumber(const std::string &Kind, const std::string &Variable);
+
+// A number as four upper-case hex digits.
+std::string NumberText(std::uint16_t Number);
+
+// A number typed by a user: one to four hex digits, either case.
+std::optional<std::uint16_t> ParseNumber(const std::string &Text);
+
+// UINT16 arrays (BootOrder) to and from their little-endian bytes; a last
+// odd byte is ignored.
+std::vector<std::uint16_t> DecodeNumbers(const std::uint8_t *Bytes, std::size_t Count);
+std::vector<std::uint8_t> EncodeNumbers(const std::vector<std::uint16_t> &Numbers);
+
+// "0001,0003,0000".
+std::string NumbersText(const std::vector<std::uint16_t> &Numbers);
+
+// The 4 attribute bytes then Data: an efivarfs file's contents.
+std::vector<std::uint8_t> EfivarfsBytes(std::uint32_t Attributes,
+                                        const std::vector<std::uint8_t> &Data);
+
+} // namespace devpath

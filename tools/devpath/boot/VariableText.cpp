@@ -1,0 +1,67 @@
+#include "tools/devpath/boot/VariableText.h"
+
+#include "base/ByteOrder.h"
+#include "tools/common/HexText.h"
+#include "tools/common/TextCodec.h"
+#include "tools/devpath/LoadOption.h"
+#include "tools/devpath/LoadOptionAttributes.h"
+#include "tools/devpath/boot/VariableNames.h"
+
+namespace devpath {
+
+namespace {
+
+const char *const OptionKinds[] = {"Boot", "Driver", "SysPrep", "PlatformRecovery"};
+const char *const OrderVariables[] = {"BootOrder", "DriverOrder", "SysPrepOrder"};
+const char *const NumberVariables[] = {"BootNext", "BootCurrent"};
+
+template <std::size_t N>
+bool OneOf(const std::string &Name, const char *const (&Names)[N]) {
+  for (const char *Candidate : Names)
+    if (Name == Candidate)
+      return true;
+  return false;
+}
+
+bool IsOptionVariable(const std::string &Name) {
+  for (const char *Kind : OptionKinds)
+    if (OptionNumber(Kind, Name))
+      return true;
+  return false;
+}
+
+std::string OptionText(const std::vector<std::uint8_t> &Data) {
+  std::string Error;
+  auto Option = DecodeLoadOption(Data, &Error);
+  if (!Option)
+    return "(not a load option: " + Error + ")";
+  std::string Text = (Option->Attributes & LOAD_OPTION_ACTIVE ? "* " : "  ") +
+                     tool::EscapeControls(Option->Description);
+  for (const auto &Path : Option->Paths)
+    Text += "\t" + tool::EscapeControls(Path.Text);
+  if (!Option->OptionalData.empty())
+    Text += "\t+" + std::to_string(Option->OptionalData.size()) + " bytes of optional data " +
+            tool::ToHex(Option->OptionalData);
+  return Text;
+}
+
+} // namespace
+
+std::string DescribeVariable(const std::string &Variable, const std::vector<std::uint8_t> &Data) {
+  if (IsOptionVariable(Variable))
+    return OptionText(Data);
+  bool Number = OneOf(Variable, NumberVariables);
+  if (Number || Variable == "Timeout") {
+    if (Data.size() != 2)
+      return "(" + std::to_string(Data.size()) + " bytes, not a 2-byte number)";
+    std::uint16_t Value = ReadUnaligned16(Data.data());
+    return Number ? NumberText(Value) : std::to_string(Value) + " seconds";
+  }
+  if (OneOf(Variable, OrderVariables)) {
+    std::string Text = NumbersText(DecodeNumbers(Data.data(), Data.size()));
+    return Data.size() % 2 ? Text + " (and an odd last byte)" : Text;
+  }
+  return tool::ToHex(Data);
+}
+
+} // namespace devpath
