@@ -23,6 +23,8 @@ std::vector<Command> AddToTextCommands(CLI::App &App);   // to-text, node-to-tex
 std::vector<Command> AddFromTextCommands(CLI::App &App); // from-text, node-from-text
 Command AddLoadOptionCommand(CLI::App &App);
 Command AddBootEntriesCommand(CLI::App &App);
+Command AddMakeLoadOptionCommand(CLI::App &App);
+Command AddBootCommand(CLI::App &App); // boot create, delete, order, ...
 
 // The input of a conversion: the argument when one was given, else all of
 // standard input (bounded). Empty input, after white space is taken off its

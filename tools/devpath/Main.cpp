@@ -14,6 +14,8 @@ int main(int Argc, char **Argv) {
       Commands.push_back(std::move(C));
     Commands.push_back(AddLoadOptionCommand(App));
     Commands.push_back(AddBootEntriesCommand(App));
+    Commands.push_back(AddMakeLoadOptionCommand(App));
+    Commands.push_back(AddBootCommand(App));
     for (Command &C : Commands)
       C.Sub->footer(tool::ExitStatusHelp);
 

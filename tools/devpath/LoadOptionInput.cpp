@@ -1,0 +1,90 @@
+#include "tools/devpath/LoadOptionInput.h"
+
+#include "base/ByteOrder.h"
+#include "tools/common/HexText.h"
+#include "tools/common/TextCodec.h"
+#include "tools/devpath/LoadOptionAttributes.h"
+#include "tools/devpath/LoadOptionEncoder.h"
+#include "tools/devpath/PathConversion.h"
+
+namespace devpath {
+
+void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths) {
+  Sub->add_option("--path", Paths,
+                  "device path text; give it again for more paths in the FilePathList")
+      ->required()
+      ->allow_extra_args(false);
+}
+
+void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag) {
+  Sub->add_option(DescriptionFlag, Args.Description, "the entry's description, as menus show it")
+      ->required();
+  AddPathArgs(Sub, Args.Paths);
+  CLI::Option *Hex =
+      Sub->add_option("--optional-data", Args.OptionalHex, "optional data as hex bytes");
+  Sub->add_option("--optional-data-text", Args.OptionalText,
+                  "optional data as a UCS-2 string with its terminating NUL (the arguments a "
+                  "loader such as shim or a kernel reads)")
+      ->excludes(Hex);
+  Sub->add_flag("--inactive", Args.Inactive, "leave LOAD_OPTION_ACTIVE clear");
+  Sub->add_flag("--hidden", Args.Hidden, "set LOAD_OPTION_HIDDEN (firmware menus skip it)");
+  Sub->add_option("--category", Args.Category, "boot (default) or app")
+      ->check(CLI::IsMember({"boot", "app"}));
+}
+
+std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,
+                                                        std::string *Error) {
+  std::vector<std::uint8_t> List;
+  for (const std::string &Text : Paths) {
+    std::string Why;
+    auto Ucs2 = tool::Utf8ToUcs2(Text, &Why);
+    if (!Ucs2) {
+      *Error = "--path " + Text + ": " + Why;
+      return std::nullopt;
+    }
+    FromTextResult R = TextToBytes(*Ucs2, Scope::Path);
+    if (!R.Bytes) {
+      *Error = "--path " + Text + ": " + R.Error;
+      return std::nullopt;
+    }
+    List.insert(List.end(), R.Bytes->begin(), R.Bytes->end());
+  }
+  return List;
+}
+
+std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,
+                                                         std::string *Error) {
+  std::string Why;
+  auto Description = tool::Utf8ToUcs2(Args.Description, &Why);
+  if (!Description) {
+    *Error = "description: " + Why;
+    return std::nullopt;
+  }
+  auto Paths = FilePathListOf(Args.Paths, Error);
+  if (!Paths)
+    return std::nullopt;
+  std::vector<std::uint8_t> Optional;
+  if (!Args.OptionalHex.empty()) {
+    auto Bytes = tool::ParseHex(Args.OptionalHex, &Why);
+    if (!Bytes) {
+      *Error = "--optional-data: " + Why;
+      return std::nullopt;
+    }
+    Optional = std::move(*Bytes);
+  } else if (!Args.OptionalText.empty()) {
+    auto Text = tool::Utf8ToUcs2(Args.OptionalText, &Why);
+    if (!Text) {
+      *Error = "--optional-data-text: " + Why;
+      return std::nullopt;
+    }
+    Optional.resize(2 * (Text->size() + 1));
+    for (std::size_t I = 0; I < Text->size(); ++I)
+      WriteUnaligned16(Optional.data() + 2 * I, (*Text)[I]);
+  }
+  std::uint32_t Attributes = (Args.Inactive ? 0 : LOAD_OPTION_ACTIVE) |
+                             (Args.Hidden ? LOAD_OPTION_HIDDEN : 0) |
+                             (Args.Category == "app" ? LOAD_OPTION_CATEGORY_APP : 0);
+  return EncodeLoadOption(Attributes, *Description, *Paths, Optional, Error);
+}
+
+} // namespace devpath

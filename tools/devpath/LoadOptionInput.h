@@ -1,0 +1,40 @@
+// A load option as the command line describes it (description, device path
+// texts, optional data, attribute flags), shared by make-load-option and
+// boot create, and the FilePathList of path texts that boot set-path takes.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devpath {
+
+struct LoadOptionArgs {
+  std::string Description;
+  std::vector<std::string> Paths;
+  std::string OptionalHex;
+  std::string OptionalText;
+  bool Inactive = false;
+  bool Hidden = false;
+  std::string Category = "boot";
+};
+
+// The options on Sub; the description under DescriptionFlag (--description
+// or --label).
+void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag);
+
+// --path options: one or more, each a whole device path text.
+void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths);
+
+// The device paths one after another, each closed by its end node.
+std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,
+                                                        std::string *Error);
+
+// The EFI_LOAD_OPTION bytes; Error says which argument is wrong.
+std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,
+                                                         std::string *Error);
+
+} // namespace devpath
