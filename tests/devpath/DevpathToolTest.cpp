@@ -222,13 +222,13 @@ TEST_F(EfivarfsFixture, BootEntriesInBootOrder) {
 
   R = Devpath("boot-entries --json --efivarfs " + Dir.string());
   ASSERT_EQ(R.Status, 0) << R.Err;
-  auto J = nlohmann::json::parse(R.Out);
+  auto J = nlohmann::json::parse(R.Out)["entries"];
   ASSERT_EQ(J.size(), 4u);
   EXPECT_EQ(J[0]["number"], "0001");
   EXPECT_EQ(J[0]["current"], true);
   EXPECT_EQ(J[1]["next"], true);
   EXPECT_EQ(J[1]["device_path"], "PciRoot(0x0)/Pci(0x2,0x0)/MAC(525400123456,0x1)");
-  EXPECT_EQ(J[3]["in_boot_order"], false);
+  EXPECT_EQ(J[3]["in_order"], false);
 }
 
 TEST_F(EfivarfsFixture, UnreadableEntryIsReportedAndListed) {

@@ -4,34 +4,21 @@
 #include "tools/common/Efivarfs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace devpath {
 
 namespace {
 
-// "Boot" followed by exactly four upper-case hex digits.
-std::optional<std::uint16_t> BootNumber(const std::string &Name) {
-  if (Name.size() != 8 || Name.compare(0, 4, "Boot") != 0)
-    return std::nullopt;
-  unsigned Value = 0;
-  for (std::size_t I = 4; I < 8; ++I) {
-    const char C = Name[I];
-    const int V = C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
-    if (V < 0)
-      return std::nullopt;
-    Value = Value * 16 + static_cast<unsigned>(V);
-  }
-  return static_cast<std::uint16_t>(Value);
-}
+using Globals = std::map<std::string, std::string>; // variable name to file path
 
 // The data of a global variable that is present, or nothing: absent, or
 // unreadable (then the reason goes to Errors).
-std::optional<std::vector<std::uint8_t>>
-ReadGlobal(const std::map<std::string, std::string> &Globals, const std::string &Name,
-           std::vector<std::string> &Errors) {
-  const auto It = Globals.find(Name);
-  if (It == Globals.end())
+std::optional<std::vector<std::uint8_t>> ReadGlobal(const Globals &Files, const std::string &Name,
+                                                    std::vector<std::string> &Errors) {
+  const auto It = Files.find(Name);
+  if (It == Files.end())
     return std::nullopt;
   tool::EfivarfsRead R = tool::ReadEfivarfsFile(It->second);
   if (!R.Variable) {
@@ -41,9 +28,9 @@ ReadGlobal(const std::map<std::string, std::string> &Globals, const std::string 
   return std::move(R.Variable->Data);
 }
 
-std::optional<std::uint16_t> ReadUint16(const std::map<std::string, std::string> &Globals,
-                                        const std::string &Name, std::vector<std::string> &Errors) {
-  const auto Data = ReadGlobal(Globals, Name, Errors);
+std::optional<std::uint16_t> ReadUint16(const Globals &Files, const std::string &Name,
+                                        std::vector<std::string> &Errors) {
+  const auto Data = ReadGlobal(Files, Name, Errors);
   if (!Data)
     return std::nullopt;
   if (Data->size() != 2) {
@@ -53,50 +40,81 @@ std::optional<std::uint16_t> ReadUint16(const std::map<std::string, std::string>
   return ReadUnaligned16(Data->data());
 }
 
+bool Known(const std::string &Name) {
+  for (const char *Variable : OptionPrefixedVariables)
+    if (Name == Variable)
+      return true;
+  return false;
+}
+
+bool Contains(const std::vector<std::uint16_t> &List, std::uint16_t N) {
+  return std::find(List.begin(), List.end(), N) != List.end();
+}
+
 } // namespace
 
-std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error) {
+std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error,
+                                           const OptionKind &Kind) {
   const auto Variables = tool::ListEfivarfs(Directory, Error);
   if (!Variables)
     return std::nullopt;
-  // Global variables by name, and the boot options among them by number.
-  std::map<std::string, std::string> Globals;
-  std::map<std::uint16_t, std::string> Files;
+  BootListing Listing;
+  Listing.Kind = &Kind;
+  // Global variables by name, and the options of this kind among them by number.
+  Globals Files;
+  std::map<std::uint16_t, std::string> Options;
+  const std::size_t PrefixLength = std::strlen(Kind.Prefix);
   for (const tool::EfivarfsEntry &V : *Variables) {
     if (!GuidEquals(V.Name.Guid, EfiGlobalVariableGuid))
       continue;
-    Globals.emplace(V.Name.Utf8Name, V.Path);
-    if (const auto Number = BootNumber(V.Name.Utf8Name))
-      Files.emplace(*Number, V.Path);
+    const std::string &Name = V.Name.Utf8Name;
+    Files.emplace(Name, V.Path);
+    if (const auto Number = OptionNumber(Kind.Prefix, Name))
+      Options.emplace(*Number, V.Path);
+    else if (Name.compare(0, PrefixLength, Kind.Prefix) == 0 && !Known(Name))
+      Listing.Warnings.push_back(Name + ": not a load option name (" + Kind.Prefix +
+                                 " and four upper-case hex digits), so firmware ignores it");
   }
 
-  BootListing Listing;
-  Listing.BootCurrent = ReadUint16(Globals, "BootCurrent", Listing.Errors);
-  Listing.BootNext = ReadUint16(Globals, "BootNext", Listing.Errors);
-  if (const auto Order = ReadGlobal(Globals, "BootOrder", Listing.Errors)) {
-    if (Order->size() % 2 != 0)
-      Listing.Errors.push_back("BootOrder: " + std::to_string(Order->size()) +
-                               " bytes, not a whole number of 2-byte entries");
-    for (std::size_t I = 0; I + 1 < Order->size(); I += 2)
-      Listing.BootOrder.push_back(ReadUnaligned16(Order->data() + I));
+  if (std::strcmp(Kind.Prefix, "Boot") == 0) {
+    Listing.BootCurrent = ReadUint16(Files, "BootCurrent", Listing.Errors);
+    Listing.BootNext = ReadUint16(Files, "BootNext", Listing.Errors);
+    Listing.Timeout = ReadUint16(Files, "Timeout", Listing.Errors);
+  }
+  if (Kind.Order != nullptr) {
+    if (const auto Order = ReadGlobal(Files, Kind.Order, Listing.Errors)) {
+      Listing.HasOrder = true;
+      if (Order->size() % 2 != 0)
+        Listing.Errors.push_back(std::string(Kind.Order) + ": " + std::to_string(Order->size()) +
+                                 " bytes, not a whole number of 2-byte entries");
+      Listing.Order = DecodeNumbers(Order->data(), Order->size());
+    }
   }
 
   std::vector<std::uint16_t> Numbers;
-  for (std::uint16_t N : Listing.BootOrder)
-    if (Files.count(N) && std::find(Numbers.begin(), Numbers.end(), N) == Numbers.end())
+  for (std::size_t I = 0; I < Listing.Order.size(); ++I) {
+    const std::uint16_t N = Listing.Order[I];
+    const std::string Name = OptionVariable(Kind.Prefix, N);
+    if (std::find(Listing.Order.begin(), Listing.Order.begin() + I, N) != Listing.Order.begin() + I)
+      Listing.Warnings.push_back(std::string(Kind.Order) + " lists " + NumberText(N) +
+                                 " more than once");
+    else if (!Options.count(N))
+      Listing.Warnings.push_back(std::string(Kind.Order) + " lists " + NumberText(N) +
+                                 ", which has no " + Name + " variable");
+    else
       Numbers.push_back(N);
-  for (const auto &[N, Path] : Files)
-    if (std::find(Numbers.begin(), Numbers.end(), N) == Numbers.end())
+  }
+  for (const auto &[N, Path] : Options)
+    if (!Contains(Numbers, N))
       Numbers.push_back(N);
 
   for (std::uint16_t N : Numbers) {
     BootEntry Entry;
     Entry.Number = N;
-    Entry.InBootOrder =
-        std::find(Listing.BootOrder.begin(), Listing.BootOrder.end(), N) != Listing.BootOrder.end();
+    Entry.InOrder = Contains(Listing.Order, N);
     Entry.Current = Listing.BootCurrent == N;
     Entry.Next = Listing.BootNext == N;
-    tool::EfivarfsRead R = tool::ReadEfivarfsFile(Files[N]);
+    tool::EfivarfsRead R = tool::ReadEfivarfsFile(Options[N]);
     if (R.Variable)
       Entry.Option = DecodeLoadOption(R.Variable->Data, &Entry.Error);
     else

@@ -1,7 +1,10 @@
-// The Boot#### entries of a Linux efivarfs directory, in BootOrder order.
+// The load options of a Linux efivarfs directory (Boot####, or Driver####,
+// SysPrep####, PlatformRecovery####) in the order their Order variable
+// gives, with the variables around them and what looks wrong.
 #pragma once
 
 #include "tools/devpath/LoadOption.h"
+#include "tools/devpath/boot/VariableNames.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +15,7 @@ namespace devpath {
 
 struct BootEntry {
   std::uint16_t Number = 0;
-  bool InBootOrder = false;
+  bool InOrder = false; // listed in the kind's Order variable
   bool Current = false;
   bool Next = false;
   std::optional<LoadOption> Option; // empty when the variable could not be read or decoded
@@ -20,15 +23,21 @@ struct BootEntry {
 };
 
 struct BootListing {
+  const OptionKind *Kind = &OptionKinds[0];
+  // Boot options only: BootCurrent, BootNext and Timeout.
   std::optional<std::uint16_t> BootCurrent;
   std::optional<std::uint16_t> BootNext;
-  std::vector<std::uint16_t> BootOrder;
-  std::vector<BootEntry> Entries;  // BootOrder first, then the others by number
-  std::vector<std::string> Errors; // BootOrder, BootCurrent or BootNext present but unusable
+  std::optional<std::uint16_t> Timeout;
+  bool HasOrder = false; // the Order variable exists
+  std::vector<std::uint16_t> Order;
+  std::vector<BootEntry> Entries;    // the Order first, then the others by number
+  std::vector<std::string> Errors;   // Order, BootCurrent, BootNext or Timeout present but unusable
+  std::vector<std::string> Warnings; // names firmware ignores, Order entries without a variable
 };
 
 // Nothing (and Error) only when the directory itself cannot be listed; an
 // entry that cannot be read is listed with its error and the listing goes on.
-std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error);
+std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error,
+                                           const OptionKind &Kind = OptionKinds[0]);
 
 } // namespace devpath

@@ -1,4 +1,6 @@
-// boot-entries: the Boot#### entries of an efivarfs directory, listed.
+// boot-entries: the load options of an efivarfs directory, listed with the
+// variables around them (BootCurrent, BootNext, Timeout, the Order) and
+// warnings about what firmware would ignore.
 #include "tools/common/Efivarfs.h"
 #include "tools/common/JsonText.h"
 #include "tools/common/ToolMain.h"
@@ -12,24 +14,50 @@ namespace devpath {
 
 namespace {
 
+// The version of the JSON shape; it changes when a key changes meaning or goes.
+constexpr int ListingSchema = 1;
+
 struct BootEntriesState {
   std::string Directory = tool::DefaultEfivarfsDirectory;
+  std::string Kind = OptionKinds[0].Name;
   bool Json = false;
 };
 
+nlohmann::json NumberOrNull(const std::optional<std::uint16_t> &N) {
+  return N ? nlohmann::json(Hex16(*N)) : nlohmann::json(nullptr);
+}
+
 std::string JsonListing(const BootListing &Listing) {
+  nlohmann::json Out;
+  Out["schema"] = ListingSchema;
+  Out["kind"] = Listing.Kind->Name;
+  if (std::string(Listing.Kind->Prefix) == "Boot") {
+    Out["BootCurrent"] = NumberOrNull(Listing.BootCurrent);
+    Out["BootNext"] = NumberOrNull(Listing.BootNext);
+    Out["Timeout"] = Listing.Timeout ? nlohmann::json(*Listing.Timeout) : nlohmann::json(nullptr);
+  }
+  if (Listing.Kind->Order != nullptr) {
+    nlohmann::json Order = nlohmann::json::array();
+    for (std::uint16_t N : Listing.Order)
+      Order.push_back(Hex16(N));
+    Out[Listing.Kind->Order] = Listing.HasOrder ? Order : nlohmann::json(nullptr);
+  }
   nlohmann::json Entries = nlohmann::json::array();
   for (const auto &E : Listing.Entries) {
     nlohmann::json J = E.Option ? LoadOptionJson(*E.Option) : nlohmann::json::object();
+    J["variable"] = Listing.Kind->Prefix + Hex16(E.Number);
     J["number"] = Hex16(E.Number);
-    J["in_boot_order"] = E.InBootOrder;
+    J["in_order"] = E.InOrder;
     J["current"] = E.Current;
     J["next"] = E.Next;
     if (!E.Option)
       J["error"] = E.Error;
     Entries.push_back(J);
   }
-  return tool::JsonText(Entries);
+  Out["entries"] = Entries;
+  Out["warnings"] = Listing.Warnings;
+  Out["errors"] = Listing.Errors;
+  return tool::JsonText(Out);
 }
 
 std::string TextListing(const BootListing &Listing) {
@@ -38,37 +66,51 @@ std::string TextListing(const BootListing &Listing) {
     Out += "BootCurrent: " + Hex16(*Listing.BootCurrent) + "\n";
   if (Listing.BootNext)
     Out += "BootNext: " + Hex16(*Listing.BootNext) + "\n";
-  std::string Order;
-  for (std::uint16_t N : Listing.BootOrder)
-    Order += (Order.empty() ? "" : ",") + Hex16(N);
-  Out += "BootOrder: " + Order + "\n";
+  if (Listing.Timeout)
+    Out += "Timeout: " + std::to_string(*Listing.Timeout) + " seconds\n";
+  if (Listing.Kind->Order != nullptr) {
+    std::string Order;
+    for (std::uint16_t N : Listing.Order)
+      Order += (Order.empty() ? "" : ",") + Hex16(N);
+    Out += std::string(Listing.Kind->Order) + ": " + (Listing.HasOrder ? Order : "(none)") + "\n";
+  }
+  const std::string NotInOrder =
+      Listing.Kind->Order ? std::string(" [not in ") + Listing.Kind->Order + "]" : "";
   for (const auto &E : Listing.Entries) {
+    const std::string Name = Listing.Kind->Prefix + Hex16(E.Number);
     const std::string Marks = std::string(E.Current ? " [current]" : "") +
-                              (E.Next ? " [next]" : "") +
-                              (E.InBootOrder ? "" : " [not in BootOrder]");
+                              (E.Next ? " [next]" : "") + (E.InOrder ? "" : NotInOrder);
     if (!E.Option) {
-      Out += "Boot" + Hex16(E.Number) + "  <unreadable: " + E.Error + ">" + Marks + "\n";
+      Out += Name + "  <unreadable: " + E.Error + ">" + Marks + "\n";
       continue;
     }
     const bool Active = E.Option->Attributes & 1;
-    Out += "Boot" + Hex16(E.Number) + (Active ? "* " : "  ") + LoadOptionLine(*E.Option) + Marks +
-           "\n";
+    Out += Name + (Active ? "* " : "  ") + LoadOptionLine(*E.Option) + Marks + "\n";
+    const std::string Optional = OptionalDataLine(*E.Option);
+    if (!Optional.empty())
+      Out += "    optional data: " + Optional + "\n";
   }
   return Out;
 }
 
 int Run(const BootEntriesState &S) {
+  const OptionKind *Kind = &OptionKinds[0];
+  for (const OptionKind &K : OptionKinds)
+    if (S.Kind == K.Name)
+      Kind = &K;
   std::string Error;
-  const auto Listing = ListBootEntries(S.Directory, &Error);
+  const auto Listing = ListBootEntries(S.Directory, &Error, *Kind);
   if (!Listing)
     return tool::Fail(Tool, Error);
   // Every problem is reported, and the listing still shows all it could read.
   int Status = tool::ExitSuccess;
+  for (const std::string &W : Listing->Warnings)
+    tool::Warn(Tool, W);
   for (const std::string &E : Listing->Errors)
     Status = tool::Fail(Tool, E);
   for (const auto &E : Listing->Entries)
     if (!E.Option)
-      Status = tool::Fail(Tool, "Boot" + Hex16(E.Number) + ": " + E.Error);
+      Status = tool::Fail(Tool, Kind->Prefix + Hex16(E.Number) + ": " + E.Error);
   return tool::Finish(Tool, S.Json ? JsonListing(*Listing) : TextListing(*Listing), Status);
 }
 
@@ -76,9 +118,16 @@ int Run(const BootEntriesState &S) {
 
 Command AddBootEntriesCommand(CLI::App &App) {
   auto S = std::make_shared<BootEntriesState>();
-  CLI::App *Sub = App.add_subcommand("boot-entries", "list Boot#### entries in BootOrder order");
+  CLI::App *Sub = App.add_subcommand("boot-entries",
+                                     "list the load options (Boot#### by default) in their Order");
   Sub->add_option("--efivarfs", S->Directory, "efivarfs directory")->capture_default_str();
-  Sub->add_flag("--json", S->Json, "a JSON array, one object per entry");
+  std::vector<std::string> Kinds;
+  for (const OptionKind &K : OptionKinds)
+    Kinds.push_back(K.Name);
+  Sub->add_option("--kind", S->Kind, "boot, driver, sysprep or platform-recovery")
+      ->check(CLI::IsMember(Kinds))
+      ->capture_default_str();
+  Sub->add_flag("--json", S->Json, "one JSON object (schema 1): the variables and the entries");
   return {Sub, [S] { return Run(*S); }};
 }
 

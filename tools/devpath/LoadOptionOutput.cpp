@@ -2,6 +2,7 @@
 
 #include "tools/common/HexText.h"
 #include "tools/common/TextCodec.h"
+#include "tools/devpath/OptionalDataText.h"
 
 #include <cstdio>
 
@@ -29,14 +30,31 @@ std::string LoadOptionText(const LoadOption &Option) {
 }
 
 std::string LoadOptionLine(const LoadOption &Option) {
-  std::string Paths;
-  // Appended in steps: "literal" + temporary trips GCC 12's -Wrestrict at -O3.
-  for (std::size_t I = 0; I < Option.Paths.size(); ++I) {
-    if (I != 0)
-      Paths += ' ';
-    Paths += tool::EscapeControls(Option.Paths[I].Text);
+  // A tab cannot occur in an escaped path text, so it parts the paths
+  // unambiguously (a space can be in a file name).
+  std::string Line = tool::EscapeControls(Option.Description);
+  for (const auto &Path : Option.Paths)
+    Line += "\t" + tool::EscapeControls(Path.Text);
+  return Line;
+}
+
+std::string OptionalDataLine(const LoadOption &Option) {
+  const OptionalDataView View = ViewOptionalData(Option.OptionalData);
+  const std::string Size = std::to_string(Option.OptionalData.size()) + " bytes";
+  switch (View.Is) {
+  case OptionalDataView::Encoding::None:
+    return "";
+  case OptionalDataView::Encoding::Ucs2:
+    return "UCS-2 \"" + tool::EscapeControls(View.Text) + "\"";
+  case OptionalDataView::Encoding::Ascii:
+    return "ASCII \"" + tool::EscapeControls(View.Text) + "\"";
+  case OptionalDataView::Encoding::Binary:
+    break;
   }
-  return tool::EscapeControls(Option.Description) + "\t" + Paths;
+  std::string Line = Size + " " + tool::ToHex(Option.OptionalData);
+  for (std::size_t I = 0; I < View.Strings.size(); ++I)
+    Line += (I ? ", \"" : "; strings \"") + View.Strings[I] + "\"";
+  return Line;
 }
 
 nlohmann::json LoadOptionJson(const LoadOption &Option) {
@@ -51,6 +69,12 @@ nlohmann::json LoadOptionJson(const LoadOption &Option) {
   J["device_paths"] = Paths;
   J["device_path_hex"] = tool::ToHex(Option.FilePathList);
   J["optional_data_hex"] = tool::ToHex(Option.OptionalData);
+  const OptionalDataView View = ViewOptionalData(Option.OptionalData);
+  J["optional_data_encoding"] = EncodingName(View.Is);
+  if (View.Is == OptionalDataView::Encoding::Ucs2 || View.Is == OptionalDataView::Encoding::Ascii)
+    J["optional_data_text"] = View.Text;
+  if (View.Is == OptionalDataView::Encoding::Binary)
+    J["optional_data_strings"] = View.Strings;
   return J;
 }
 

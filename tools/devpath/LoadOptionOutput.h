@@ -15,8 +15,11 @@ namespace devpath {
 std::string Hex16(std::uint16_t N); // four upper-case digits, as in Boot####
 
 std::string LoadOptionText(const LoadOption &Option);
-// Description and paths on one line, for a listing.
+// Description and paths on one line, for a listing, parted by tabs.
 std::string LoadOptionLine(const LoadOption &Option);
+// The optional data for a listing: UCS-2 "..." or ASCII "..." when it is
+// text, else its size, hex and the strings in it; empty when there is none.
+std::string OptionalDataLine(const LoadOption &Option);
 nlohmann::json LoadOptionJson(const LoadOption &Option);
 
 } // namespace devpath

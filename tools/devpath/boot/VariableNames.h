@@ -10,6 +10,26 @@
 
 namespace devpath {
 
+// A family of load options: its variables Prefix#### and the variable that
+// orders them (PlatformRecovery#### has none: firmware tries them by number).
+struct OptionKind {
+  const char *Name;   // as --kind names it
+  const char *Prefix; // "Boot"
+  const char *Order;  // "BootOrder", or nullptr
+};
+
+inline constexpr OptionKind OptionKinds[] = {
+    {"boot", "Boot", "BootOrder"},
+    {"driver", "Driver", "DriverOrder"},
+    {"sysprep", "SysPrep", "SysPrepOrder"},
+    {"platform-recovery", "PlatformRecovery", nullptr},
+};
+
+// Global variables that start with a kind's prefix without being one of its
+// options.
+inline constexpr const char *OptionPrefixedVariables[] = {
+    "BootOrder", "BootNext", "BootCurrent", "BootOptionSupport", "DriverOrder", "SysPrepOrder"};
+
 // NON_VOLATILE | BOOTSERVICE_ACCESS | RUNTIME_ACCESS: what a new load option
 // variable, BootOrder, BootNext or Timeout is written with.
 inline constexpr std::uint32_t BootVariableAttributes = 0x00000007;

@@ -11,21 +11,16 @@ namespace devpath {
 
 namespace {
 
-const char *const OptionKinds[] = {"Boot", "Driver", "SysPrep", "PlatformRecovery"};
-const char *const OrderVariables[] = {"BootOrder", "DriverOrder", "SysPrepOrder"};
-const char *const NumberVariables[] = {"BootNext", "BootCurrent"};
-
-template <std::size_t N>
-bool OneOf(const std::string &Name, const char *const (&Names)[N]) {
-  for (const char *Candidate : Names)
-    if (Name == Candidate)
+bool IsOptionVariable(const std::string &Name) {
+  for (const OptionKind &Kind : OptionKinds)
+    if (OptionNumber(Kind.Prefix, Name))
       return true;
   return false;
 }
 
-bool IsOptionVariable(const std::string &Name) {
-  for (const char *Kind : OptionKinds)
-    if (OptionNumber(Kind, Name))
+bool IsOrderVariable(const std::string &Name) {
+  for (const OptionKind &Kind : OptionKinds)
+    if (Kind.Order != nullptr && Name == Kind.Order)
       return true;
   return false;
 }
@@ -50,14 +45,14 @@ std::string OptionText(const std::vector<std::uint8_t> &Data) {
 std::string DescribeVariable(const std::string &Variable, const std::vector<std::uint8_t> &Data) {
   if (IsOptionVariable(Variable))
     return OptionText(Data);
-  bool Number = OneOf(Variable, NumberVariables);
+  bool Number = Variable == "BootNext" || Variable == "BootCurrent";
   if (Number || Variable == "Timeout") {
     if (Data.size() != 2)
       return "(" + std::to_string(Data.size()) + " bytes, not a 2-byte number)";
     std::uint16_t Value = ReadUnaligned16(Data.data());
     return Number ? NumberText(Value) : std::to_string(Value) + " seconds";
   }
-  if (OneOf(Variable, OrderVariables)) {
+  if (IsOrderVariable(Variable)) {
     std::string Text = NumbersText(DecodeNumbers(Data.data(), Data.size()));
     return Data.size() % 2 ? Text + " (and an odd last byte)" : Text;
   }
