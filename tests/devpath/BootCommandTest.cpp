@@ -1,0 +1,210 @@
+// make-load-option and the boot subcommands as a user runs them: the bytes
+// they write, --dry-run leaving the directory as it was, and their errors.
+#include "tests/devpath/BootCliFixture.h"
+#include "tests/devpath/TypicalEntries.h"
+#include "tools/common/HexText.h"
+
+namespace {
+
+using namespace devpath_test;
+
+Bytes Numbers(std::initializer_list<std::uint16_t> List) {
+  return devpath::EncodeNumbers(List);
+}
+
+const auto &T = TypicalEntries();
+
+class BootCommands : public BootCli {};
+
+TEST_F(BootCommands, MakeLoadOption) {
+  const std::string Shim = T[0].Path;
+  const std::string Usb = T[3].Path;
+  const Bytes Quiet = {'q', 0, 'u', 0, 'i', 0, 'e', 0, 't', 0, 0, 0};
+  struct Case {
+    const char *Name;
+    std::vector<std::string> Args;
+    Bytes Expected; // standard output, as hex; with Status 0
+    int Status = 0;
+    const char *Message = "";
+  } Cases[] = {
+      {"one path", {"--description", "debian", "--path", Shim}, Option(1, u"debian", {Shim})},
+      {"attribute bytes first",
+       {"--description", "debian", "--path", Shim, "--with-attributes"},
+       Var(Option(1, u"debian", {Shim}))},
+      {"two paths, attribute flags",
+       {"--description", "x", "--path", Shim, "--path", Usb, "--inactive", "--hidden", "--category",
+        "app"},
+       Option(0x108, u"x", {Shim, Usb})},
+      {"optional data as hex",
+       {"--description", "x", "--path", Usb, "--optional-data", "01 02"},
+       Option(1, u"x", {Usb}, {1, 2})},
+      {"optional data as text",
+       {"--description", "x", "--path", Usb, "--optional-data-text", "quiet"},
+       Option(1, u"x", {Usb}, Quiet)},
+      {"unknown node",
+       {"--description", "x", "--path", "PciRoot(0x0)/Bogus(1)"},
+       {},
+       1,
+       "--path PciRoot(0x0)/Bogus(1): unknown node keyword at character 14"},
+      {"bad hex",
+       {"--description", "x", "--path", Usb, "--optional-data", "0g"},
+       {},
+       1,
+       "--optional-data: not a hex digit"},
+      {"description not UTF-8", {"--description", "\xff", "--path", Usb}, {}, 1, "description: "},
+      {"both kinds of optional data",
+       {"--description", "x", "--path", Usb, "--optional-data", "01", "--optional-data-text", "a"},
+       {},
+       2,
+       "excludes"},
+      {"no path", {"--description", "x"}, {}, 2, "--path is required"},
+      {"unknown category", {"--description", "x", "--path", Usb, "--category", "os"}, {}, 2, ""},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<std::string> Args = {"make-load-option"};
+    Args.insert(Args.end(), C.Args.begin(), C.Args.end());
+    toolrun::Run R = Devpath(Args);
+    EXPECT_EQ(R.Exit, C.Status) << R.Err;
+    EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
+    if (C.Status == 0)
+      EXPECT_EQ(R.Out, tool::ToHex(C.Expected) + "\n");
+    else
+      EXPECT_EQ(R.Out, "");
+  }
+
+  // Raw bytes into a file, and no file when it cannot be written.
+  toolrun::Run R = Devpath({"make-load-option", "--description", "debian", "--path", Shim, "--out",
+                            (Dir / "option.bin").string()});
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(Read(), (DirectoryBytes{{"option.bin", Option(1, u"debian", {Shim})}}));
+  R = Devpath({"make-load-option", "--description", "debian", "--path", Shim, "--out",
+               (Dir / "none" / "option.bin").string()});
+  EXPECT_EQ(R.Exit, 1);
+  EXPECT_NE(R.Err.find("devpath: "), std::string::npos) << R.Err;
+}
+
+// The five typical entries created, reordered, changed and deleted; each
+// step first as a dry run that leaves every byte as it was.
+TEST_F(BootCommands, EntryLifecycle) {
+  Variables Expected;
+  std::vector<std::uint16_t> Order;
+  struct Step {
+    std::string Name;
+    std::vector<std::string> Args;
+    std::function<void()> Changes; // what the step does to Expected
+  };
+  std::vector<Step> Steps;
+  for (std::size_t I = 0; I < T.size(); ++I) {
+    std::vector<std::string> Args = {"boot",   "create",  "--label", T[I].Description,
+                                     "--path", T[I].Path, "--last"};
+    if (!T[I].OptionalData.empty()) {
+      Args.push_back("--optional-data");
+      Args.push_back(tool::ToHex(T[I].OptionalData));
+    }
+    Steps.push_back({std::string("create ") + T[I].Name, Args, [&, I] {
+                       std::string Error;
+                       auto Label = tool::Utf8ToUcs2(T[I].Description, &Error);
+                       Expected[devpath::OptionVariable("Boot", static_cast<std::uint16_t>(I))] =
+                           Var(Option(1, *Label, {T[I].Path}, T[I].OptionalData));
+                       Expected["BootOrder"] = Var(devpath::EncodeNumbers(Order = [&] {
+                         auto O = Order;
+                         O.push_back(static_cast<std::uint16_t>(I));
+                         return O;
+                       }()));
+                     }});
+  }
+  const Bytes Windows = Option(1, u"Windows Boot Manager", {T[4].Path}, T[4].OptionalData);
+  Steps.push_back({"order", {"boot", "order", "4,0,2,1,3"}, [&] {
+                     Expected["BootOrder"] = Var(Numbers({4, 0, 2, 1, 3}));
+                   }});
+  Steps.push_back(
+      {"set-path", {"boot", "set-path", "0004", "--path", T[3].Path, "--path", T[0].Path}, [&] {
+         Expected["Boot0004"] =
+             Var(Option(1, u"Windows Boot Manager", {T[3].Path, T[0].Path}, T[4].OptionalData));
+       }});
+  Steps.push_back({"deactivate", {"boot", "deactivate", "3"}, [&] {
+                     Expected["Boot0003"] = Var(Option(0, u"USB stick", {T[3].Path}));
+                   }});
+  Steps.push_back(
+      {"next", {"boot", "next", "0002"}, [&] { Expected["BootNext"] = Var(Numbers({2})); }});
+  Steps.push_back(
+      {"timeout", {"boot", "timeout", "3"}, [&] { Expected["Timeout"] = Var(Numbers({3})); }});
+  Steps.push_back({"delete", {"boot", "delete", "0002"}, [&] {
+                     Expected.erase("Boot0002");
+                     Expected.erase("BootNext");
+                     Expected["BootOrder"] = Var(Numbers({4, 0, 1, 3}));
+                   }});
+  Steps.push_back({"activate", {"boot", "activate", "0003"}, [&] {
+                     Expected["Boot0003"] = Var(Option(1, u"USB stick", {T[3].Path}));
+                   }});
+  Steps.push_back(
+      {"timeout cleared", {"boot", "timeout", "--clear"}, [&] { Expected.erase("Timeout"); }});
+
+  for (const Step &S : Steps) {
+    SCOPED_TRACE(S.Name);
+    const DirectoryBytes Before = Read();
+    std::vector<std::string> Args = S.Args;
+    Args.push_back("--dry-run");
+    toolrun::Run R = OnDir(Args);
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_NE(R.Out.find("would "), std::string::npos) << R.Out;
+    EXPECT_EQ(Read(), Before);
+
+    R = OnDir(S.Args);
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    S.Changes();
+    EXPECT_EQ(Read(), AsFiles(Expected));
+    // Nothing is left to do when the same change is asked for again.
+    if (S.Name == "order" || S.Name == "next" || S.Name == "deactivate") {
+      R = OnDir(S.Args);
+      EXPECT_EQ(R.Out, "nothing to change\n");
+    }
+  }
+}
+
+TEST_F(BootCommands, RefusedRequestsChangeNothing) {
+  Write({{"Boot0000", Var(Option(1, u"debian", {T[0].Path}))}, {"BootOrder", Var(Numbers({0}))}});
+  const DirectoryBytes Before = Read();
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    const char *Message;
+  } Cases[] = {
+      {{"boot", "delete", "zz"}, 1, "not a boot entry number: zz"},
+      {{"boot", "delete", "12345"}, 1, "not a boot entry number: 12345"},
+      {{"boot", "delete", "0005"}, 1, "Boot0005 does not exist"},
+      {{"boot", "next"}, 1, "give either NNNN or --clear"},
+      {{"boot", "next", "0000", "--clear"}, 1, "give either NNNN or --clear"},
+      {{"boot", "next", "0009"}, 1, "Boot0009 does not exist (--force writes it anyway)"},
+      {{"boot", "order", "0000,0000"}, 1, "0000 appears more than once"},
+      {{"boot", "order", "0000,"}, 1, "not a boot entry number: "},
+      {{"boot", "timeout", "65536"}, 1, "not a timeout: 65536"},
+      {{"boot", "timeout", "-1"}, 1, "not a timeout"},
+      {{"boot", "create", "--path", "PciRoot(0x0)"}, 2, "--label is required"},
+      {{"boot", "create", "--label", "x", "--path", "PciRoot(0x0)", "--first", "--last"}, 2, ""},
+      {{"boot", "create", "--label", "x", "--path", "PciRoot(0x0)", "--before", "0007"},
+       1,
+       "Boot0007 is not in BootOrder"},
+      {{"boot", "set-path", "0000", "--path", "Bogus(1)"}, 1, "unknown node keyword"},
+      {{"boot"}, 2, ""},
+  };
+  for (const Case &C : Cases) {
+    std::string Line;
+    for (const std::string &A : C.Args)
+      Line += A + " ";
+    SCOPED_TRACE(Line);
+    toolrun::Run R = OnDir(C.Args);
+    EXPECT_EQ(R.Exit, C.Status) << R.Err;
+    EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Err.rfind("devpath: ", 0), 0u) << R.Err;
+    EXPECT_EQ(Read(), Before);
+  }
+  toolrun::Run R = Devpath({"boot", "timeout", "3", "--efivarfs", (Dir / "none").string()});
+  EXPECT_EQ(R.Exit, 1);
+  EXPECT_NE(R.Err.find("cannot"), std::string::npos) << R.Err;
+}
+
+} // namespace
