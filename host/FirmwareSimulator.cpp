@@ -13,6 +13,8 @@ Firmware *ActiveFirmware = nullptr;
 
 constexpr UINT32 SimulatedRevision = (2u << 16) | 70u;
 
+} // namespace
+
 UINT32 Crc32(const void *Data, std::size_t Size) {
   const auto *Bytes = static_cast<const std::uint8_t *>(Data);
   UINT32 Crc = 0xFFFFFFFFu;
@@ -23,6 +25,8 @@ UINT32 Crc32(const void *Data, std::size_t Size) {
   }
   return ~Crc;
 }
+
+namespace {
 
 template <typename Table>
 void SealHeader(Table &T, UINT64 Signature) {

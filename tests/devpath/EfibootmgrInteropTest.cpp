@@ -1,0 +1,248 @@
+// devpath and efibootmgr on the same efivarfs-style directory (efibootmgr
+// reads and writes one named by EFIVARFS_PATH): efibootmgr lists what
+// devpath boot create wrote, and devpath lists, byte for byte, what
+// efibootmgr --create wrote. A test of compatibility: the tool does not
+// need efibootmgr. Under CI=true a missing efibootmgr fails the test.
+#include "base/ByteOrder.h"
+#include "base/GuidField.h"
+#include "tests/devpath/BootCliFixture.h"
+#include "tests/devpath/TypicalEntries.h"
+#include "tools/common/GuidText.h"
+#include "tools/common/HexText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace devpath_test;
+
+const char *const Efibootmgr = "/usr/bin/efibootmgr";
+
+bool InCi() {
+  const char *Ci = std::getenv("CI");
+  return Ci != nullptr && std::string(Ci) == "true";
+}
+
+// efibootmgr -v lines: "BootOrder: 0000,0001", "Boot0000* debian\t...".
+struct EfibootmgrListing {
+  std::string Order, Next, Timeout;
+  std::vector<std::string> Entries; // "Boot0000* debian" (number, mark, description)
+};
+
+EfibootmgrListing ParseEfibootmgr(const std::string &Out) {
+  EfibootmgrListing L;
+  std::istringstream In(Out);
+  for (std::string Line; std::getline(In, Line);) {
+    auto Value = [&](const char *Key, std::string *To) {
+      if (Line.rfind(Key, 0) != 0)
+        return false;
+      *To = Line.substr(std::string(Key).size());
+      return true;
+    };
+    if (Value("BootOrder: ", &L.Order) || Value("BootNext: ", &L.Next) ||
+        Value("Timeout: ", &L.Timeout))
+      continue;
+    if (Line.rfind("Boot", 0) == 0 && Line.size() > 9 && (Line[8] == '*' || Line[8] == ' '))
+      L.Entries.push_back(Line.substr(0, Line.find('\t')));
+  }
+  return L;
+}
+
+class Interop : public BootCli {
+protected:
+  void SetUp() override {
+    BootCli::SetUp();
+    if (::access(Efibootmgr, X_OK) != 0) {
+      if (InCi())
+        FAIL() << Efibootmgr << " is missing (CI installs the efibootmgr package)";
+      GTEST_SKIP() << Efibootmgr << " is not installed";
+    }
+  }
+  void TearDown() override {
+    if (!Loop.empty())
+      toolrun::RunProgram("/usr/bin/env", {"losetup", "-d", Loop});
+    std::filesystem::remove(Image);
+    BootCli::TearDown();
+  }
+
+  toolrun::Run RunEfibootmgr(const std::vector<std::string> &Args) {
+    std::vector<std::string> Full = {"EFIVARFS_PATH=" + Dir.string() + "/", Efibootmgr};
+    Full.insert(Full.end(), Args.begin(), Args.end());
+    return toolrun::RunProgram("/usr/bin/env", Full);
+  }
+
+  // A 64 MiB disk image with a GPT holding one partition (LBA 2048, 65536
+  // sectors, GUID PartitionGuid), attached to a loop device: efibootmgr
+  // --create reads the partition table of a block device.
+  bool AttachDisk(std::string *Why) {
+    constexpr std::uint64_t Sectors = 131072, Sector = 512, EntryCount = 128, EntrySize = 128;
+    Bytes Entries(EntryCount * EntrySize);
+    const EFI_GUID Esp = *tool::ParseGuid("C12A7328-F81F-11D2-BA4B-00A0C93EC93B");
+    WriteGuid(Entries.data(), Esp);
+    WriteGuid(Entries.data() + 16, *tool::ParseGuid(PartitionGuid));
+    WriteUnaligned64(Entries.data() + 32, 2048);
+    WriteUnaligned64(Entries.data() + 40, 2048 + 65536 - 1);
+    auto Header = [&](std::uint64_t Self, std::uint64_t Other, std::uint64_t EntriesAt) {
+      Bytes H(92);
+      std::copy_n("EFI PART", 8, H.begin());
+      WriteUnaligned32(H.data() + 8, 0x00010000);
+      WriteUnaligned32(H.data() + 12, 92);
+      WriteUnaligned64(H.data() + 24, Self);
+      WriteUnaligned64(H.data() + 32, Other);
+      WriteUnaligned64(H.data() + 40, 34);
+      WriteUnaligned64(H.data() + 48, Sectors - 34);
+      WriteGuid(H.data() + 56, *tool::ParseGuid("11111111-2222-3333-4444-555555555555"));
+      WriteUnaligned64(H.data() + 72, EntriesAt);
+      WriteUnaligned32(H.data() + 80, EntryCount);
+      WriteUnaligned32(H.data() + 84, EntrySize);
+      WriteUnaligned32(H.data() + 88, sim::Crc32(Entries.data(), Entries.size()));
+      WriteUnaligned32(H.data() + 16, sim::Crc32(H.data(), H.size()));
+      return H;
+    };
+    Bytes Mbr(512);
+    Mbr[446 + 4] = 0xEE; // one protective partition over the disk
+    WriteUnaligned32(Mbr.data() + 446 + 8, 1);
+    WriteUnaligned32(Mbr.data() + 446 + 12, Sectors - 1);
+    Mbr[510] = 0x55;
+    Mbr[511] = 0xAA;
+    Image = Dir.string() + ".img";
+    {
+      std::ofstream Out(Image, std::ios::binary);
+      auto At = [&](std::uint64_t Lba, const Bytes &B) {
+        Out.seekp(static_cast<std::streamoff>(Lba * Sector));
+        Out.write(reinterpret_cast<const char *>(B.data()), static_cast<std::streamsize>(B.size()));
+      };
+      At(0, Mbr);
+      At(1, Header(1, Sectors - 1, 2));
+      At(2, Entries);
+      At(Sectors - 33, Entries);
+      At(Sectors - 1, Header(Sectors - 1, 1, Sectors - 33));
+    }
+    std::filesystem::resize_file(Image, Sectors * Sector);
+    toolrun::Run R = toolrun::RunProgram("/usr/bin/env", {"losetup", "-f", "--show", Image});
+    if (R.Exit != 0 || R.Out.empty()) {
+      *Why = "no loop device to put a GPT image on (losetup: " + R.Err + ")";
+      return false;
+    }
+    Loop = R.Out.substr(0, R.Out.find('\n'));
+    return true;
+  }
+
+  const char *PartitionGuid = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+  std::string Image, Loop;
+};
+
+// efibootmgr -v shows the five typical entries devpath wrote, with the same
+// descriptions, active marks, BootOrder, BootNext and Timeout.
+TEST_F(Interop, EfibootmgrListsWhatDevpathWrote) {
+  const auto &T = TypicalEntries();
+  std::vector<std::string> Expected;
+  for (std::size_t I = 0; I < T.size(); ++I) {
+    std::vector<std::string> Args = {"boot",           "create", "--label",
+                                     T[I].Description, "--path", T[I].Path};
+    if (!T[I].OptionalData.empty()) {
+      Args.push_back("--optional-data");
+      Args.push_back(tool::ToHex(T[I].OptionalData));
+    }
+    ASSERT_EQ(OnDir(Args).Exit, 0);
+    Expected.push_back("Boot000" + std::to_string(I) + (I == 3 ? "  " : "* ") + T[I].Description);
+  }
+  ASSERT_EQ(OnDir({"boot", "deactivate", "0003"}).Exit, 0);
+  ASSERT_EQ(OnDir({"boot", "next", "0002"}).Exit, 0);
+  ASSERT_EQ(OnDir({"boot", "timeout", "7"}).Exit, 0);
+
+  toolrun::Run R = RunEfibootmgr({"-v"});
+  ASSERT_EQ(R.Exit, 0) << R.Err;
+  EfibootmgrListing L = ParseEfibootmgr(R.Out);
+  // Each new entry went first in BootOrder.
+  EXPECT_EQ(L.Order, "0004,0003,0002,0001,0000") << R.Out;
+  EXPECT_EQ(L.Next, "0002") << R.Out;
+  EXPECT_EQ(L.Timeout, "7 seconds") << R.Out;
+  // efibootmgr lists the entries by number.
+  EXPECT_EQ(L.Entries, Expected) << R.Out;
+
+  // A reorder and a delete, seen by efibootmgr too.
+  ASSERT_EQ(OnDir({"boot", "order", "0,1,2,3,4"}).Exit, 0);
+  ASSERT_EQ(OnDir({"boot", "delete", "0001"}).Exit, 0);
+  R = RunEfibootmgr({"-v"});
+  L = ParseEfibootmgr(R.Out);
+  EXPECT_EQ(L.Order, "0000,0002,0003,0004") << R.Out;
+  EXPECT_EQ(L.Entries.size(), 4u) << R.Out;
+}
+
+// efibootmgr --create on a loop device, listed by devpath; and devpath's own
+// load option from the same text is the bytes efibootmgr wrote. efibootmgr
+// builds entries only from a disk and partition, so the network and NVMe
+// entries of the typical five cannot come from it.
+TEST_F(Interop, DevpathListsWhatEfibootmgrWrote) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "attaching a loop device needs root";
+  std::string Why;
+  if (!AttachDisk(&Why))
+    GTEST_SKIP() << Why;
+  const Bytes Windows = WindowsOptionalData();
+  {
+    std::ofstream(Dir.string() + ".opt", std::ios::binary)
+        .write(reinterpret_cast<const char *>(Windows.data()),
+               static_cast<std::streamsize>(Windows.size()));
+  }
+  struct Created {
+    const char *Label, *Loader;
+    bool WithData;
+  } Made[] = {
+      {"debian", "\\EFI\\debian\\shimx64.efi", false},
+      {"Windows Boot Manager", "\\EFI\\Microsoft\\Boot\\bootmgfw.efi", true},
+      {"USB stick", "\\EFI\\BOOT\\BOOTX64.EFI", false},
+  };
+  for (const Created &C : Made) {
+    std::vector<std::string> Args = {"--create", "--disk", Loop,       "--part", "1",
+                                     "--label",  C.Label,  "--loader", C.Loader};
+    if (C.WithData) {
+      Args.push_back("--append-binary-args");
+      Args.push_back(Dir.string() + ".opt");
+    }
+    toolrun::Run R = RunEfibootmgr(Args);
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+  }
+  std::filesystem::remove(Dir.string() + ".opt");
+  toolrun::Run R = RunEfibootmgr({"-v"});
+  const std::string Order = ParseEfibootmgr(R.Out).Order;
+  ASSERT_EQ(Order, "0002,0001,0000") << R.Out;
+
+  R = OnDir({"boot-entries", "--json"});
+  ASSERT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  nlohmann::json J = nlohmann::json::parse(R.Out);
+  EXPECT_EQ(J["BootOrder"], nlohmann::json({"0002", "0001", "0000"}));
+  ASSERT_EQ(J["entries"].size(), 3u);
+  const std::string Disk = std::string("HD(1,GPT,") + PartitionGuid + ",0x800,0x10000)/";
+  for (std::size_t I = 0; I < 3; ++I) {
+    const Created &C = Made[2 - I];
+    const nlohmann::json &E = J["entries"][I];
+    SCOPED_TRACE(C.Label);
+    EXPECT_EQ(E["description"], C.Label);
+    EXPECT_EQ(E["device_paths"], nlohmann::json({Disk + C.Loader}));
+    EXPECT_EQ(E["optional_data_hex"], C.WithData ? tool::ToHex(Windows) : "");
+
+    // The same entry from text is the same bytes.
+    std::vector<std::string> Args = {"make-load-option", "--description", C.Label,
+                                     "--path",           Disk + C.Loader, "--with-attributes"};
+    if (C.WithData) {
+      Args.push_back("--optional-data");
+      Args.push_back(tool::ToHex(Windows));
+    }
+    toolrun::Run Made = Devpath(Args);
+    ASSERT_EQ(Made.Exit, 0) << Made.Err;
+    const DirectoryBytes Files = Read();
+    const auto File =
+        Files.find(devpath::GlobalVariableFile("Boot" + E["number"].get<std::string>()));
+    ASSERT_NE(File, Files.end());
+    EXPECT_EQ(Made.Out, tool::ToHex(File->second) + "\n");
+  }
+}
+
+} // namespace
