@@ -390,8 +390,9 @@ const Row Rows[] = {
      -1,
      [](const fs::path &, const toolrun::Run &R) {
        const nlohmann::json J = nlohmann::json::parse(R.Out);
-       EXPECT_NE(J.at(0).at("error").get<std::string>().find("ef\xEF\xBF\xBD/Boot0000"),
-                 std::string::npos);
+       EXPECT_NE(
+           J.at("entries").at(0).at("error").get<std::string>().find("ef\xEF\xBF\xBD/Boot0000"),
+           std::string::npos);
      }},
 
     // gate-run --efivarfs opens the gate's variables and nothing else.
