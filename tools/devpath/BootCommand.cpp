@@ -93,12 +93,22 @@ Plan NumberPlan(
   };
 }
 
-// "boot next 0003" or "boot next --clear", likewise timeout: one of the two.
-bool ValueOrClear(const BootState &S, const char *What, std::string *Error) {
-  if (S.Clear == S.Number.empty())
+// "boot next 0003" or "boot next --clear", likewise timeout: one of the
+// two. Value stays empty for --clear.
+bool ValueOrClear(const BootState &S, const char *What,
+                  bool (*Parse)(const std::string &, std::uint16_t *, std::string *),
+                  std::optional<std::uint16_t> *Value, std::string *Error) {
+  if (S.Clear != S.Number.empty()) {
+    *Error = std::string("give either ") + What + " or --clear";
+    return false;
+  }
+  std::uint16_t N = 0;
+  if (S.Clear)
     return true;
-  *Error = std::string("give either ") + What + " or --clear";
-  return false;
+  if (!Parse(S.Number, &N, Error))
+    return false;
+  *Value = N;
+  return true;
 }
 
 CLI::App *AddBootSub(CLI::App *Boot, BootState &S, const char *Name, const char *Help) {
@@ -172,11 +182,9 @@ Command AddBootCommand(CLI::App &App) {
   Next->add_flag("--clear", S->Clear, "remove BootNext");
   Next->add_flag("--force", S->Force, "name an entry that does not exist");
   Subs.emplace_back(Next, [&St](VariableFiles &Files, ChangeList *Changes, std::string *Error) {
-    std::uint16_t N = 0;
-    if (!ValueOrClear(St, "NNNN", Error) || (!St.Clear && !Number(St.Number, &N, Error)))
-      return false;
-    return PlanNext(Files, St.Clear ? std::nullopt : std::optional<std::uint16_t>(N), St.Force,
-                    Changes, Error);
+    std::optional<std::uint16_t> N;
+    return ValueOrClear(St, "NNNN", Number, &N, Error) &&
+           PlanNext(Files, N, St.Force, Changes, Error);
   });
 
   CLI::App *Timeout =
@@ -185,11 +193,8 @@ Command AddBootCommand(CLI::App &App) {
   Timeout->add_option("seconds", S->Number, "whole seconds");
   Timeout->add_flag("--clear", S->Clear, "remove Timeout");
   Subs.emplace_back(Timeout, [&St](VariableFiles &Files, ChangeList *Changes, std::string *Error) {
-    std::uint16_t N = 0;
-    if (!ValueOrClear(St, "SECONDS", Error) || (!St.Clear && !Seconds(St.Number, &N, Error)))
-      return false;
-    return PlanTimeout(Files, St.Clear ? std::nullopt : std::optional<std::uint16_t>(N), Changes,
-                       Error);
+    std::optional<std::uint16_t> N;
+    return ValueOrClear(St, "SECONDS", Seconds, &N, Error) && PlanTimeout(Files, N, Changes, Error);
   });
 
   for (bool Active : {true, false}) {

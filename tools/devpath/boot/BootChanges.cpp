@@ -124,6 +124,24 @@ bool Contains(const std::vector<std::uint16_t> &List, std::uint16_t N) {
   return std::find(List.begin(), List.end(), N) != List.end();
 }
 
+// One change: an existing entry's data as Rewrite makes it from the file's
+// bytes and the decoded option.
+template <typename Rewrite>
+bool ChangeEntry(VariableFiles &Files, std::uint16_t Number, ChangeList *Changes,
+                 std::string *Error, Rewrite &&Make) {
+  Snapshot Now(Files);
+  Bytes File;
+  LoadOption Option;
+  if (!Now.Entry(Number, &File, &Option, Error))
+    return false;
+  std::optional<Bytes> Data = Make(File, Option, Error);
+  ChangeList Plan;
+  if (!Data || !Now.Set(OptionVariable("Boot", Number), *Data, &Plan, Error))
+    return false;
+  *Changes = std::move(Plan);
+  return true;
+}
+
 } // namespace
 
 bool PlanCreate(VariableFiles &Files, const CreateRequest &Request, ChangeList *Changes,
@@ -252,44 +270,32 @@ bool PlanTimeout(VariableFiles &Files, std::optional<std::uint16_t> Seconds, Cha
 
 bool PlanActive(VariableFiles &Files, std::uint16_t Number, bool Active, ChangeList *Changes,
                 std::string *Error) {
-  Snapshot Now(Files);
-  Bytes File;
-  LoadOption Option;
-  if (!Now.Entry(Number, &File, &Option, Error))
-    return false;
-  std::uint32_t Attributes =
-      Active ? Option.Attributes | LOAD_OPTION_ACTIVE : Option.Attributes & ~LOAD_OPTION_ACTIVE;
-  Bytes Data(File.begin() + 4, File.end());
-  WriteUnaligned32(Data.data(), Attributes);
-  ChangeList Plan;
-  if (!Now.Set(OptionVariable("Boot", Number), Data, &Plan, Error))
-    return false;
-  *Changes = std::move(Plan);
-  return true;
+  return ChangeEntry(Files, Number, Changes, Error,
+                     [Active](const Bytes &File, const LoadOption &Option, std::string *) {
+                       Bytes Data(File.begin() + 4, File.end());
+                       WriteUnaligned32(Data.data(), Active
+                                                         ? Option.Attributes | LOAD_OPTION_ACTIVE
+                                                         : Option.Attributes & ~LOAD_OPTION_ACTIVE);
+                       return std::optional<Bytes>(std::move(Data));
+                     });
 }
 
 bool PlanSetPath(VariableFiles &Files, std::uint16_t Number,
                  const std::vector<std::uint8_t> &FilePathList, ChangeList *Changes,
                  std::string *Error) {
-  Snapshot Now(Files);
-  Bytes File;
-  LoadOption Option;
-  if (!Now.Entry(Number, &File, &Option, Error))
-    return false;
-  // The description's UCS-2 units as stored (the decoded text may have
-  // replaced some), between the 6-byte fixed part and the FilePathList.
-  std::size_t DescriptionBytes =
-      File.size() - 4 - 6 - Option.FilePathList.size() - Option.OptionalData.size();
-  std::u16string Description;
-  for (std::size_t I = 0; I + 2 < DescriptionBytes; I += 2)
-    Description += static_cast<char16_t>(ReadUnaligned16(File.data() + 4 + 6 + I));
-  auto Data =
-      EncodeLoadOption(Option.Attributes, Description, FilePathList, Option.OptionalData, Error);
-  ChangeList Plan;
-  if (!Data || !Now.Set(OptionVariable("Boot", Number), *Data, &Plan, Error))
-    return false;
-  *Changes = std::move(Plan);
-  return true;
+  return ChangeEntry(
+      Files, Number, Changes, Error,
+      [&FilePathList](const Bytes &File, const LoadOption &Option, std::string *Error) {
+        // The description's UCS-2 units as stored (the decoded text may have
+        // replaced some), between the 6-byte fixed part and the FilePathList.
+        std::size_t DescriptionBytes =
+            File.size() - 4 - 6 - Option.FilePathList.size() - Option.OptionalData.size();
+        std::u16string Description;
+        for (std::size_t I = 0; I + 2 < DescriptionBytes; I += 2)
+          Description += static_cast<char16_t>(ReadUnaligned16(File.data() + 4 + 6 + I));
+        return EncodeLoadOption(Option.Attributes, Description, FilePathList, Option.OptionalData,
+                                Error);
+      });
 }
 
 } // namespace devpath
