@@ -24,7 +24,7 @@ struct BootEntriesState {
 };
 
 nlohmann::json NumberOrNull(const std::optional<std::uint16_t> &N) {
-  return N ? nlohmann::json(Hex16(*N)) : nlohmann::json(nullptr);
+  return N ? nlohmann::json(NumberText(*N)) : nlohmann::json(nullptr);
 }
 
 std::string JsonListing(const BootListing &Listing) {
@@ -39,14 +39,14 @@ std::string JsonListing(const BootListing &Listing) {
   if (Listing.Kind->Order != nullptr) {
     nlohmann::json Order = nlohmann::json::array();
     for (std::uint16_t N : Listing.Order)
-      Order.push_back(Hex16(N));
+      Order.push_back(NumberText(N));
     Out[Listing.Kind->Order] = Listing.HasOrder ? Order : nlohmann::json(nullptr);
   }
   nlohmann::json Entries = nlohmann::json::array();
   for (const auto &E : Listing.Entries) {
     nlohmann::json J = E.Option ? LoadOptionJson(*E.Option) : nlohmann::json::object();
-    J["variable"] = Listing.Kind->Prefix + Hex16(E.Number);
-    J["number"] = Hex16(E.Number);
+    J["variable"] = Listing.Kind->Prefix + NumberText(E.Number);
+    J["number"] = NumberText(E.Number);
     J["in_order"] = E.InOrder;
     J["current"] = E.Current;
     J["next"] = E.Next;
@@ -63,21 +63,19 @@ std::string JsonListing(const BootListing &Listing) {
 std::string TextListing(const BootListing &Listing) {
   std::string Out;
   if (Listing.BootCurrent)
-    Out += "BootCurrent: " + Hex16(*Listing.BootCurrent) + "\n";
+    Out += "BootCurrent: " + NumberText(*Listing.BootCurrent) + "\n";
   if (Listing.BootNext)
-    Out += "BootNext: " + Hex16(*Listing.BootNext) + "\n";
+    Out += "BootNext: " + NumberText(*Listing.BootNext) + "\n";
   if (Listing.Timeout)
     Out += "Timeout: " + std::to_string(*Listing.Timeout) + " seconds\n";
   if (Listing.Kind->Order != nullptr) {
-    std::string Order;
-    for (std::uint16_t N : Listing.Order)
-      Order += (Order.empty() ? "" : ",") + Hex16(N);
-    Out += std::string(Listing.Kind->Order) + ": " + (Listing.HasOrder ? Order : "(none)") + "\n";
+    Out += std::string(Listing.Kind->Order) + ": " +
+           (Listing.HasOrder ? NumbersText(Listing.Order) : "(none)") + "\n";
   }
   const std::string NotInOrder =
       Listing.Kind->Order ? std::string(" [not in ") + Listing.Kind->Order + "]" : "";
   for (const auto &E : Listing.Entries) {
-    const std::string Name = Listing.Kind->Prefix + Hex16(E.Number);
+    const std::string Name = Listing.Kind->Prefix + NumberText(E.Number);
     const std::string Marks = std::string(E.Current ? " [current]" : "") +
                               (E.Next ? " [next]" : "") + (E.InOrder ? "" : NotInOrder);
     if (!E.Option) {
@@ -110,7 +108,7 @@ int Run(const BootEntriesState &S) {
     Status = tool::Fail(Tool, E);
   for (const auto &E : Listing->Entries)
     if (!E.Option)
-      Status = tool::Fail(Tool, Kind->Prefix + Hex16(E.Number) + ": " + E.Error);
+      Status = tool::Fail(Tool, Kind->Prefix + NumberText(E.Number) + ": " + E.Error);
   return tool::Finish(Tool, S.Json ? JsonListing(*Listing) : TextListing(*Listing), Status);
 }
 

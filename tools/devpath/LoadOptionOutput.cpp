@@ -8,12 +8,6 @@
 
 namespace devpath {
 
-std::string Hex16(std::uint16_t N) {
-  char Text[8];
-  std::snprintf(Text, sizeof(Text), "%04X", N);
-  return Text;
-}
-
 std::string LoadOptionText(const LoadOption &Option) {
   char Attributes[16];
   std::snprintf(Attributes, sizeof(Attributes), "0x%08X", Option.Attributes);

@@ -12,8 +12,6 @@
 
 namespace devpath {
 
-std::string Hex16(std::uint16_t N); // four upper-case digits, as in Boot####
-
 std::string LoadOptionText(const LoadOption &Option);
 // Description and paths on one line, for a listing, parted by tabs.
 std::string LoadOptionLine(const LoadOption &Option);
