@@ -1,5 +1,6 @@
 // devpath: device paths between their binary and text forms, EFI_LOAD_OPTION
-// decoding and a boot-entry listing of a Linux efivarfs directory.
+// decoding and encoding, and the boot entries of a Linux efivarfs directory
+// listed and changed.
 #include "host/FirmwareSimulator.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/Commands.h"
