@@ -20,9 +20,9 @@ struct Word {
   const char *Text;
   bool TakesValue;
 };
-const char *const DevpathSubcommands[] = {"to-text",        "node-to-text", "from-text",
-                                          "node-from-text", "load-option",  "boot-entries",
-                                          "frobnicate"};
+const char *const DevpathSubcommands[] = {"to-text",          "node-to-text", "from-text",
+                                          "node-from-text",   "load-option",  "boot-entries",
+                                          "make-load-option", "frobnicate"};
 const Word DevpathOptions[] = {{"--display-only", false},
                                {"--shortcuts", false},
                                {"--file", true},
@@ -35,7 +35,22 @@ const Word DevpathOptions[] = {{"--display-only", false},
                                {"Pci(0,0)", false},
                                {"PciRoot(0x0)/Pci(0x1F,0x2)", false},
                                {"7FFF0400", false},
-                               {"Boot0000", false}};
+                               {"Boot0000", false},
+                               {"--description", true},
+                               {"--path", true},
+                               {"--optional-data", true},
+                               {"--optional-data-text", true},
+                               {"--kind", true}};
+// The boot subcommands change the directory they are given: every run names
+// the scratch efivarfs directory last (a second --efivarfs is a usage error),
+// so none can reach the machine's own variables.
+const char *const BootSubcommands[] = {"create",   "delete",     "order",    "next", "timeout",
+                                       "activate", "deactivate", "set-path", "bogus"};
+const Word BootOptions[] = {{"--label", true},  {"--path", true},        {"--first", false},
+                            {"--last", false},  {"--before", true},      {"--next", false},
+                            {"--clear", false}, {"--force", false},      {"--dry-run", false},
+                            {"0000", false},    {"0002", false},         {"0,2,1", false},
+                            {"5", false},       {"PciRoot(0x0)", false}, {"--optional-data", true}};
 const Word GateRunOptions[] = {{"--image", true},      {"--var", true},      {"--var-file", true},
                                {"--no-var", true},     {"--efivarfs", true}, {"--json", false},
                                {"--addresses", false}, {"--bogus", false}};
@@ -131,12 +146,29 @@ protected:
     return Args;
   }
 
-  void RunMany(const char *Program, bool Devpath) {
+  std::vector<std::string> RandomBootArgs() {
+    std::vector<std::string> Args = {"boot", BootSubcommands[Rng() % std::size(BootSubcommands)]};
+    for (std::size_t Count = Rng() % 6; Count > 0; --Count) {
+      const Word &W = BootOptions[Rng() % std::size(BootOptions)];
+      Args.push_back(W.Text);
+      if (W.TakesValue)
+        Args.push_back(Rng() % 2 ? "PciRoot(0x0)/Pci(0x1F,0x2)" : RandomValue(false));
+    }
+    Args.push_back("--efivarfs");
+    Args.push_back("vars");
+    return Args;
+  }
+
+  enum class Tool { Devpath, DevpathBoot, GateRun };
+
+  void RunMany(const char *Program, Tool Which) {
     MakeFiles();
     const char *const Inputs[] = {"/dev/null", "reg", "hex"};
     for (int I = 0; I < RunsPerTool; ++I) {
       const std::vector<std::string> Args =
-          Devpath ? RandomArgs(DevpathOptions, false) : RandomArgs(GateRunOptions, true);
+          Which == Tool::Devpath   ? RandomArgs(DevpathOptions, false)
+          : Which == Tool::GateRun ? RandomArgs(GateRunOptions, true)
+                                   : RandomBootArgs();
       toolrun::Io With;
       With.Cwd = Dir.string();
       With.Stdin = (Dir / Inputs[Rng() % std::size(Inputs)]).string();
@@ -157,11 +189,15 @@ protected:
 };
 
 TEST_F(ToolProperty, DevpathEndsWithZeroOneOrTwo) {
-  RunMany(NSG_DEVPATH, true);
+  RunMany(NSG_DEVPATH, Tool::Devpath);
+}
+
+TEST_F(ToolProperty, DevpathBootEndsWithZeroOneOrTwo) {
+  RunMany(NSG_DEVPATH, Tool::DevpathBoot);
 }
 
 TEST_F(ToolProperty, GateRunEndsWithZeroOneOrTwo) {
-  RunMany(NSG_GATE_RUN, false);
+  RunMany(NSG_GATE_RUN, Tool::GateRun);
 }
 
 } // namespace
