@@ -164,6 +164,8 @@ TEST_F(Interop, EfibootmgrListsWhatDevpathWrote) {
   EXPECT_EQ(L.Timeout, "7 seconds") << R.Out;
   // efibootmgr lists the entries by number.
   EXPECT_EQ(L.Entries, Expected) << R.Out;
+  // It prints an NVMe node's EUI-64 reversed: the node holds 00-25-38-...
+  EXPECT_NE(R.Out.find("NVMe(0x1,D1-5C-B2-71-B5-38-25-00)"), std::string::npos) << R.Out;
 
   // A reorder and a delete, seen by efibootmgr too.
   ASSERT_EQ(OnDir({"boot", "order", "0,1,2,3,4"}).Exit, 0);
