@@ -174,6 +174,7 @@ struct CommandCase {
   Command Run;
   Variables Changed; // variables written; an empty value means removed
   const char *Error = nullptr;
+  std::vector<std::string> Sequence = {}; // the order of the changes, where it matters
 };
 
 TEST_F(BootChanges, EachCommandsFiles) {
@@ -207,7 +208,9 @@ TEST_F(BootChanges, EachCommandsFiles) {
        Create(Http0, OrderPlace::First, 0, true),
        {{"Boot0002", Var(Http0)},
         {"BootOrder", Var(Numbers({2, 1, 0, 5}))},
-        {"BootNext", Var(Numbers({2}))}}},
+        {"BootNext", Var(Numbers({2}))}},
+       nullptr,
+       {"Boot0002", "BootOrder", "BootNext"}},
       {"create before an entry not in BootOrder",
        M,
        Create(Http0, OrderPlace::Before, 3),
@@ -220,7 +223,9 @@ TEST_F(BootChanges, EachCommandsFiles) {
       {"delete the BootNext entry",
        M,
        Delete(1),
-       {{"BootOrder", Var(Numbers({0, 5}))}, {"BootNext", {}}, {"Boot0001", {}}}},
+       {{"BootOrder", Var(Numbers({0, 5}))}, {"BootNext", {}}, {"Boot0001", {}}},
+       nullptr,
+       {"BootOrder", "BootNext", "Boot0001"}},
       {"delete a number only in BootOrder", M, Delete(5), {{"BootOrder", Var(Numbers({1, 0}))}}},
       {"delete an entry not in BootOrder", M, Delete(3), {{"Boot0003", {}}}},
       {"delete what is nowhere", M, Delete(7), {}, "Boot0007 does not exist"},
@@ -288,6 +293,12 @@ TEST_F(BootChanges, EachCommandsFiles) {
     }
     ASSERT_TRUE(Planned) << Error;
     EXPECT_EQ(Changes.size(), C.Changed.size());
+    if (!C.Sequence.empty()) {
+      std::vector<std::string> Sequence;
+      for (const auto &Change : Changes)
+        Sequence.push_back(Change.Variable);
+      EXPECT_EQ(Sequence, C.Sequence);
+    }
     for (const auto &Change : Changes)
       EXPECT_NE(Printed.str().find(devpath::GlobalVariableFile(Change.Variable)), std::string::npos)
           << Printed.str();
