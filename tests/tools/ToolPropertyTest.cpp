@@ -46,6 +46,9 @@ const Word DevpathOptions[] = {{"--display-only", false},
 // so none can reach the machine's own variables.
 const char *const BootSubcommands[] = {"create",   "delete",     "order",    "next", "timeout",
                                        "activate", "deactivate", "set-path", "bogus"};
+// Boot0000 to Boot0005 of the scratch directory: random bytes, a good
+// option, a directory, a FIFO and a link to a file whose read fails.
+const char *const BootNumbers[] = {"0000", "0001", "0002", "0003", "0004", "0005", "0009"};
 const Word BootOptions[] = {{"--label", true},  {"--path", true},        {"--first", false},
                             {"--last", false},  {"--before", true},      {"--next", false},
                             {"--clear", false}, {"--force", false},      {"--dry-run", false},
@@ -146,9 +149,27 @@ protected:
     return Args;
   }
 
+  // Half the runs start from a well-formed request, so that they reach the
+  // variables (random, a directory, a FIFO, an unreadable one) and not just
+  // the parser.
   std::vector<std::string> RandomBootArgs() {
-    std::vector<std::string> Args = {"boot", BootSubcommands[Rng() % std::size(BootSubcommands)]};
-    for (std::size_t Count = Rng() % 6; Count > 0; --Count) {
+    const std::size_t Sub = Rng() % std::size(BootSubcommands);
+    std::vector<std::string> Args = {"boot", BootSubcommands[Sub]};
+    if (Rng() % 2) {
+      const char *Number = BootNumbers[Rng() % std::size(BootNumbers)];
+      const std::string Name = BootSubcommands[Sub];
+      if (Name == "create")
+        Args.insert(Args.end(), {"--label", RandomWord(), "--path", "PciRoot(0x0)"});
+      else if (Name == "order")
+        Args.push_back(std::string(Number) + ",0002");
+      else if (Name == "timeout")
+        Args.push_back("5");
+      else if (Name != "bogus")
+        Args.push_back(Number);
+      if (Name == "set-path")
+        Args.insert(Args.end(), {"--path", "PciRoot(0x0)/Pci(0x1F,0x2)"});
+    }
+    for (std::size_t Count = Rng() % 4; Count > 0; --Count) {
       const Word &W = BootOptions[Rng() % std::size(BootOptions)];
       Args.push_back(W.Text);
       if (W.TakesValue)

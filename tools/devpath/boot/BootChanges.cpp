@@ -35,12 +35,14 @@ public:
     std::optional<Bytes> Order;
     if (!Get("BootOrder", &Order, Error))
       return false;
-    if (Order)
+    if (Order && Order->size() > 4)
       BootOrder = DecodeNumbers(Order->data() + 4, Order->size() - 4);
     return true;
   }
 
-  // The file's bytes, or empty when the variable does not exist.
+  // The file's bytes, or empty when the variable does not exist. A file
+  // shorter than its attribute prefix (only a plain directory holds one) is
+  // kept as it is, so that a change can replace it and an undo restore it.
   bool Get(const std::string &Variable, std::optional<Bytes> *File, std::string *Error) {
     Bytes Read;
     FileError E;
@@ -51,11 +53,6 @@ public:
       }
       File->reset();
       return true;
-    }
-    if (Read.size() < 4) {
-      *Error = GlobalVariableFile(Variable) + ": " + std::to_string(Read.size()) +
-               " bytes, shorter than the 4-byte attribute prefix";
-      return false;
     }
     *File = std::move(Read);
     return true;
@@ -68,8 +65,9 @@ public:
     VariableChange C{Variable, {}, {}};
     if (!Get(Variable, &C.Before, Error))
       return false;
-    std::uint32_t Attributes =
-        C.Before ? ReadUnaligned32(C.Before->data()) : BootVariableAttributes;
+    std::uint32_t Attributes = C.Before && C.Before->size() >= 4
+                                   ? ReadUnaligned32(C.Before->data())
+                                   : BootVariableAttributes;
     C.After = EfivarfsBytes(Attributes, Data);
     if (C.Before != C.After)
       Changes->push_back(std::move(C));
@@ -101,6 +99,11 @@ public:
       return false;
     if (!Found) {
       *Error = Variable + " does not exist";
+      return false;
+    }
+    if (Found->size() < 4) {
+      *Error = Variable + ": " + std::to_string(Found->size()) +
+               " bytes, shorter than the 4-byte attribute prefix";
       return false;
     }
     auto Decoded = DecodeLoadOption(Bytes(Found->begin() + 4, Found->end()), Error);
