@@ -27,8 +27,10 @@ std::string LoadOptionLine(const LoadOption &Option) {
   // A tab cannot occur in an escaped path text, so it parts the paths
   // unambiguously (a space can be in a file name).
   std::string Line = tool::EscapeControls(Option.Description);
-  for (const auto &Path : Option.Paths)
-    Line += "\t" + tool::EscapeControls(Path.Text);
+  for (const auto &Path : Option.Paths) {
+    Line += '\t'; // in steps: "literal" + temporary trips GCC 12's -Wrestrict at -O3
+    Line += tool::EscapeControls(Path.Text);
+  }
   return Line;
 }
 

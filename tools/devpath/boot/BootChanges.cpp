@@ -65,9 +65,8 @@ public:
     VariableChange C{Variable, {}, {}};
     if (!Get(Variable, &C.Before, Error))
       return false;
-    std::uint32_t Attributes = C.Before && C.Before->size() >= 4
-                                   ? ReadUnaligned32(C.Before->data())
-                                   : BootVariableAttributes;
+    std::uint32_t Attributes = C.Before && C.Before->size() >= 4 ? ReadUnaligned32(C.Before->data())
+                                                                 : BootVariableAttributes;
     C.After = EfivarfsBytes(Attributes, Data);
     if (C.Before != C.After)
       Changes->push_back(std::move(C));

@@ -11,8 +11,11 @@ namespace devpath {
 namespace {
 
 std::string Decoded(const std::string &Variable, const std::vector<std::uint8_t> &File) {
-  if (File.size() < 4)
-    return "(" + std::to_string(File.size()) + " bytes, shorter than the attributes)";
+  if (File.size() < 4) {
+    std::string Text = "("; // in steps: "(" + a temporary trips GCC 12's -Wrestrict at -O3
+    Text += std::to_string(File.size());
+    return Text + " bytes, shorter than the attributes)";
+  }
   return DescribeVariable(Variable, std::vector<std::uint8_t>(File.begin() + 4, File.end()));
 }
 

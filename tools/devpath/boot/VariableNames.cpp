@@ -83,8 +83,11 @@ std::vector<std::uint8_t> EncodeNumbers(const std::vector<std::uint16_t> &Number
 
 std::string NumbersText(const std::vector<std::uint16_t> &Numbers) {
   std::string Text;
-  for (std::uint16_t N : Numbers)
-    Text += (Text.empty() ? "" : ",") + NumberText(N);
+  for (std::uint16_t N : Numbers) {
+    if (!Text.empty())
+      Text += ',';
+    Text += NumberText(N);
+  }
   return Text;
 }
 

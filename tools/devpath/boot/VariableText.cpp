@@ -30,10 +30,14 @@ std::string OptionText(const std::vector<std::uint8_t> &Data) {
   auto Option = DecodeLoadOption(Data, &Error);
   if (!Option)
     return "(not a load option: " + Error + ")";
-  std::string Text = (Option->Attributes & LOAD_OPTION_ACTIVE ? "* " : "  ") +
-                     tool::EscapeControls(Option->Description);
-  for (const auto &Path : Option->Paths)
-    Text += "\t" + tool::EscapeControls(Path.Text);
+  // Appended piece by piece: "literal" + a temporary string trips GCC 12's
+  // -Wrestrict at -O3.
+  std::string Text = Option->Attributes & LOAD_OPTION_ACTIVE ? "* " : "  ";
+  Text += tool::EscapeControls(Option->Description);
+  for (const auto &Path : Option->Paths) {
+    Text += '\t';
+    Text += tool::EscapeControls(Path.Text);
+  }
   if (!Option->OptionalData.empty())
     Text += "\t+" + std::to_string(Option->OptionalData.size()) + " bytes of optional data " +
             tool::ToHex(Option->OptionalData);
@@ -47,8 +51,11 @@ std::string DescribeVariable(const std::string &Variable, const std::vector<std:
     return OptionText(Data);
   bool Number = Variable == "BootNext" || Variable == "BootCurrent";
   if (Number || Variable == "Timeout") {
-    if (Data.size() != 2)
-      return "(" + std::to_string(Data.size()) + " bytes, not a 2-byte number)";
+    if (Data.size() != 2) {
+      std::string Text = "(";
+      Text += std::to_string(Data.size());
+      return Text + " bytes, not a 2-byte number)";
+    }
     std::uint16_t Value = ReadUnaligned16(Data.data());
     return Number ? NumberText(Value) : std::to_string(Value) + " seconds";
   }
