@@ -71,7 +71,8 @@ protected:
       std::string Error;
       auto Ucs2 = tool::Utf8ToUcs2(Text, &Error);
       EXPECT_TRUE(Ucs2) << Error;
-      devpath::FromTextResult R = devpath::TextToBytes(Ucs2.value_or(u""), devpath::Scope::Path);
+      devpath::FromTextResult R =
+          devpath::TextToBytes(Ucs2.value_or(u""), devpath::Scope::Path, devpath::Reading::Lenient);
       EXPECT_TRUE(R.Bytes) << Text << ": " << R.Error;
       if (R.Bytes)
         List.insert(List.end(), R.Bytes->begin(), R.Bytes->end());

@@ -27,6 +27,7 @@ struct BootState {
   std::string Number; // NNNN, or the seconds of timeout, or the list of order
   LoadOptionArgs Option;
   std::vector<std::string> Paths;
+  bool Lenient = false; // set-path's --lenient
 };
 
 bool Number(const std::string &Text, std::uint16_t *Out, std::string *Error) {
@@ -211,10 +212,10 @@ Command AddBootCommand(CLI::App &App) {
   CLI::App *SetPath =
       AddBootSub(Boot, *S, "set-path", "replace an entry's device paths, keeping the rest of it");
   SetPath->add_option("number", S->Number, "the entry, NNNN")->required();
-  AddPathArgs(SetPath, S->Paths);
+  AddPathArgs(SetPath, S->Paths, S->Lenient);
   Subs.emplace_back(SetPath, NumberPlan(St, [&St](VariableFiles &Files, std::uint16_t N,
                                                   ChangeList *Changes, std::string *Error) {
-                      auto List = FilePathListOf(St.Paths, Error);
+                      auto List = FilePathListOf(St.Paths, St.Lenient, Error);
                       return List && PlanSetPath(Files, N, *List, Changes, Error);
                     }));
 

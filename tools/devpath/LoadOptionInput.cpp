@@ -9,17 +9,20 @@
 
 namespace devpath {
 
-void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths) {
+void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths, bool &Lenient) {
   Sub->add_option("--path", Paths,
                   "device path text; give it again for more paths in the FilePathList")
       ->required()
       ->allow_extra_args(false);
+  Sub->add_flag("--lenient", Lenient,
+                "read the paths as the libraries do, without refusing a parameter they pass "
+                "over (such as Pci(zz,0), read as Pci(0x0,0x0))");
 }
 
 void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag) {
   Sub->add_option(DescriptionFlag, Args.Description, "the entry's description, as menus show it")
       ->required();
-  AddPathArgs(Sub, Args.Paths);
+  AddPathArgs(Sub, Args.Paths, Args.Lenient);
   CLI::Option *Hex =
       Sub->add_option("--optional-data", Args.OptionalHex, "optional data as hex bytes");
   Sub->add_option("--optional-data-text", Args.OptionalText,
@@ -33,7 +36,7 @@ void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *Descript
 }
 
 std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,
-                                                        std::string *Error) {
+                                                        bool Lenient, std::string *Error) {
   std::vector<std::uint8_t> List;
   for (const std::string &Text : Paths) {
     std::string Why;
@@ -42,7 +45,8 @@ std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::s
       *Error = "--path " + Text + ": " + Why;
       return std::nullopt;
     }
-    FromTextResult R = TextToBytes(*Ucs2, Scope::Path);
+    FromTextResult R =
+        TextToBytes(*Ucs2, Scope::Path, Lenient ? Reading::Lenient : Reading::Strict);
     if (!R.Bytes) {
       *Error = "--path " + Text + ": " + R.Error;
       return std::nullopt;
@@ -60,7 +64,7 @@ std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &A
     *Error = "description: " + Why;
     return std::nullopt;
   }
-  auto Paths = FilePathListOf(Args.Paths, Error);
+  auto Paths = FilePathListOf(Args.Paths, Args.Lenient, Error);
   if (!Paths)
     return std::nullopt;
   std::vector<std::uint8_t> Optional;

@@ -15,6 +15,7 @@ namespace devpath {
 struct LoadOptionArgs {
   std::string Description;
   std::vector<std::string> Paths;
+  bool Lenient = false;
   std::string OptionalHex;
   std::string OptionalText;
   bool Inactive = false;
@@ -26,12 +27,13 @@ struct LoadOptionArgs {
 // or --label).
 void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag);
 
-// --path options: one or more, each a whole device path text.
-void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths);
+// --path options: one or more, each a whole device path text, read
+// strictly unless --lenient.
+void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths, bool &Lenient);
 
 // The device paths one after another, each closed by its end node.
 std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,
-                                                        std::string *Error);
+                                                        bool Lenient, std::string *Error);
 
 // The EFI_LOAD_OPTION bytes; Error says which argument is wrong.
 std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,
