@@ -1,14 +1,25 @@
-# bash completion for devpath(1): the subcommands, then each one's options.
+# bash completion for devpath(1): the subcommands, then each one's options;
+# boot has subcommands of its own.
 _devpath() {
   local cur prev words cword
   _init_completion || return
 
-  local subcommands="to-text node-to-text from-text node-from-text load-option boot-entries"
-  local sub="" i
+  local subcommands="to-text node-to-text from-text node-from-text load-option boot-entries
+    make-load-option boot"
+  local boot_subcommands="create delete order next timeout activate deactivate set-path"
+  local sub="" boot_sub="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
       -*) ;;
-      *) sub=${words[i]}; break ;;
+      *)
+        if [[ -z $sub ]]; then
+          sub=${words[i]}
+          [[ $sub == boot ]] || break
+        else
+          boot_sub=${words[i]}
+          break
+        fi
+        ;;
     esac
   done
 
@@ -21,15 +32,38 @@ _devpath() {
       _filedir -d
       return
       ;;
+    --kind)
+      COMPREPLY=($(compgen -W "boot driver sysprep platform-recovery" -- "$cur"))
+      return
+      ;;
+    --category)
+      COMPREPLY=($(compgen -W "boot app" -- "$cur"))
+      return
+      ;;
   esac
 
+  local option="--description --path --optional-data --optional-data-text --inactive --hidden
+    --category --lenient"
+  local change="--efivarfs --dry-run --help"
   local opts
   case $sub in
     "") opts="$subcommands --help --version" ;;
     to-text | node-to-text) opts="--display-only --shortcuts --file --help" ;;
-    from-text | node-from-text) opts="--out --help" ;;
+    from-text | node-from-text) opts="--out --lenient --help" ;;
     load-option) opts="--with-attributes --efivarfs --json --help" ;;
-    boot-entries) opts="--efivarfs --json --help" ;;
+    boot-entries) opts="--efivarfs --kind --json --help" ;;
+    make-load-option) opts="$option --out --with-attributes --help" ;;
+    boot)
+      case $boot_sub in
+        "") opts="$boot_subcommands --help" ;;
+        create) opts="${option/--description/--label} --first --last --before --next $change" ;;
+        order) opts="--force $change" ;;
+        next) opts="--force --clear $change" ;;
+        timeout) opts="--clear $change" ;;
+        set-path) opts="--path --lenient $change" ;;
+        *) opts="$change" ;;
+      esac
+      ;;
   esac
   if [[ $sub == load-option && $cur != -* ]]; then
     _filedir
