@@ -1,4 +1,8 @@
 // EFI_LOAD_OPTION bytes from their parts: the inverse of DecodeLoadOption.
+// libnsgdevpath's nsgdp_load_option_encode gives the same bytes (a test
+// holds them side by side); this one takes the description as UCS-2, so
+// that boot set-path keeps a stored description exactly, which a UTF-8
+// description could not when it holds an unpaired surrogate.
 #pragma once
 
 #include <cstdint>
