@@ -275,6 +275,11 @@ TEST_F(BootChanges, EachCommandsFiles) {
        M,
        SetPath(3, PathList({Usb, Shim})),
        {{"Boot0003", Var(Option(0, u"Windows Boot Manager", {Usb, Shim}, WindowsOptionalData()))}}},
+      // An unpaired surrogate decodes to U+FFFD; the stored units stay.
+      {"set-path keeps a description UTF-8 cannot carry",
+       {{"Boot0000", Var(Option(1, std::u16string(u"a") + char16_t(0xD800) + u"b", {Shim}))}},
+       SetPath(0, PathList({Usb})),
+       {{"Boot0000", Var(Option(1, std::u16string(u"a") + char16_t(0xD800) + u"b", {Usb}))}}},
       {"set-path of a missing entry",
        M,
        SetPath(2, PathList({Usb})),
