@@ -1,5 +1,6 @@
 """Partitioned disk images for the firmware runs: a GPT disk and an MBR disk,
-each with one FAT partition holding the given files.
+each with one FAT partition holding the given files (in its root or in
+directories).
 
 The partition tables are written here (no partitioning tool is needed); the
 file system is made by mkfs.vfat at the partition's offset and filled with
@@ -67,8 +68,19 @@ def _format(partition, files):
                           capture_output=True, text=True)
     if made.returncode != 0:
         raise subprocess.CalledProcessError(made.returncode, made.args, made.stdout, made.stderr)
-    if files:
-        subprocess.run([find_tool("mcopy"), "-i", partition.mtools_image] + list(files) + ["::/"],
+    made_directories = set()
+    for entry in files:
+        # A file goes to the root under its own name, or to the path on the
+        # partition a (source, "DIR/NAME") pair gives, its directories made.
+        source, target = (entry, os.path.basename(entry)) if isinstance(entry, str) else entry
+        parts = target.split("/")
+        for depth in range(1, len(parts)):
+            directory = "/".join(parts[:depth])
+            if directory not in made_directories:
+                subprocess.run([find_tool("mmd"), "-i", partition.mtools_image, "::/" + directory],
+                               check=True)
+                made_directories.add(directory)
+        subprocess.run([find_tool("mcopy"), "-i", partition.mtools_image, source, "::/" + target],
                        check=True)
 
 

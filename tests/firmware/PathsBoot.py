@@ -46,8 +46,9 @@ OTHER_DISKS = (
 
 
 class PathsBoot:
-    """Makes the disks (FILES go on the system partition, and a ubootefi.var
-    holding the SEED variables when there are any) and starts QEMU."""
+    """Makes the disks (FILES go on the system partition, each a path or a
+    (path, "DIR/NAME") pair, and a ubootefi.var holding the SEED variables
+    when there are any) and starts QEMU."""
 
     def __init__(self, target, qemu, rom, work, files, timeout, seed=()):
         os.makedirs(work, exist_ok=True)
@@ -93,6 +94,11 @@ class PathsBoot:
         not judged."""
         load_file(self.session, image, self.target.application_at, ESP_DEVICE)
         return self.session.run("bootefi 0x%x" % self.target.application_at)
+
+    def boot_manager(self):
+        """bootefi bootmgr: U-Boot starts the first entry of BootOrder it can
+        load; returns (output, exit status)."""
+        return self.session.run("bootefi bootmgr")
 
     def end(self):
         """Resets (QEMU ends) and keeps the transcript."""

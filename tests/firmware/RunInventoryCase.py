@@ -14,21 +14,20 @@ once. On the host, for every distinct path the application printed:
 - every difference between our texts and U-Boot's is one the table in
   README.md lists (PathDifferences.py), and every difference listed for this
   architecture is seen.
-In the same boot, a load option made from the application's own path, a
-BootOrder and a marker variable are set non-volatile, and a volatile one
-beside them; after the reset the harness reads U-Boot's ubootefi.var from
-the system partition (UBootVariableFile.py), checks that it holds exactly the
-non-volatile ones, and decodes every Boot#### in it with `devpath
-load-option`.
+In the same boot, boot entries made by `devpath make-load-option` from the
+application's own path (its full path, its short form, and malformed cuts of
+it) are started through U-Boot's boot manager (BootManagerCases.py), and a
+marker variable is set non-volatile, a volatile one beside it; after the
+reset the harness reads U-Boot's ubootefi.var from the system partition
+(UBootVariableFile.py), checks that it holds exactly the non-volatile ones,
+and decodes every Boot#### in it with `devpath load-option`.
 
 Exit status: 0 pass, 1 fail, 77 skipped (as RunFirmwareCase.py).
 """
 
 import argparse
-import json
 import os
 import re
-import struct
 import subprocess
 import sys
 import time
@@ -38,6 +37,8 @@ from dataclasses import replace
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from BootManagerCases import (EFI_GLOBAL_VARIABLE, check_decoded, make_entries,  # noqa: E402
+                              run_boot_manager, short_form_target)
 from FirmwareTargets import TARGETS, missing_prerequisites, refuse_missing  # noqa: E402
 from InventoryRecords import Note, Options, PathRecord, RecordError, read_run  # noqa: E402
 from PathDifferences import (Difference, differences, expected_differences,  # noqa: E402
@@ -49,12 +50,8 @@ from ShellSteps import CaseFailure, Checker, run_ok, stored_value  # noqa: E402
 from UBootConsole import ConsoleError  # noqa: E402
 from UBootVariableFile import StoredVariable, VariableFileError, read_variables  # noqa: E402
 
-EFI_GLOBAL_VARIABLE = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
 MARKER_GUID = "4e534731-5641-5200-8000-000000000001"
 NV_BS_RT = 0x7
-LOAD_OPTION_ACTIVE = 0x1
-OPTION_DESCRIPTION = "PathInventory"
-OPTION_DATA = b"NSG inventory"
 BOOTARGS = "inventory run 2"
 # Written into ubootefi.var before the boot.
 SEED = StoredVariable("InventorySeed", uuid.UUID(MARKER_GUID), NV_BS_RT, 0,
@@ -64,13 +61,6 @@ SEED = StoredVariable("InventorySeed", uuid.UUID(MARKER_GUID), NV_BS_RT, 0,
 def devpath(tool, args, stdin=None):
     done = subprocess.run([tool] + args, input=stdin, capture_output=True, text=True)
     return done.returncode, done.stdout.rstrip("\n"), done.stderr
-
-
-def load_option(path, description, optional):
-    """EFI_LOAD_OPTION bytes: Attributes, FilePathListLength, Description
-    (UTF-16, NUL-terminated), FilePathList, OptionalData."""
-    return (struct.pack("<IH", LOAD_OPTION_ACTIVE, len(path)) +
-            (description + "\0").encode("utf-16-le") + path + optional)
 
 
 def distinct_paths(records):
@@ -158,22 +148,23 @@ def check_listed(check, what, seen, expected, optional=lambda key: False):
         print("  info  %s, listed in README.md: %r" % (what, key))
 
 
-def set_stored_variables(boot, loaded):
-    """The variables the file must then hold: {(name, guid): (attributes, data)}."""
+def set_stored_variables(boot, entries, order):
+    """Sets the marker variables; returns the variables the file must then
+    hold: {(name, guid): (attributes, data)}, the boot entries and the last
+    BootOrder among them."""
     session, at = boot.session, boot.target.parameters_at
-    option = load_option(bytes.fromhex(loaded.hex), OPTION_DESCRIPTION, OPTION_DATA)
     marker = bytes(range(0x20, 0x20 + 37))
-    set_variable_bytes(session, EFI_GLOBAL_VARIABLE, "Boot0001", at, option, True)
-    set_variable_bytes(session, EFI_GLOBAL_VARIABLE, "BootOrder", at, b"\x01\x00", True)
     set_variable_bytes(session, MARKER_GUID, "InventoryMarker", at, marker, True)
     set_variable_bytes(session, MARKER_GUID, "InventoryVolatile", at, b"\x01", False)
-    return {(SEED.name, str(SEED.guid)): (SEED.attributes, SEED.data),
-            ("Boot0001", EFI_GLOBAL_VARIABLE): (NV_BS_RT, option),
-            ("BootOrder", EFI_GLOBAL_VARIABLE): (NV_BS_RT, b"\x01\x00"),
-            ("InventoryMarker", MARKER_GUID): (NV_BS_RT, marker)}
+    wanted = {(SEED.name, str(SEED.guid)): (SEED.attributes, SEED.data),
+              ("BootOrder", EFI_GLOBAL_VARIABLE): (NV_BS_RT, order),
+              ("InventoryMarker", MARKER_GUID): (NV_BS_RT, marker)}
+    for entry in entries.values():
+        wanted[(entry.variable, EFI_GLOBAL_VARIABLE)] = (NV_BS_RT, entry.data)
+    return wanted
 
 
-def check_variable_file(check, tool, boot, wanted, loaded):
+def check_variable_file(check, devpath_tool, boot, wanted, entries):
     content = boot.esp_file("ubootefi.var")
     check.equal("ubootefi.var written to the system partition", content is not None, True)
     if content is None:
@@ -192,6 +183,7 @@ def check_variable_file(check, tool, boot, wanted, loaded):
                     (v[0], len(v[1])))
     check.equal("ubootefi.var leaves out the volatile variable",
                 ("InventoryVolatile", MARKER_GUID) in found, False)
+    by_name = {entry.variable: entry for entry in entries.values()}
     for variable in stored:
         if str(variable.guid) != EFI_GLOBAL_VARIABLE or not re.match(r"^Boot[0-9A-F]{4}$",
                                                                      variable.name):
@@ -199,27 +191,21 @@ def check_variable_file(check, tool, boot, wanted, loaded):
         option_file = os.path.join(boot.work, variable.name + ".bin")
         with open(option_file, "wb") as out:
             out.write(variable.data)
-        status, text, error = devpath(tool, ["load-option", "--json", option_file])
-        check.equal("devpath load-option %s" % variable.name, status, 0,
-                    show=lambda s: "exit %d %s" % (s, error.strip()))
-        if status != 0:
+        if variable.name in by_name:
+            check_decoded(check, devpath_tool, by_name[variable.name], option_file)
             continue
-        decoded = json.loads(text)
-        print("  info  %s: %s  %s" % (variable.name, decoded["description"],
-                                      decoded["device_path"]))
-        if variable.name == "Boot0001":
-            check.equal("Boot0001 description", decoded["description"], OPTION_DESCRIPTION)
-            check.equal("Boot0001 path text", decoded["device_path"], loaded.ours_plain.text)
-            check.equal("Boot0001 path bytes", decoded["device_path_hex"].upper(), loaded.hex)
-            check.equal("Boot0001 optional data", decoded["optional_data_hex"].upper(),
-                        OPTION_DATA.hex().upper())
+        status, text, error = devpath_tool(["load-option", option_file])
+        check.equal("devpath load-option %s (an entry the harness did not set)" % variable.name,
+                    status, 0, show=lambda s: "exit %d %s" % (s, error.strip()))
 
 
 def run(args, target, check):
     boot = PathsBoot(target, args.qemu or target.default_qemu(), args.rom or target.default_rom(),
-                     args.work, [args.image], args.timeout, seed=[SEED])
+                     args.work, [args.image, short_form_target(args.image)], args.timeout,
+                     seed=[SEED])
+    devpath_tool = lambda arguments, stdin=None: devpath(args.devpath, arguments, stdin)  # noqa: E731
     records = []
-    loaded = None
+    entries = {}
     wanted = {}
     try:
         boot.start()
@@ -242,7 +228,10 @@ def run(args, target, check):
                        r.origin == "loaded-image" and r.well_formed), None)
         if loaded is None:
             raise CaseFailure("the disk run printed no well-formed loaded-image path")
-        wanted = set_stored_variables(boot, loaded)
+        entries = make_entries(check, devpath_tool, loaded, args.image)
+        started, order = run_boot_manager(check, boot, entries)
+        records += started
+        wanted = set_stored_variables(boot, entries, order)
         boot.end()
     finally:
         boot.close()
@@ -267,7 +256,7 @@ def run(args, target, check):
                  optional=lambda key: key[1].field == "hex case")
     check_listed(check, "node of ours that does not parse back", round_trips,
                  expected_round_trip_exceptions(args.arch))
-    check_variable_file(check, args.devpath, boot, wanted, loaded)
+    check_variable_file(check, devpath_tool, boot, wanted, entries)
 
 
 def main():
