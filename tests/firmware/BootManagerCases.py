@@ -12,17 +12,19 @@ RUNS sets BootOrder and calls `bootefi bootmgr`; the console must show
 U-Boot's refusal of every malformed entry in the order, "Booting: " and the
 description of the entry that starts, and that entry's inventory run: its
 LoadOptions are the entry's optional data, its loaded-image paths those
-U-Boot made of the entry (EXPECTED_PATHS), and BootCurrent is its number.
+U-Boot made of the entry (Entry.loaded), and BootCurrent is its number.
+What `devpath load-option` makes of each malformed entry read back from
+U-Boot's variable file is the README's table MALFORMED_HEADING.
 """
 
 import json
 import os
 import struct
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 from typing import Optional
 
 from InventoryRecords import Options, PathRecord, read_run
-from PathDifferences import split_top
+from PathDifferences import README, TableError, read_table, split_top
 from PathsBoot import set_variable_bytes
 from ShellSteps import CaseFailure, stored_value
 
@@ -31,27 +33,49 @@ LOAD_OPTION_ACTIVE = 0x1
 SHORT_FORM_DIRECTORY = "EFI/NSG"
 REFUSED = "Invalid load option for Boot%04X"
 
-# Ways to make Boot0001's path malformed: what, cut(path) giving the path
-# list's bytes and the FilePathListLength written, and what `devpath
-# load-option` makes of the entry: exit status and either the phrase its
-# message holds (refused) or its "Device path:" line, {path} standing for
-# Boot0001's path text (None: no such line). U-Boot refuses every one (RUNS);
-# where ours decodes the entry, README.md says so.
+# Ways to make Boot0001's path malformed: the name (a row of README.md's
+# table MALFORMED_HEADING, which says what U-Boot and `devpath load-option`
+# make of the entry), and cut(path) giving the path list's bytes and the
+# FilePathListLength written.
 MALFORMED = (
-    ("end node cut off", lambda p: (p[:-4], len(p) - 4), 0, "{path}  (no end node)"),
-    ("FilePathListLength 2 short of the end node's end", lambda p: (p, len(p) - 2), 1,
-     "fewer than 4 bytes left for a node header"),
-    ("first node's Length 2", lambda p: (p[:2] + b"\x02\x00" + p[4:], len(p)), 1,
-     "node Length below 4"),
-    ("file node's Length 2 over its bytes", lambda p: (p[:-6] + p[-4:], len(p) - 2), 1,
-     "fewer than 4 bytes left for a node header"),
-    ("end node's Length 6, past the list", lambda p: (p[:-2] + b"\x06\x00", len(p)), 0, "{path}"),
-    ("FilePathListLength past the option's end", lambda p: (p, len(p) + 200), 1,
-     "exceeds the"),
-    ("FilePathListLength 0", lambda p: (p, 0), 0, None),
-    ("an end-of-instance node last", lambda p: (p[:-4] + b"\x7f\x01\x04\x00", len(p)), 0,
-     "{path},  (no end node)"),
+    ("end node cut off", lambda p: (p[:-4], len(p) - 4)),
+    ("FilePathListLength 2 short of the end node's end", lambda p: (p, len(p) - 2)),
+    ("first node's Length 2", lambda p: (p[:2] + b"\x02\x00" + p[4:], len(p))),
+    ("file node's Length 2 over its bytes", lambda p: (p[:-6] + p[-4:], len(p) - 2)),
+    ("end node's Length 6, past the list", lambda p: (p[:-2] + b"\x06\x00", len(p))),
+    ("FilePathListLength past the option's end", lambda p: (p, len(p) + 200)),
+    ("FilePathListLength 0", lambda p: (p, 0)),
+    ("an end-of-instance node last", lambda p: (p[:-4] + b"\x7f\x01\x04\x00", len(p))),
 )
+MALFORMED_HEADING = "## Malformed boot entries"
+
+
+@dataclass(frozen=True)
+class MalformedAnswer:
+    """A row of the README's table: the exit status of `devpath
+    load-option`, and what it says: a phrase of its message (exit 1) or its
+    "Device path:" line, {path} standing for Boot0001's path text (None: no
+    such line). U-Boot refuses every cut (a cut it started would need a run
+    of its own), so its column must say so."""
+    status: int
+    says: Optional[str]
+
+
+def expected_malformed(path=README):
+    """{cut name: MalformedAnswer} from the README's table (Cut | U-Boot |
+    devpath load-option | Says | Reason), one row for each cut of MALFORMED."""
+    answers = {}
+    for name, uboot, status, says, _ in read_table(MALFORMED_HEADING, 5, path):
+        if uboot != "refused" or status not in ("exit 0", "exit 1"):
+            raise TableError("%s: row %r: U-Boot must be refused, devpath exit 0 or 1" %
+                             (path, name))
+        answers[name] = MalformedAnswer(int(status[-1]), None if says == "-" else says)
+    cuts = [name for name, _ in MALFORMED]
+    if sorted(answers) != sorted(cuts):
+        raise TableError("%s: the rows under %r are %s, the cuts %s" %
+                         (path, MALFORMED_HEADING, sorted(answers), sorted(cuts)))
+    return answers
+
 
 FULL, SHORT = 1, 2
 FIRST_MALFORMED = 3
@@ -75,7 +99,7 @@ class Entry:
     # Loaded-image paths the application must print when U-Boot starts it
     # (origin: hex); none for a malformed entry.
     loaded: tuple = ()
-    # What `devpath load-option` makes of a malformed entry (MALFORMED).
+    # A malformed entry's cut and what is made of it: (name, MalformedAnswer).
     malformed: Optional[tuple] = None
 
     @property
@@ -148,15 +172,18 @@ def make_entries(check, devpath, loaded, image):
                                 (("loaded-image", joined), ("loaded-image-device-path",
                                                             device_path)))
     path = bytes.fromhex(entries[FULL].path_hex)
-    for number, (what, cut, status, answer) in zip(MALFORMED_NUMBERS, MALFORMED):
+    answers = expected_malformed()
+    for number, (what, cut) in zip(MALFORMED_NUMBERS, MALFORMED):
         description = "PathInventory Boot%04X" % number
         optional_text = "entry %04X %s" % (number, what)
         cut_path, path_length = cut(path)
         data = load_option(cut_path, description, (optional_text + "\0").encode("utf-16-le"),
                            path_length)
+        answer = answers[what]
+        if answer.says is not None and answer.status == 0:
+            answer = replace(answer, says=answer.says.format(path=full_text))
         entries[number] = Entry(number, description, optional_text, data,
-                                malformed=(what, status,
-                                           answer.format(path=full_text) if answer else None))
+                                malformed=(what, answer))
     return entries
 
 
@@ -199,18 +226,18 @@ def run_boot_manager(check, boot, entries):
 def check_decoded(check, devpath, entry, option_file):
     """`devpath load-option` of ENTRY as read back from U-Boot's variable file."""
     if entry.malformed:
-        what, status, answer = entry.malformed
-        seen_status, text, error = devpath(["load-option", option_file])
+        what, answer = entry.malformed
+        status, text, error = devpath(["load-option", option_file])
         check.equal("%s (%s): devpath load-option exit status" % (entry.variable, what),
-                    seen_status, status)
-        if status != 0:
-            check.equal("%s: devpath load-option's message" % entry.variable, answer in error,
-                        True, show=lambda ok: error.strip())
+                    status, answer.status)
+        if answer.status != 0:
+            check.equal("%s: devpath load-option's message" % entry.variable,
+                        answer.says in error, True, show=lambda ok: error.strip())
         else:
             lines = [line[len("Device path:"):].strip() for line in text.split("\n")
                      if line.startswith("Device path:")]
             check.equal("%s: devpath load-option's path line" % entry.variable, lines,
-                        [answer] if answer else [])
+                        [answer.says] if answer.says else [])
         return
     status, text, error = devpath(["load-option", "--json", option_file])
     check.equal("devpath load-option %s" % entry.variable, status, 0,

@@ -14,6 +14,8 @@ import zlib
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from BootManagerCases import (MALFORMED, MALFORMED_HEADING, MalformedAnswer,  # noqa: E402
+                              expected_malformed)
 from InventoryRecords import RecordError, TextField, read_run, unescape  # noqa: E402
 from PathDifferences import (Difference, TableError, differences,  # noqa: E402
                              expected_differences, expected_round_trip_exceptions,
@@ -189,6 +191,48 @@ class ReadmeTablesTest(unittest.TestCase):
             with self.subTest(name):
                 with self.assertRaises(TableError):
                     expected_differences("x64", self.readme(text))
+
+
+def malformed_table(rows):
+    return ("# x\n\n%s\n\n| Cut | U-Boot | devpath load-option | Says | Reason |\n"
+            "|---|---|---|---|---|\n%s\n## After\n" % (MALFORMED_HEADING, "\n".join(rows)))
+
+
+class MalformedTableTest(unittest.TestCase):
+    ROWS = ["| %s | refused | exit 1 | `node Length below 4` | r |" % name for name, _ in MALFORMED]
+
+    def readme(self, text):
+        handle, path = tempfile.mkstemp(suffix=".md")
+        with os.fdopen(handle, "w") as out:
+            out.write(text)
+        self.addCleanup(os.remove, path)
+        return path
+
+    def test_the_readme_has_a_row_for_every_cut(self):
+        self.assertEqual(sorted(expected_malformed()), sorted(name for name, _ in MALFORMED))
+
+    def test_rows(self):
+        rows = list(self.ROWS)
+        rows[0] = "| %s | refused | exit 0 | `{path}  (no end node)` | r |" % MALFORMED[0][0]
+        rows[1] = "| %s | refused | exit 0 | - | r |" % MALFORMED[1][0]
+        answers = expected_malformed(self.readme(malformed_table(rows)))
+        self.assertEqual(answers[MALFORMED[0][0]], MalformedAnswer(0, "{path}  (no end node)"))
+        self.assertEqual(answers[MALFORMED[1][0]], MalformedAnswer(0, None))
+        self.assertEqual(answers[MALFORMED[2][0]], MalformedAnswer(1, "node Length below 4"))
+
+    def test_broken_tables_are_refused(self):
+        cases = [
+            ("a cut without its row", self.ROWS[1:]),
+            ("a row for no cut", self.ROWS + ["| no such cut | refused | exit 1 | `x` | r |"]),
+            ("U-Boot boots a cut", [self.ROWS[0].replace("refused", "booted")] + self.ROWS[1:]),
+            ("exit status of a usage error", [self.ROWS[0].replace("exit 1", "exit 2")] +
+             self.ROWS[1:]),
+            ("a cell too few", [self.ROWS[0].replace(" r |", "")] + self.ROWS[1:]),
+        ]
+        for name, rows in cases:
+            with self.subTest(name):
+                with self.assertRaises(TableError):
+                    expected_malformed(self.readme(malformed_table(rows)))
 
 
 class InventoryRecordsTest(unittest.TestCase):

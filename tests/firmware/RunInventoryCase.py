@@ -26,6 +26,7 @@ Exit status: 0 pass, 1 fail, 77 skipped (as RunFirmwareCase.py).
 """
 
 import argparse
+import functools
 import os
 import re
 import subprocess
@@ -203,7 +204,7 @@ def run(args, target, check):
     boot = PathsBoot(target, args.qemu or target.default_qemu(), args.rom or target.default_rom(),
                      args.work, [args.image, short_form_target(args.image)], args.timeout,
                      seed=[SEED])
-    devpath_tool = lambda arguments, stdin=None: devpath(args.devpath, arguments, stdin)  # noqa: E731
+    devpath_tool = functools.partial(devpath, args.devpath)
     records = []
     entries = {}
     wanted = {}
