@@ -66,9 +66,10 @@ def expected_malformed(path=README):
     devpath load-option | Says | Reason), one row for each cut of MALFORMED."""
     answers = {}
     for name, uboot, status, says, _ in read_table(MALFORMED_HEADING, 5, path):
-        if uboot != "refused" or status not in ("exit 0", "exit 1"):
-            raise TableError("%s: row %r: U-Boot must be refused, devpath exit 0 or 1" %
-                             (path, name))
+        if uboot != "refused" or status not in ("exit 0", "exit 1") or (status, says) == (
+                "exit 1", "-"):
+            raise TableError("%s: row %r: U-Boot must be refused, devpath exit 0 or exit 1 "
+                             "with a phrase of its message" % (path, name))
         answers[name] = MalformedAnswer(int(status[-1]), None if says == "-" else says)
     cuts = [name for name, _ in MALFORMED]
     if sorted(answers) != sorted(cuts):
@@ -86,6 +87,11 @@ RUNS = (
     ("the short-form entry", (SHORT,), SHORT),
     ("malformed entries refused, then the next", MALFORMED_NUMBERS + (FULL,), FULL),
 )
+
+
+def ucs2(text):
+    """TEXT in UTF-16LE with its NUL, as descriptions and --optional-data-text are written."""
+    return (text + "\0").encode("utf-16-le")
 
 
 @dataclass(frozen=True)
@@ -108,7 +114,7 @@ class Entry:
 
     @property
     def optional_data(self):
-        return (self.optional_text + "\0").encode("utf-16-le")
+        return ucs2(self.optional_text)
 
 
 def load_option(path, description, optional, path_length=None):
@@ -116,7 +122,7 @@ def load_option(path, description, optional, path_length=None):
     FilePathListLength (the path's length unless PATH_LENGTH), Description
     (UTF-16, NUL-terminated), FilePathList, OptionalData."""
     return (struct.pack("<IH", LOAD_OPTION_ACTIVE, len(path) if path_length is None else
-                        path_length) + (description + "\0").encode("utf-16-le") + path + optional)
+                        path_length) + ucs2(description) + path + optional)
 
 
 def short_form_target(image):
@@ -142,7 +148,7 @@ def _made(check, devpath, number, description, path_text, optional_text):
     check.equal("Boot%04X from devpath make-load-option is the EFI_LOAD_OPTION built apart" %
                 number, data.hex().upper(),
                 load_option(bytes.fromhex(path_hex), description,
-                            (optional_text + "\0").encode("utf-16-le")).hex().upper())
+                            ucs2(optional_text)).hex().upper())
     return data, path_hex
 
 
@@ -177,8 +183,7 @@ def make_entries(check, devpath, loaded, image):
         description = "PathInventory Boot%04X" % number
         optional_text = "entry %04X %s" % (number, what)
         cut_path, path_length = cut(path)
-        data = load_option(cut_path, description, (optional_text + "\0").encode("utf-16-le"),
-                           path_length)
+        data = load_option(cut_path, description, ucs2(optional_text), path_length)
         answer = answers[what]
         if answer.says is not None and answer.status == 0:
             answer = replace(answer, says=answer.says.format(path=full_text))

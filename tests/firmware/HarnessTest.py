@@ -228,6 +228,8 @@ class MalformedTableTest(unittest.TestCase):
             ("exit status of a usage error", [self.ROWS[0].replace("exit 1", "exit 2")] +
              self.ROWS[1:]),
             ("a cell too few", [self.ROWS[0].replace(" r |", "")] + self.ROWS[1:]),
+            ("a refusal without its message", [self.ROWS[0].replace("`node Length below 4`", "-")]
+             + self.ROWS[1:]),
         ]
         for name, rows in cases:
             with self.subTest(name):
