@@ -3,6 +3,8 @@
 // into efivarfs files (each a length byte, then up to that many bytes) for
 // BootOrder, BootCurrent, BootNext, Boot0000, Boot0001 and Boot00FF, written
 // to a scratch directory and listed as the tool lists a real efivarfs.
+// The tool decodes through libnsgdevpath, whose pool is malloc: a block left
+// live is libFuzzer's leak report.
 #include "fuzz/targets/FuzzSupport.h"
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/LoadOption.h"
@@ -74,8 +76,6 @@ void ListDirectory(const std::uint8_t *Data, std::size_t Size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size) {
   if (Size < 1)
     return 0;
-  fuzz::Firmware();
-  fuzz::PoolBalance Balance;
   if ((Data[0] & 1) == 0) {
     std::vector<std::uint8_t> Option(Data + 1, Data + Size);
     std::string Error;

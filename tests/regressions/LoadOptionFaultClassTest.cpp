@@ -1,8 +1,10 @@
 // Load options whose declared FilePathListLength and device paths do not fit
 // the variable: the decoder must refuse them with a reason, reading nothing
-// past the data it was given.
-#include "tests/support/FirmwareFixture.h"
+// past the data it was given. The tool decodes through libnsgdevpath, on its
+// own malloc pool: no simulator here (ASan sees every block).
 #include "tools/devpath/LoadOption.h"
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +50,7 @@ const RefusedOption Refused[] = {
     {"ShorterThanFixedPart", {0x01, 0x00, 0x00, 0x00, 0x00}, "shorter"},
 };
 
-class LoadOptionFaultClass : public FirmwareTestWithParam<RefusedOption> {};
+class LoadOptionFaultClass : public testing::TestWithParam<RefusedOption> {};
 
 TEST_P(LoadOptionFaultClass, RefusedWithReason) {
   const RefusedOption &C = GetParam();
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Regression, LoadOptionFaultClass, ::testing::ValuesIn(R
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 // The list length fitting exactly is the boundary the refusals above sit on.
-TEST_F(FirmwareTest, LoadOptionListLengthExactlyFits) {
+TEST(LoadOption, ListLengthExactlyFits) {
   std::string Error;
   auto Decoded = devpath::DecodeLoadOption(Option(10, PciAndEnd), &Error);
   ASSERT_TRUE(Decoded.has_value()) << Error;

@@ -1,6 +1,7 @@
-// The one UTF-8 / UCS-2 codec of the host tools. Firmware text (variable
-// names, descriptions, device path texts) is UCS-2; what people type and read
-// is UTF-8.
+// The UTF-8 / UCS-2 codec of the host tools with std types, on the one codec
+// the tools and libnsgdevpath share (Utf8Codec.h states its behaviour).
+// Firmware text (variable names, descriptions, device path texts) is UCS-2;
+// what people type and read is UTF-8.
 #pragma once
 
 #include <cstddef>

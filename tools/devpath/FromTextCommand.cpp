@@ -1,7 +1,6 @@
 // from-text and node-from-text: text to bytes (hex, or raw into a file).
 #include "tools/common/FileOutput.h"
 #include "tools/common/HexText.h"
-#include "tools/common/TextCodec.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/PathConversion.h"
@@ -23,10 +22,7 @@ int Run(const CLI::App &Sub, const FromTextState &S, Scope What) {
   const auto Utf8 = ArgumentOrStandardInput(Sub, "text", S.Text, &Error);
   if (!Utf8)
     return tool::Fail(Tool, Error);
-  const auto Text = tool::Utf8ToUcs2(*Utf8, &Error);
-  if (!Text)
-    return tool::Fail(Tool, "text input: " + Error);
-  const FromTextResult R = TextToBytes(*Text, What, S.Lenient ? Reading::Lenient : Reading::Strict);
+  const FromTextResult R = TextToBytes(*Utf8, What, S.Lenient ? Reading::Lenient : Reading::Strict);
   if (!R.Bytes)
     return tool::Fail(Tool, R.Error);
   if (S.OutPath.empty())

@@ -1,23 +1,13 @@
 #include "tools/devpath/LoadOption.h"
 
-#include "base/ByteOrder.h"
-#include "tools/common/TextCodec.h"
 #include "tools/devpath/LoadOptionAttributes.h"
-#include "tools/devpath/PathConversion.h"
+
+#include <nsg/devpath.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace devpath {
-
-namespace {
-
-constexpr std::size_t FixedPart = 6; // Attributes, FilePathListLength
-
-std::string Offset(std::size_t At) {
-  return " at byte " + std::to_string(At);
-}
-
-} // namespace
 
 std::vector<std::string> LoadOptionAttributeNames(std::uint32_t Attributes) {
   std::vector<std::string> Names;
@@ -49,61 +39,25 @@ std::vector<std::string> LoadOptionAttributeNames(std::uint32_t Attributes) {
 
 std::optional<LoadOption> DecodeLoadOption(const std::vector<std::uint8_t> &Data,
                                            std::string *Error) {
-  if (Data.size() < FixedPart) {
-    *Error = "load option of " + std::to_string(Data.size()) +
-             " bytes is shorter than its 6-byte fixed part";
+  nsgdp_load_option *Decoded = nullptr;
+  nsgdp_error E{};
+  if (nsgdp_load_option_decode(Data.data(), Data.size(), &Decoded, &E) != NSGDP_OK) {
+    *Error = E.reason;
     return std::nullopt;
   }
+  const std::unique_ptr<nsgdp_load_option, void (*)(nsgdp_load_option *)> Keep(
+      Decoded, nsgdp_load_option_free);
   LoadOption Option;
-  Option.Attributes = ReadUnaligned32(Data.data());
-  const std::size_t PathLength = ReadUnaligned16(Data.data() + 4);
+  Option.Attributes = Decoded->attributes;
   Option.AttributeNames = LoadOptionAttributeNames(Option.Attributes);
-
-  std::u16string Description;
-  std::size_t At = FixedPart;
-  bool Terminated = false;
-  for (; At + 1 < Data.size(); At += 2) {
-    const char16_t C = ReadUnaligned16(Data.data() + At);
-    if (C == 0) {
-      Terminated = true;
-      At += 2;
-      break;
-    }
-    Description += C;
+  Option.Description = Decoded->description;
+  for (std::size_t I = 0; I < Decoded->path_count; ++I) {
+    const nsgdp_path &P = Decoded->paths[I];
+    Option.Paths.push_back({P.text, std::vector<std::uint8_t>(P.bytes, P.bytes + P.size)});
+    Option.FilePathList.insert(Option.FilePathList.end(), P.bytes, P.bytes + P.size);
   }
-  if (!Terminated) {
-    *Error = "description has no terminating NUL" + Offset(FixedPart);
-    return std::nullopt;
-  }
-  Option.Description = tool::Ucs2ToUtf8(Description);
-
-  if (PathLength > Data.size() - At) {
-    *Error = "FilePathListLength " + std::to_string(PathLength) + " exceeds the " +
-             std::to_string(Data.size() - At) + " bytes left" + Offset(At);
-    return std::nullopt;
-  }
-  Option.FilePathList.assign(Data.begin() + At, Data.begin() + At + PathLength);
-  Option.OptionalData.assign(Data.begin() + At + PathLength, Data.end());
-
-  // The list holds one device path after another, each closed by its end node.
-  std::size_t Walked = 0;
-  while (Walked < PathLength) {
-    const ToTextResult R = BytesToText(Option.FilePathList.data() + Walked, PathLength - Walked,
-                                       Scope::Path, false, false);
-    if (!R.Text) {
-      *Error = "device path: " + R.Fault + Offset(At + Walked + R.FaultOffset);
-      return std::nullopt;
-    }
-    DecodedPath Path;
-    Path.Text = *R.Text;
-    Path.Bytes.assign(Option.FilePathList.begin() + Walked,
-                      Option.FilePathList.begin() + Walked + R.Consumed);
-    Path.MissingEnd = R.MissingEnd;
-    Option.Paths.push_back(std::move(Path));
-    if (R.Consumed == 0)
-      break;
-    Walked += R.Consumed;
-  }
+  Option.OptionalData.assign(Decoded->optional_data,
+                             Decoded->optional_data + Decoded->optional_data_size);
   return Option;
 }
 

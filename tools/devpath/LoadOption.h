@@ -9,9 +9,8 @@
 namespace devpath {
 
 struct DecodedPath {
-  std::string Text; // UTF-8
-  std::vector<std::uint8_t> Bytes;
-  bool MissingEnd = false; // the list ended without an end-of-path node
+  std::string Text;                // UTF-8
+  std::vector<std::uint8_t> Bytes; // up to and including its end-of-path node
 };
 
 struct LoadOption {
@@ -23,8 +22,10 @@ struct LoadOption {
   std::vector<std::uint8_t> OptionalData;
 };
 
-// Decodes Data; on a malformed option returns nullopt and says what and at
-// which byte offset. Needs an active firmware simulator (the renderer's pool).
+// Decodes Data through libnsgdevpath's nsgdp_load_option_decode; on a
+// malformed option (also one whose FilePathList is empty or whose last path
+// has no end-of-path node) returns nullopt and says what and at which byte
+// offset.
 std::optional<LoadOption> DecodeLoadOption(const std::vector<std::uint8_t> &Data,
                                            std::string *Error);
 

@@ -17,8 +17,7 @@ std::string LoadOptionText(const LoadOption &Option) {
   std::string Out = "Attributes:    " + std::string(Attributes) + " (" + Names + ")\n";
   Out += "Description:   " + tool::EscapeControls(Option.Description) + "\n";
   for (const auto &P : Option.Paths)
-    Out += "Device path:   " + tool::EscapeControls(P.Text) +
-           (P.MissingEnd ? "  (no end node)" : "") + "\n";
+    Out += "Device path:   " + tool::EscapeControls(P.Text) + "\n";
   Out += "Optional data: " + tool::ToHex(Option.OptionalData) + "\n";
   return Out;
 }

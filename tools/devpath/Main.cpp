@@ -1,7 +1,6 @@
 // devpath: device paths between their binary and text forms, EFI_LOAD_OPTION
 // decoding and encoding, and the boot entries of a Linux efivarfs directory
 // listed and changed.
-#include "host/FirmwareSimulator.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/Commands.h"
 
@@ -22,7 +21,6 @@ int main(int Argc, char **Argv) {
 
     if (const auto Status = tool::ParseCommandLine(App, Argc, Argv, Tool))
       return *Status;
-    sim::Firmware Firmware; // the pool the library allocates from
     for (const Command &C : Commands)
       if (C.Sub->parsed())
         return C.Run();

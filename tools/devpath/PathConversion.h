@@ -1,6 +1,6 @@
-// The device path library as the tool calls it, with std types: every
-// conversion between binary and text goes through here. Needs an active
-// firmware simulator (the library allocates from its pool).
+// libnsgdevpath (nsg/devpath.h) as the tool calls it, with std types and the
+// tool's messages: every conversion between binary and text goes through
+// here.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,7 @@ struct ToTextResult {
   std::optional<std::string> Text; // UTF-8; empty on a structural fault
   std::string Fault;               // what is wrong, when Text is empty
   std::size_t FaultOffset = 0;     // byte offset of the fault
-  std::size_t Consumed = 0;        // bytes the path took, its end node included
-  bool MissingEnd = false;         // the bytes ran out before an end node
+  bool MissingEnd = false;         // the bytes ran out before an end node (text still given)
 };
 
 ToTextResult BytesToText(const std::uint8_t *Bytes, std::size_t Size, Scope What, bool DisplayOnly,
@@ -35,7 +34,9 @@ struct FromTextResult {
 // parameter and its character. Lenient: the libraries' own reading.
 enum class Reading { Strict, Lenient };
 
-// The one way from text to bytes.
+// The one way from text to bytes. Text is UTF-8 as the user gave it; a fault
+// in it is "text input: " and the codec's reason.
+FromTextResult TextToBytes(const std::string &Utf8, Scope What, Reading How = Reading::Strict);
 FromTextResult TextToBytes(const std::u16string &Text, Scope What, Reading How = Reading::Strict);
 
 } // namespace devpath

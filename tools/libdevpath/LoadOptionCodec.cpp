@@ -175,8 +175,8 @@ nsgdp_status Encode(std::uint32_t Attributes, const char *Description, const nsg
                 "%zu bytes of device paths exceed FilePathListLength's 65535", PathList);
 
   std::size_t Units = 0;
-  Utf8Fault Bad;
-  CHAR16 *Wide = Utf8ToUcs2(Description, true, &Units, &Bad);
+  tool::Utf8Fault Bad;
+  CHAR16 *Wide = Utf8ToUcs2(Description, tool::AboveFFFF::Pairs, &Units, &Bad);
   if (Wide == nullptr) {
     if (Bad.Reason == nullptr)
       return Fail(Error, NSGDP_ERR_NO_MEMORY, 0, "out of memory");

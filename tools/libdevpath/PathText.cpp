@@ -89,8 +89,8 @@ nsgdp_status FromText(Lenient Convert, Checked ConvertChecked, const char *Text,
   if ((Flags & ~FromTextFlags) != 0)
     return Fail(Error, NSGDP_ERR_BAD_FLAGS, 0, "unknown flags 0x%X", Flags & ~FromTextFlags);
   std::size_t Units = 0;
-  Utf8Fault Bad;
-  CHAR16 *Wide = Utf8ToUcs2(Text, false, &Units, &Bad);
+  tool::Utf8Fault Bad;
+  CHAR16 *Wide = Utf8ToUcs2(Text, tool::AboveFFFF::Refuse, &Units, &Bad);
   if (Wide == nullptr) {
     if (Bad.Reason == nullptr)
       return Fail(Error, NSGDP_ERR_NO_MEMORY, 0, "out of memory");
