@@ -146,12 +146,15 @@ static const FromTextCase FromTextCases[] = {
     {"no node", 1, "", NSGDP_LENIENT, NSGDP_ERR_NOT_ONE_NODE, NULL, 0, NULL},
     {"position counts characters, not bytes", 0, "\xC3\xA9/Foo(1)", NSGDP_LENIENT,
      NSGDP_ERR_UNKNOWN_KEYWORD, NULL, 2, NULL},
-    {"invalid UTF-8 byte", 0, "Pci(0x1,\xFF)", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 8, NULL},
+    {"invalid UTF-8 byte", 0, "Pci(0x1,\xFF)", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 8,
+     "not UTF-8 (or an overlong or surrogate form) at byte 8"},
     {"UTF-8 cut short", 0, "ab\xC3", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 2, NULL},
     {"overlong UTF-8", 0, "\xC0\xAF", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0, NULL},
     {"encoded surrogate", 0, "a\xED\xA0\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 1, NULL},
     {"character above U+FFFF", 0, "\xF0\x9F\x98\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0,
-     NULL},
+     "character outside the basic multilingual plane at byte 0"},
+    {"character index and byte differ", 0, "\xC3\xA9\xC3\xA9\xC0\xAF", NSGDP_LENIENT,
+     NSGDP_ERR_BAD_UTF8, NULL, 2, "not UTF-8 (or an overlong or surrogate form) at byte 4"},
     {"unknown flag", 0, "Pci(0x1,0x0)", NSGDP_LENIENT | 0x2, NSGDP_ERR_BAD_FLAGS, NULL, 0, NULL},
     {"strict: clean text", 0, "PciRoot(0x0)/Pci(0x1F,0x2)", 0, NSGDP_OK, PciPath, 0, NULL},
     {"strict: not a number", 0, "Pci(zz)", 0, NSGDP_ERR_STRICT_FINDING, NULL, 4,
@@ -313,6 +316,28 @@ static void TestLoadOptionDecode(void) {
     CHECK(Option->paths[0].bytes[0] == 0x02, "record points into the caller's buffer");
   }
   nsgdp_load_option_free(Option);
+
+  /* A lone surrogate in a description comes out as U+FFFD, a pair as the
+   * character it makes. */
+  {
+    static const struct {
+      const char *Hex;
+      const char *Description;
+    } Descriptions[] = {
+        {"00000000040000D8410000007FFF0400", "\xEF\xBF\xBD"
+                                             "A"},
+        {"0000000004003DD800DE00007FFF0400", "\xF0\x9F\x98\x80"},
+        {"00000000040000DC00D800007FFF0400", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (I = 0; I < sizeof(Descriptions) / sizeof(Descriptions[0]); ++I) {
+      Size = FromHex(Descriptions[I].Hex, Data, sizeof(Data));
+      S = nsgdp_load_option_decode(Data, Size, &Option, &Error);
+      CHECK(S == NSGDP_OK && strcmp(Option->description, Descriptions[I].Description) == 0,
+            "description %s: status %d, '%s'", Descriptions[I].Hex, S,
+            S == NSGDP_OK ? Option->description : Error.reason);
+      nsgdp_load_option_free(Option);
+    }
+  }
 
   for (I = 0; I < sizeof(DecodeFaults) / sizeof(DecodeFaults[0]); ++I) {
     const DecodeFault *C = &DecodeFaults[I];

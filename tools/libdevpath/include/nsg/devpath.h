@@ -4,8 +4,17 @@
  * Every function returns a status; NSGDP_OK is 0. On failure the optional
  * nsgdp_error says what and where, and no output is left to free. Results
  * are allocated by the library and released with nsgdp_free (or
- * nsgdp_load_option_free). Text is UTF-8. The functions keep no state
- * between calls: several threads may call them at once on different data. */
+ * nsgdp_load_option_free). The functions keep no state between calls:
+ * several threads may call them at once on different data.
+ *
+ * Text is UTF-8, read and written by the one codec the devpath tool uses
+ * too. Text in is strict: bytes that are not UTF-8, truncated sequences,
+ * overlong forms, encoded surrogates and code points above U+10FFFF are
+ * NSGDP_ERR_BAD_UTF8 (offset: the character index; the reason names the
+ * byte). Device path text carries characters up to U+FFFF only; a load
+ * option description may hold any character (stored as surrogate pairs).
+ * Text out is always valid UTF-8: surrogate pairs are joined and a lone
+ * surrogate becomes U+FFFD. */
 #ifndef NSG_DEVPATH_H
 #define NSG_DEVPATH_H
 
