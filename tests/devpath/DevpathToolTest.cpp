@@ -107,6 +107,11 @@ TEST(DevpathTool, ConvertsBothWays) {
   EXPECT_EQ(R.Out, "01010600021F\n");
   R = Devpath("to-text --display-only 03010800010000007FFF0400");
   EXPECT_EQ(R.Out, "Ata(0x0)\n");
+  // Nodes that run out before an end node: shown, and warned about.
+  R = Devpath("to-text 01010600021F01010600001C");
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Out, "Pci(0x1F,0x2)/Pci(0x1C,0x0)\n");
+  EXPECT_NE(R.Err.find("devpath: warning: the path has no end node"), std::string::npos) << R.Err;
 }
 
 struct ErrorCase {
@@ -185,6 +190,11 @@ TEST_F(EfivarfsFixture, MalformedLoadOptions) {
       {LoadOption(1, u"x", Path, {}, 1), "FilePathListLength"},
       {{1, 0, 0, 0, 4, 0, 'a', 0, 'b'}, "description has no terminating NUL"},
       {LoadOption(1, u"x", {0x01, 0x01, 0x00, 0x00}, {}), "node Length below 4 at byte 10"},
+      // The list is read as the library reads it: every path ends with its
+      // end node, and there is at least one.
+      {LoadOption(1, u"x", {0x01, 0x01, 0x06, 0x00, 0x02, 0x1F}, {}),
+       "no end-of-path node at byte 16"},
+      {LoadOption(1, u"x", {}, {0xAB}), "empty FilePathList at byte 10"},
   };
   for (const auto &C : Cases) {
     WriteFile(Dir / "bad", C.Data, false);
