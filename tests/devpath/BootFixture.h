@@ -2,7 +2,6 @@
 // set of variables, reading every file back, and load options from text.
 #pragma once
 
-#include "host/FirmwareSimulator.h"
 #include "tools/common/TextCodec.h"
 #include "tools/devpath/LoadOptionEncoder.h"
 #include "tools/devpath/PathConversion.h"
@@ -89,7 +88,6 @@ protected:
     return Encoded.value_or(Bytes{});
   }
 
-  sim::Firmware Firmware; // the pool the path library allocates from
   std::filesystem::path Dir;
 };
 
