@@ -12,6 +12,8 @@
 
 #include "base/ByteOrder.h"
 #include "base/GuidField.h"
+#include "devicepath/FixedLayout.h"
+#include "devicepath/NodeField.h"
 #include "platform/EfiTypes.h"
 
 struct EFI_DEVICE_PATH_PROTOCOL {
@@ -163,62 +165,81 @@ constexpr UINT16 EisaIdProduct(UINT32 EisaId) {
 // Hardware nodes, Type 0x01.
 
 namespace PciNode {
-inline constexpr UINT16 Function = 4; // UINT8
-inline constexpr UINT16 Device = 5;   // UINT8; the text names Device first
+inline constexpr Field<UINT8> Function{4};
+inline constexpr Field<UINT8> Device{5}; // the text names Device first
 inline constexpr UINT16 Size = 6;
+inline constexpr FixedLayout Layout = MakeLayout(
+    HARDWARE_DEVICE_PATH, HW_PCI_DP, Size, u"Pci(0x%x,0x%x)", InText(Device), InText(Function));
 } // namespace PciNode
+static_assert(FieldsFill(PciNode::Size, PciNode::Function, PciNode::Device));
 
 namespace PcCardNode {
-inline constexpr UINT16 FunctionNumber = 4; // UINT8
+inline constexpr Field<UINT8> FunctionNumber{4};
 inline constexpr UINT16 Size = 5;
+inline constexpr FixedLayout Layout =
+    MakeLayout(HARDWARE_DEVICE_PATH, HW_PCCARD_DP, Size, u"PcCard(0x%x)", InText(FunctionNumber));
 } // namespace PcCardNode
+static_assert(FieldsFill(PcCardNode::Size, PcCardNode::FunctionNumber));
 
 namespace MemoryMappedNode {
-inline constexpr UINT16 MemoryType = 4;   // UINT32
-inline constexpr UINT16 StartAddress = 8; // UINT64
-inline constexpr UINT16 EndAddress = 16;  // UINT64
+inline constexpr Field<UINT32> MemoryType{4};
+inline constexpr Field<UINT64> StartAddress{8};
+inline constexpr Field<UINT64> EndAddress{16};
 inline constexpr UINT16 Size = 24;
+inline constexpr FixedLayout Layout =
+    MakeLayout(HARDWARE_DEVICE_PATH, HW_MEMMAP_DP, Size, u"MemoryMapped(0x%x,0x%lx,0x%lx)",
+               InText(MemoryType), InText(StartAddress), InText(EndAddress));
 } // namespace MemoryMappedNode
+static_assert(FieldsFill(MemoryMappedNode::Size, MemoryMappedNode::MemoryType,
+                         MemoryMappedNode::StartAddress, MemoryMappedNode::EndAddress));
 
 // Vendor-defined node of the hardware, messaging and media types.
 namespace VendorNode {
-inline constexpr UINT16 Guid = 4;               // EFI_GUID
+inline constexpr Field<EFI_GUID> Guid{4};
 inline constexpr UINT16 VendorDefinedData = 20; // Length - 20 bytes, may be none
 inline constexpr UINT16 MinSize = 20;
 } // namespace VendorNode
 
 namespace ControllerNode {
-inline constexpr UINT16 ControllerNumber = 4; // UINT32
+inline constexpr Field<UINT32> ControllerNumber{4};
 inline constexpr UINT16 Size = 8;
+inline constexpr FixedLayout Layout = MakeLayout(HARDWARE_DEVICE_PATH, HW_CONTROLLER_DP, Size,
+                                                 u"Ctrl(0x%x)", InText(ControllerNumber));
 } // namespace ControllerNode
+static_assert(FieldsFill(ControllerNode::Size, ControllerNode::ControllerNumber));
 
 namespace BmcNode {
-inline constexpr UINT16 InterfaceType = 4; // UINT8
-inline constexpr UINT16 BaseAddress = 5;   // UINT64, unaligned
+inline constexpr Field<UINT8> InterfaceType{4};
+inline constexpr Field<UINT64> BaseAddress{5}; // unaligned
 inline constexpr UINT16 Size = 13;
+inline constexpr FixedLayout Layout =
+    MakeLayout(HARDWARE_DEVICE_PATH, HW_BMC_DP, Size, u"BMC(0x%x,0x%lx)", InText(InterfaceType),
+               InText(BaseAddress, FieldConversion::Hex64));
 } // namespace BmcNode
+static_assert(FieldsFill(BmcNode::Size, BmcNode::InterfaceType, BmcNode::BaseAddress));
 
 // ---------------------------------------------------------------------------
 // ACPI nodes, Type 0x02.
 
 namespace AcpiHidNode {
-inline constexpr UINT16 HID = 4; // UINT32, compressed EISA identifier
-inline constexpr UINT16 UID = 8; // UINT32
+inline constexpr Field<UINT32> HID{4}; // compressed EISA identifier
+inline constexpr Field<UINT32> UID{8};
 inline constexpr UINT16 Size = 12;
 } // namespace AcpiHidNode
+static_assert(FieldsFill(AcpiHidNode::Size, AcpiHidNode::HID, AcpiHidNode::UID));
 
 // Expanded ACPI node: three 8-bit strings, each ending in a zero byte, back
 // to back from HIDSTR in the order HIDSTR, UIDSTR, CIDSTR.
 namespace AcpiExNode {
-inline constexpr UINT16 HID = 4;      // UINT32
-inline constexpr UINT16 UID = 8;      // UINT32
-inline constexpr UINT16 CID = 12;     // UINT32, 0 for none
-inline constexpr UINT16 HIDSTR = 16;  // first of the three strings
-inline constexpr UINT16 MinSize = 19; // three empty strings
+inline constexpr Field<UINT32> HID{4};
+inline constexpr Field<UINT32> UID{8};
+inline constexpr Field<UINT32> CID{12}; // 0 for none
+inline constexpr UINT16 HIDSTR = 16;    // first of the three strings
+inline constexpr UINT16 MinSize = 19;   // three empty strings
 } // namespace AcpiExNode
 
 namespace AcpiAdrNode {
-inline constexpr UINT16 ADR = 4; // UINT32 each, (Length - 4) / 4 values
+inline constexpr Field<UINT32> ADR{4}; // each, (Length - 4) / 4 values
 inline constexpr UINT16 AdrSize = 4;
 inline constexpr UINT16 MinSize = 8; // one value
 } // namespace AcpiAdrNode
@@ -227,125 +248,170 @@ inline constexpr UINT16 MinSize = 8; // one value
 // Messaging nodes, Type 0x03.
 
 namespace AtaNode {
-inline constexpr UINT16 PrimarySecondary = 4; // UINT8
-inline constexpr UINT16 SlaveMaster = 5;      // UINT8
-inline constexpr UINT16 Lun = 6;              // UINT16
+inline constexpr Field<UINT8> PrimarySecondary{4};
+inline constexpr Field<UINT8> SlaveMaster{5};
+inline constexpr Field<UINT16> Lun{6};
 inline constexpr UINT16 Size = 8;
 } // namespace AtaNode
+static_assert(FieldsFill(AtaNode::Size, AtaNode::PrimarySecondary, AtaNode::SlaveMaster,
+                         AtaNode::Lun));
 
 namespace ScsiNode {
-inline constexpr UINT16 Pun = 4; // UINT16
-inline constexpr UINT16 Lun = 6; // UINT16
+inline constexpr Field<UINT16> Pun{4};
+inline constexpr Field<UINT16> Lun{6};
 inline constexpr UINT16 Size = 8;
+inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_SCSI_DP, Size,
+                                                 u"Scsi(0x%x,0x%x)", InText(Pun), InText(Lun));
 } // namespace ScsiNode
+static_assert(FieldsFill(ScsiNode::Size, ScsiNode::Pun, ScsiNode::Lun));
 
 namespace FibreNode {
-inline constexpr UINT16 Reserved = 4; // UINT32
-inline constexpr UINT16 WWN = 8;      // UINT64
-inline constexpr UINT16 Lun = 16;     // UINT64
+inline constexpr Field<UINT32> Reserved{4};
+inline constexpr Field<UINT64> WWN{8};
+inline constexpr Field<UINT64> Lun{16};
 inline constexpr UINT16 Size = 24;
+inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_FIBRECHANNEL_DP, Size,
+                                                 u"Fibre(0x%lx,0x%lx)", InText(WWN), InText(Lun));
 } // namespace FibreNode
+static_assert(FieldsFill(FibreNode::Size, FibreNode::Reserved, FibreNode::WWN, FibreNode::Lun));
 
 namespace I1394Node {
-inline constexpr UINT16 Reserved = 4; // UINT32
-inline constexpr UINT16 Guid = 8;     // UINT64
+inline constexpr Field<UINT32> Reserved{4};
+inline constexpr Field<UINT64> Guid{8};
 inline constexpr UINT16 Size = 16;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_1394_DP, Size, u"I1394(%016lx)",
+               InText(Guid, FieldConversion::Hex64));
 } // namespace I1394Node
+static_assert(FieldsFill(I1394Node::Size, I1394Node::Reserved, I1394Node::Guid));
 
 namespace UsbNode {
-inline constexpr UINT16 ParentPortNumber = 4; // UINT8
-inline constexpr UINT16 InterfaceNumber = 5;  // UINT8
+inline constexpr Field<UINT8> ParentPortNumber{4};
+inline constexpr Field<UINT8> InterfaceNumber{5};
 inline constexpr UINT16 Size = 6;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_USB_DP, Size, u"USB(0x%x,0x%x)", InText(ParentPortNumber),
+               InText(InterfaceNumber));
 } // namespace UsbNode
+static_assert(FieldsFill(UsbNode::Size, UsbNode::ParentPortNumber, UsbNode::InterfaceNumber));
 
 namespace I2ONode {
-inline constexpr UINT16 Tid = 4; // UINT32
+inline constexpr Field<UINT32> Tid{4};
 inline constexpr UINT16 Size = 8;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_I2O_DP, Size, u"I2O(0x%x)", InText(Tid));
 } // namespace I2ONode
+static_assert(FieldsFill(I2ONode::Size, I2ONode::Tid));
 
 namespace InfinibandNode {
-inline constexpr UINT16 ResourceFlags = 4; // UINT32
-inline constexpr UINT16 PortGid = 8;       // 16 bytes, GUID form
-inline constexpr UINT16 ServiceId = 24;    // UINT64
-inline constexpr UINT16 TargetPortId = 32; // UINT64
-inline constexpr UINT16 DeviceId = 40;     // UINT64
+inline constexpr Field<UINT32> ResourceFlags{4};
+inline constexpr Field<EFI_GUID> PortGid{8}; // in GUID form
+inline constexpr Field<UINT64> ServiceId{24};
+inline constexpr Field<UINT64> TargetPortId{32};
+inline constexpr Field<UINT64> DeviceId{40};
 inline constexpr UINT16 Size = 48;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_INFINIBAND_DP, Size,
+               u"Infiniband(0x%x,%g,0x%lx,0x%lx,0x%lx)", InText(ResourceFlags), InText(PortGid),
+               InText(ServiceId), InText(TargetPortId), InText(DeviceId));
 } // namespace InfinibandNode
+static_assert(FieldsFill(InfinibandNode::Size, InfinibandNode::ResourceFlags,
+                         InfinibandNode::PortGid, InfinibandNode::ServiceId,
+                         InfinibandNode::TargetPortId, InfinibandNode::DeviceId));
 
 // Vendor messaging kinds with a fixed GUID at VendorNode::Guid.
 namespace TerminalNode {
-inline constexpr UINT16 Guid = 4;
+inline constexpr Field<EFI_GUID> Guid{4};
 inline constexpr UINT16 Size = 20;
 } // namespace TerminalNode
+static_assert(FieldsFill(TerminalNode::Size, TerminalNode::Guid));
 
 namespace UartFlowControlNode {
-inline constexpr UINT16 Guid = 4;
-inline constexpr UINT16 FlowControlMap = 20; // UINT32
+inline constexpr Field<EFI_GUID> Guid{4};
+inline constexpr Field<UINT32> FlowControlMap{20};
 inline constexpr UINT16 Size = 24;
 inline constexpr UINT32 Hardware = 1;
 inline constexpr UINT32 XonXoff = 2;
 } // namespace UartFlowControlNode
+static_assert(FieldsFill(UartFlowControlNode::Size, UartFlowControlNode::Guid,
+                         UartFlowControlNode::FlowControlMap));
 
 namespace SasNode {
-inline constexpr UINT16 Guid = 4;
-inline constexpr UINT16 Reserved = 20;           // UINT32
-inline constexpr UINT16 SasAddress = 24;         // UINT64
-inline constexpr UINT16 Lun = 32;                // UINT64
-inline constexpr UINT16 DeviceTopology = 40;     // UINT16
-inline constexpr UINT16 RelativeTargetPort = 42; // UINT16
+inline constexpr Field<EFI_GUID> Guid{4};
+inline constexpr Field<UINT32> Reserved{20};
+inline constexpr Field<UINT64> SasAddress{24};
+inline constexpr Field<UINT64> Lun{32};
+inline constexpr Field<UINT16> DeviceTopology{40};
+inline constexpr Field<UINT16> RelativeTargetPort{42};
 inline constexpr UINT16 Size = 44;
 } // namespace SasNode
+static_assert(FieldsFill(SasNode::Size, SasNode::Guid, SasNode::Reserved, SasNode::SasAddress,
+                         SasNode::Lun, SasNode::DeviceTopology, SasNode::RelativeTargetPort));
 
 namespace MacAddrNode {
-inline constexpr UINT16 MacAddress = 4; // 32 bytes
-inline constexpr UINT16 MacAddressSize = 32;
-inline constexpr UINT16 IfType = 36; // UINT8
+inline constexpr Field<ByteArray<32>> MacAddress{4};
+inline constexpr UINT16 MacAddressSize = MacAddress.Width;
+inline constexpr Field<UINT8> IfType{36};
 inline constexpr UINT16 Size = 37;
 } // namespace MacAddrNode
+static_assert(FieldsFill(MacAddrNode::Size, MacAddrNode::MacAddress, MacAddrNode::IfType));
 
 namespace Ipv4Node {
-inline constexpr UINT16 LocalIpAddress = 4;    // EFI_IPv4_ADDRESS
-inline constexpr UINT16 RemoteIpAddress = 8;   // EFI_IPv4_ADDRESS
-inline constexpr UINT16 LocalPort = 12;        // UINT16
-inline constexpr UINT16 RemotePort = 14;       // UINT16
-inline constexpr UINT16 Protocol = 16;         // UINT16
-inline constexpr UINT16 StaticIpAddress = 18;  // UINT8
-inline constexpr UINT16 GatewayIpAddress = 19; // EFI_IPv4_ADDRESS, only when Length is Size
-inline constexpr UINT16 SubnetMask = 23;       // EFI_IPv4_ADDRESS, only when Length is Size
-inline constexpr UINT16 ShortSize = 19;        // without gateway and mask
+inline constexpr Field<EFI_IPv4_ADDRESS> LocalIpAddress{4};
+inline constexpr Field<EFI_IPv4_ADDRESS> RemoteIpAddress{8};
+inline constexpr Field<UINT16> LocalPort{12};
+inline constexpr Field<UINT16> RemotePort{14};
+inline constexpr Field<UINT16> Protocol{16};
+inline constexpr Field<UINT8> StaticIpAddress{18};
+inline constexpr Field<EFI_IPv4_ADDRESS> GatewayIpAddress{19}; // only when Length is Size
+inline constexpr Field<EFI_IPv4_ADDRESS> SubnetMask{23};       // only when Length is Size
+inline constexpr UINT16 ShortSize = 19;                        // without gateway and mask
 inline constexpr UINT16 Size = 27;
 } // namespace Ipv4Node
+static_assert(FieldsFill(Ipv4Node::Size, Ipv4Node::LocalIpAddress, Ipv4Node::RemoteIpAddress,
+                         Ipv4Node::LocalPort, Ipv4Node::RemotePort, Ipv4Node::Protocol,
+                         Ipv4Node::StaticIpAddress, Ipv4Node::GatewayIpAddress,
+                         Ipv4Node::SubnetMask));
 
 namespace Ipv6Node {
-inline constexpr UINT16 LocalIpAddress = 4;    // EFI_IPv6_ADDRESS
-inline constexpr UINT16 RemoteIpAddress = 20;  // EFI_IPv6_ADDRESS
-inline constexpr UINT16 LocalPort = 36;        // UINT16
-inline constexpr UINT16 RemotePort = 38;       // UINT16
-inline constexpr UINT16 Protocol = 40;         // UINT16
-inline constexpr UINT16 IpAddressOrigin = 42;  // UINT8
-inline constexpr UINT16 PrefixLength = 43;     // UINT8, only when Length is Size
-inline constexpr UINT16 GatewayIpAddress = 44; // EFI_IPv6_ADDRESS, only when Length is Size
-inline constexpr UINT16 ShortSize = 43;        // without prefix length and gateway
+inline constexpr Field<EFI_IPv6_ADDRESS> LocalIpAddress{4};
+inline constexpr Field<EFI_IPv6_ADDRESS> RemoteIpAddress{20};
+inline constexpr Field<UINT16> LocalPort{36};
+inline constexpr Field<UINT16> RemotePort{38};
+inline constexpr Field<UINT16> Protocol{40};
+inline constexpr Field<UINT8> IpAddressOrigin{42};
+inline constexpr Field<UINT8> PrefixLength{43};                // only when Length is Size
+inline constexpr Field<EFI_IPv6_ADDRESS> GatewayIpAddress{44}; // only when Length is Size
+inline constexpr UINT16 ShortSize = 43;                        // without prefix length and gateway
 inline constexpr UINT16 Size = 60;
 } // namespace Ipv6Node
+static_assert(FieldsFill(Ipv6Node::Size, Ipv6Node::LocalIpAddress, Ipv6Node::RemoteIpAddress,
+                         Ipv6Node::LocalPort, Ipv6Node::RemotePort, Ipv6Node::Protocol,
+                         Ipv6Node::IpAddressOrigin, Ipv6Node::PrefixLength,
+                         Ipv6Node::GatewayIpAddress));
 
 namespace UartNode {
-inline constexpr UINT16 Reserved = 4;  // UINT32
-inline constexpr UINT16 BaudRate = 8;  // UINT64, 0 default
-inline constexpr UINT16 DataBits = 16; // UINT8, 0 default
-inline constexpr UINT16 Parity = 17;   // UINT8: 0 D, 1 N, 2 E, 3 O, 4 M, 5 S
-inline constexpr UINT16 StopBits = 18; // UINT8: 0 D, 1 one, 2 one and a half, 3 two
+inline constexpr Field<UINT32> Reserved{4};
+inline constexpr Field<UINT64> BaudRate{8}; // 0 default
+inline constexpr Field<UINT8> DataBits{16}; // 0 default
+inline constexpr Field<UINT8> Parity{17};   // 0 D, 1 N, 2 E, 3 O, 4 M, 5 S
+inline constexpr Field<UINT8> StopBits{18}; // 0 D, 1 one, 2 one and a half, 3 two
 inline constexpr UINT16 Size = 19;
 } // namespace UartNode
+static_assert(FieldsFill(UartNode::Size, UartNode::Reserved, UartNode::BaudRate, UartNode::DataBits,
+                         UartNode::Parity, UartNode::StopBits));
 
 namespace UsbClassNode {
-inline constexpr UINT16 VendorId = 4;        // UINT16
-inline constexpr UINT16 ProductId = 6;       // UINT16
-inline constexpr UINT16 DeviceClass = 8;     // UINT8
-inline constexpr UINT16 DeviceSubClass = 9;  // UINT8
-inline constexpr UINT16 DeviceProtocol = 10; // UINT8
+inline constexpr Field<UINT16> VendorId{4};
+inline constexpr Field<UINT16> ProductId{6};
+inline constexpr Field<UINT8> DeviceClass{8};
+inline constexpr Field<UINT8> DeviceSubClass{9};
+inline constexpr Field<UINT8> DeviceProtocol{10};
 inline constexpr UINT16 Size = 11;
 } // namespace UsbClassNode
+static_assert(FieldsFill(UsbClassNode::Size, UsbClassNode::VendorId, UsbClassNode::ProductId,
+                         UsbClassNode::DeviceClass, UsbClassNode::DeviceSubClass,
+                         UsbClassNode::DeviceProtocol));
 
 // Class codes fixed by the USB class keywords.
 namespace UsbClassCode {
@@ -369,32 +435,40 @@ inline constexpr UINT8 TestAndMeasurement = 0x03;
 } // namespace UsbClassCode
 
 namespace UsbWwidNode {
-inline constexpr UINT16 InterfaceNumber = 4; // UINT16
-inline constexpr UINT16 VendorId = 6;        // UINT16
-inline constexpr UINT16 ProductId = 8;       // UINT16
-inline constexpr UINT16 SerialNumber = 10;   // (Length - 10) / 2 CHAR16, no terminator
+inline constexpr Field<UINT16> InterfaceNumber{4};
+inline constexpr Field<UINT16> VendorId{6};
+inline constexpr Field<UINT16> ProductId{8};
+inline constexpr UINT16 SerialNumber = 10; // (Length - 10) / 2 CHAR16, no terminator
 inline constexpr UINT16 MinSize = 10;
 } // namespace UsbWwidNode
 
 namespace LogicalUnitNode {
-inline constexpr UINT16 Lun = 4; // UINT8
+inline constexpr Field<UINT8> Lun{4};
 inline constexpr UINT16 Size = 5;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_DEVICE_LOGICAL_UNIT_DP, Size, u"Unit(0x%x)", InText(Lun));
 } // namespace LogicalUnitNode
+static_assert(FieldsFill(LogicalUnitNode::Size, LogicalUnitNode::Lun));
 
 namespace SataNode {
-inline constexpr UINT16 HBAPortNumber = 4;            // UINT16
-inline constexpr UINT16 PortMultiplierPortNumber = 6; // UINT16
-inline constexpr UINT16 Lun = 8;                      // UINT16
+inline constexpr Field<UINT16> HBAPortNumber{4};
+inline constexpr Field<UINT16> PortMultiplierPortNumber{6};
+inline constexpr Field<UINT16> Lun{8};
 inline constexpr UINT16 Size = 10;
+inline constexpr FixedLayout Layout = MakeLayout(
+    MESSAGING_DEVICE_PATH, MSG_SATA_DP, Size, u"Sata(0x%x,0x%x,0x%x)", InText(HBAPortNumber),
+    InText(PortMultiplierPortNumber, FieldConversion::NumberOrOnes), InText(Lun));
 } // namespace SataNode
+static_assert(FieldsFill(SataNode::Size, SataNode::HBAPortNumber,
+                         SataNode::PortMultiplierPortNumber, SataNode::Lun));
 
 namespace IscsiNode {
-inline constexpr UINT16 NetworkProtocol = 4;       // UINT16, 0 TCP
-inline constexpr UINT16 LoginOption = 6;           // UINT16, flags below
-inline constexpr UINT16 Lun = 8;                   // 8 bytes, big-endian
-inline constexpr UINT16 TargetPortalGroupTag = 16; // UINT16
-inline constexpr UINT16 iSCSITargetName = 18;      // 8-bit string, then a zero byte
-inline constexpr UINT16 MinSize = 19;              // empty target name
+inline constexpr Field<UINT16> NetworkProtocol{4}; // 0 TCP
+inline constexpr Field<UINT16> LoginOption{6};     // flags below
+inline constexpr Field<BigEndian64> Lun{8};
+inline constexpr Field<UINT16> TargetPortalGroupTag{16};
+inline constexpr UINT16 iSCSITargetName = 18; // 8-bit string, then a zero byte
+inline constexpr UINT16 MinSize = 19;         // empty target name
 // LoginOption bits.
 inline constexpr UINT16 HeaderDigestCrc32c = 0x0002;
 inline constexpr UINT16 DataDigestCrc32c = 0x0008;
@@ -403,24 +477,34 @@ inline constexpr UINT16 AuthenticationChapUni = 0x1000;
 } // namespace IscsiNode
 
 namespace VlanNode {
-inline constexpr UINT16 VlanId = 4; // UINT16
+inline constexpr Field<UINT16> VlanId{4};
 inline constexpr UINT16 Size = 6;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_VLAN_DP, Size, u"Vlan(%d)", InText(VlanId));
 } // namespace VlanNode
+static_assert(FieldsFill(VlanNode::Size, VlanNode::VlanId));
 
 namespace FibreExNode {
-inline constexpr UINT16 Reserved = 4; // UINT32
-inline constexpr UINT16 WWN = 8;      // 8 bytes, big-endian
-inline constexpr UINT16 Lun = 16;     // 8 bytes, big-endian
+inline constexpr Field<UINT32> Reserved{4};
+inline constexpr Field<BigEndian64> WWN{8};
+inline constexpr Field<BigEndian64> Lun{16};
 inline constexpr UINT16 Size = 24;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_FIBRECHANNELEX_DP, Size, u"FibreEx(0x%016lx,0x%016lx)",
+               InText(WWN), InText(Lun));
 } // namespace FibreExNode
+static_assert(FieldsFill(FibreExNode::Size, FibreExNode::Reserved, FibreExNode::WWN,
+                         FibreExNode::Lun));
 
 namespace SasExNode {
-inline constexpr UINT16 SasAddress = 4;          // 8 bytes, big-endian
-inline constexpr UINT16 Lun = 12;                // 8 bytes, big-endian
-inline constexpr UINT16 DeviceTopology = 20;     // UINT16
-inline constexpr UINT16 RelativeTargetPort = 22; // UINT16
+inline constexpr Field<BigEndian64> SasAddress{4};
+inline constexpr Field<BigEndian64> Lun{12};
+inline constexpr Field<UINT16> DeviceTopology{20};
+inline constexpr Field<UINT16> RelativeTargetPort{22};
 inline constexpr UINT16 Size = 24;
 } // namespace SasExNode
+static_assert(FieldsFill(SasExNode::Size, SasExNode::SasAddress, SasExNode::Lun,
+                         SasExNode::DeviceTopology, SasExNode::RelativeTargetPort));
 
 // DeviceTopology word of the SAS and SasEx nodes.
 namespace SasTopology {
@@ -438,10 +522,11 @@ inline constexpr int DriveBayShift = 8; // drive bay number minus 1
 } // namespace SasTopology
 
 namespace NvmeNode {
-inline constexpr UINT16 NamespaceId = 4; // UINT32
-inline constexpr UINT16 EUI64 = 8;       // 8 bytes, the text's first byte at offset 15
+inline constexpr Field<UINT32> NamespaceId{4};
+inline constexpr Field<ByteArray<8>> EUI64{8}; // the text's first byte at offset 15
 inline constexpr UINT16 Size = 16;
 } // namespace NvmeNode
+static_assert(FieldsFill(NvmeNode::Size, NvmeNode::NamespaceId, NvmeNode::EUI64));
 
 namespace UriNode {
 inline constexpr UINT16 Uri = 4; // Length - 4 8-bit characters, no terminator
@@ -449,38 +534,50 @@ inline constexpr UINT16 MinSize = 4;
 } // namespace UriNode
 
 namespace UfsNode {
-inline constexpr UINT16 Pun = 4; // UINT8
-inline constexpr UINT16 Lun = 5; // UINT8
+inline constexpr Field<UINT8> Pun{4};
+inline constexpr Field<UINT8> Lun{5};
 inline constexpr UINT16 Size = 6;
+inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_UFS_DP, Size,
+                                                 u"UFS(0x%x,0x%x)", InText(Pun), InText(Lun));
 } // namespace UfsNode
+static_assert(FieldsFill(UfsNode::Size, UfsNode::Pun, UfsNode::Lun));
 
 // SD and eMMC slots share one layout.
 namespace SlotNode {
-inline constexpr UINT16 SlotNumber = 4; // UINT8
+inline constexpr Field<UINT8> SlotNumber{4};
 inline constexpr UINT16 Size = 5;
+inline constexpr FixedLayout SdLayout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_SD_DP, Size, u"SD(0x%x)", InText(SlotNumber));
+inline constexpr FixedLayout EmmcLayout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_EMMC_DP, Size, u"eMMC(0x%x)", InText(SlotNumber));
 } // namespace SlotNode
+static_assert(FieldsFill(SlotNode::Size, SlotNode::SlotNumber));
 
 namespace BluetoothNode {
-inline constexpr UINT16 BD_ADDR = 4; // 6 bytes, text order
-inline constexpr UINT16 BdAddrSize = 6;
+inline constexpr Field<ByteArray<6>> BD_ADDR{4}; // in text order
+inline constexpr UINT16 BdAddrSize = BD_ADDR.Width;
 inline constexpr UINT16 Size = 10;
 } // namespace BluetoothNode
+static_assert(FieldsFill(BluetoothNode::Size, BluetoothNode::BD_ADDR));
 
 namespace WiFiNode {
-inline constexpr UINT16 SSId = 4; // 32 bytes, zero-filled, no terminator when full
-inline constexpr UINT16 SSIdSize = 32;
+inline constexpr Field<ByteArray<32>> SSId{4}; // zero-filled, no terminator when full
+inline constexpr UINT16 SSIdSize = SSId.Width;
 inline constexpr UINT16 Size = 36;
 } // namespace WiFiNode
+static_assert(FieldsFill(WiFiNode::Size, WiFiNode::SSId));
 
 namespace BluetoothLeNode {
-inline constexpr UINT16 BD_ADDR = 4; // 6 bytes, text order
-inline constexpr UINT16 BdAddrSize = 6;
-inline constexpr UINT16 AddressType = 10; // UINT8
+inline constexpr Field<ByteArray<6>> BD_ADDR{4}; // in text order
+inline constexpr UINT16 BdAddrSize = BD_ADDR.Width;
+inline constexpr Field<UINT8> AddressType{10};
 inline constexpr UINT16 Size = 11;
 } // namespace BluetoothLeNode
+static_assert(FieldsFill(BluetoothLeNode::Size, BluetoothLeNode::BD_ADDR,
+                         BluetoothLeNode::AddressType));
 
 namespace DnsNode {
-inline constexpr UINT16 IsIPv6 = 4;      // UINT8
+inline constexpr Field<UINT8> IsIPv6{4};
 inline constexpr UINT16 DnsServerIp = 5; // EFI_IP_ADDRESS each, (Length - 5) / 16 entries
 inline constexpr UINT16 EntrySize = 16;
 inline constexpr UINT16 MinSize = 5;
@@ -490,13 +587,13 @@ inline constexpr UINT16 MinSize = 5;
 // Media nodes, Type 0x04.
 
 namespace HardDriveNode {
-inline constexpr UINT16 PartitionNumber = 4; // UINT32
-inline constexpr UINT16 PartitionStart = 8;  // UINT64
-inline constexpr UINT16 PartitionSize = 16;  // UINT64
-inline constexpr UINT16 Signature = 24;      // 16 bytes
-inline constexpr UINT16 SignatureSize = 16;
-inline constexpr UINT16 MBRType = 40;       // UINT8
-inline constexpr UINT16 SignatureType = 41; // UINT8
+inline constexpr Field<UINT32> PartitionNumber{4};
+inline constexpr Field<UINT64> PartitionStart{8};
+inline constexpr Field<UINT64> PartitionSize{16};
+inline constexpr Field<ByteArray<16>> Signature{24};
+inline constexpr UINT16 SignatureSize = Signature.Width;
+inline constexpr Field<UINT8> MBRType{40};
+inline constexpr Field<UINT8> SignatureType{41};
 inline constexpr UINT16 Size = 42;
 // MBRType and SignatureType values.
 inline constexpr UINT8 MbrPartitionTable = 1;
@@ -505,13 +602,22 @@ inline constexpr UINT8 NoSignature = 0;
 inline constexpr UINT8 MbrSignature = 1;
 inline constexpr UINT8 GuidSignature = 2;
 } // namespace HardDriveNode
+static_assert(FieldsFill(HardDriveNode::Size, HardDriveNode::PartitionNumber,
+                         HardDriveNode::PartitionStart, HardDriveNode::PartitionSize,
+                         HardDriveNode::Signature, HardDriveNode::MBRType,
+                         HardDriveNode::SignatureType));
 
 namespace CdromNode {
-inline constexpr UINT16 BootEntry = 4;      // UINT32
-inline constexpr UINT16 PartitionStart = 8; // UINT64
-inline constexpr UINT16 PartitionSize = 16; // UINT64
+inline constexpr Field<UINT32> BootEntry{4};
+inline constexpr Field<UINT64> PartitionStart{8};
+inline constexpr Field<UINT64> PartitionSize{16};
 inline constexpr UINT16 Size = 24;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MEDIA_DEVICE_PATH, MEDIA_CDROM_DP, Size, u"CDROM(0x%x,0x%lx,0x%lx)",
+               InText(BootEntry), InText(PartitionStart), InText(PartitionSize));
 } // namespace CdromNode
+static_assert(FieldsFill(CdromNode::Size, CdromNode::BootEntry, CdromNode::PartitionStart,
+                         CdromNode::PartitionSize));
 
 namespace FilePathNode {
 inline constexpr UINT16 PathName = 4; // CHAR16 string ending in a NUL code unit
@@ -519,41 +625,60 @@ inline constexpr UINT16 MinSize = 6;  // empty path: the NUL alone
 } // namespace FilePathNode
 
 namespace MediaProtocolNode {
-inline constexpr UINT16 Protocol = 4; // EFI_GUID
+inline constexpr Field<EFI_GUID> Protocol{4};
 inline constexpr UINT16 Size = 20;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MEDIA_DEVICE_PATH, MEDIA_PROTOCOL_DP, Size, u"Media(%g)", InText(Protocol));
 } // namespace MediaProtocolNode
+static_assert(FieldsFill(MediaProtocolNode::Size, MediaProtocolNode::Protocol));
 
 namespace FvFileNode {
-inline constexpr UINT16 FvFileName = 4; // EFI_GUID
+inline constexpr Field<EFI_GUID> FvFileName{4};
 inline constexpr UINT16 Size = 20;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MEDIA_DEVICE_PATH, MEDIA_PIWG_FW_FILE_DP, Size, u"FvFile(%g)", InText(FvFileName));
 } // namespace FvFileNode
+static_assert(FieldsFill(FvFileNode::Size, FvFileNode::FvFileName));
 
 namespace FvNode {
-inline constexpr UINT16 FvName = 4; // EFI_GUID
+inline constexpr Field<EFI_GUID> FvName{4};
 inline constexpr UINT16 Size = 20;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MEDIA_DEVICE_PATH, MEDIA_PIWG_FW_VOL_DP, Size, u"Fv(%g)", InText(FvName));
 } // namespace FvNode
+static_assert(FieldsFill(FvNode::Size, FvNode::FvName));
 
 namespace OffsetNode {
-inline constexpr UINT16 Reserved = 4;       // UINT32
-inline constexpr UINT16 StartingOffset = 8; // UINT64
-inline constexpr UINT16 EndingOffset = 16;  // UINT64
+inline constexpr Field<UINT32> Reserved{4};
+inline constexpr Field<UINT64> StartingOffset{8};
+inline constexpr Field<UINT64> EndingOffset{16};
 inline constexpr UINT16 Size = 24;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RELATIVE_OFFSET_RANGE_DP, Size, u"Offset(0x%lx,0x%lx)",
+               InText(StartingOffset), InText(EndingOffset));
 } // namespace OffsetNode
+static_assert(FieldsFill(OffsetNode::Size, OffsetNode::Reserved, OffsetNode::StartingOffset,
+                         OffsetNode::EndingOffset));
 
 namespace RamDiskNode {
-inline constexpr UINT16 StartingAddress = 4; // UINT64, unaligned
-inline constexpr UINT16 EndingAddress = 12;  // UINT64, unaligned
-inline constexpr UINT16 TypeGuid = 20;       // EFI_GUID
-inline constexpr UINT16 Instance = 36;       // UINT16
+inline constexpr Field<UINT64> StartingAddress{4}; // unaligned
+inline constexpr Field<UINT64> EndingAddress{12};  // unaligned
+inline constexpr Field<EFI_GUID> TypeGuid{20};
+inline constexpr Field<UINT16> Instance{36};
 inline constexpr UINT16 Size = 38;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, Size, u"RamDisk(0x%lx,0x%lx,%d,%g)",
+               InText(StartingAddress), InText(EndingAddress), InText(Instance), InText(TypeGuid));
 } // namespace RamDiskNode
+static_assert(FieldsFill(RamDiskNode::Size, RamDiskNode::StartingAddress,
+                         RamDiskNode::EndingAddress, RamDiskNode::TypeGuid, RamDiskNode::Instance));
 
 // ---------------------------------------------------------------------------
 // BBS nodes, Type 0x05.
 
 namespace BbsNode {
-inline constexpr UINT16 DeviceType = 4;  // UINT16
-inline constexpr UINT16 StatusFlag = 6;  // UINT16
+inline constexpr Field<UINT16> DeviceType{4};
+inline constexpr Field<UINT16> StatusFlag{6};
 inline constexpr UINT16 Description = 8; // 8-bit string, then a zero byte
 inline constexpr UINT16 MinSize = 9;     // empty description
 // DeviceType values with a word of their own.
@@ -572,3 +697,33 @@ namespace GenericNode {
 inline constexpr UINT16 Data = 4;
 inline constexpr UINT16 MinSize = 4;
 } // namespace GenericNode
+
+// ---------------------------------------------------------------------------
+// The kinds whose text is exactly their layout's keyword and fields, in both
+// directions: the renderer and the parser of each come from its layout.
+
+inline constexpr const FixedLayout *TextLayouts[] = {
+    &PciNode::Layout,           &PcCardNode::Layout,  &MemoryMappedNode::Layout,
+    &ControllerNode::Layout,    &BmcNode::Layout,     &ScsiNode::Layout,
+    &FibreNode::Layout,         &FibreExNode::Layout, &I1394Node::Layout,
+    &UsbNode::Layout,           &I2ONode::Layout,     &InfinibandNode::Layout,
+    &LogicalUnitNode::Layout,   &SataNode::Layout,    &VlanNode::Layout,
+    &UfsNode::Layout,           &SlotNode::SdLayout,  &SlotNode::EmmcLayout,
+    &MediaProtocolNode::Layout, &FvFileNode::Layout,  &FvNode::Layout,
+    &OffsetNode::Layout,
+};
+
+// The kinds whose parser is their layout but whose renderer has a text of
+// its own (a display form, the RAM disk kind keywords).
+inline constexpr const FixedLayout *ParsedLayouts[] = {&CdromNode::Layout, &RamDiskNode::Layout};
+
+constexpr bool LayoutsAreConsistent() {
+  for (const FixedLayout *Layout : TextLayouts)
+    if (!LayoutIsConsistent(*Layout))
+      return false;
+  for (const FixedLayout *Layout : ParsedLayouts)
+    if (!LayoutIsConsistent(*Layout))
+      return false;
+  return true;
+}
+static_assert(LayoutsAreConsistent(), "every layout field inside its node, one directive each");

@@ -1,5 +1,6 @@
-// ACPI keywords (Type 0x02): the HID/UID node and its fixed-HID shorthands,
-// the expanded node with its three strings, and the address node.
+// ACPI keywords (Type 0x02): the HID/UID node and the node of its PNP short
+// forms (whose keywords are in KeywordFamilies.h), the expanded node with
+// its three strings, and the address node.
 #include "base/NumericText.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
@@ -75,25 +76,6 @@ EFI_DEVICE_PATH_PROTOCOL *ParseFixedHidNode(CHAR16 *Text, UINT16 ProductId) {
   CHAR16 *Cursor = Text;
   const CHAR16 *UidText = NextParam(&Cursor);
   return CreateAcpiHidNode(EisaPnpId(ProductId), UidText);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParsePciRoot(CHAR16 *Text) {
-  return ParseFixedHidNode(Text, 0x0A03);
-}
-EFI_DEVICE_PATH_PROTOCOL *ParsePcieRoot(CHAR16 *Text) {
-  return ParseFixedHidNode(Text, 0x0A08);
-}
-EFI_DEVICE_PATH_PROTOCOL *ParseFloppy(CHAR16 *Text) {
-  return ParseFixedHidNode(Text, 0x0604);
-}
-EFI_DEVICE_PATH_PROTOCOL *ParseKeyboard(CHAR16 *Text) {
-  return ParseFixedHidNode(Text, 0x0301);
-}
-EFI_DEVICE_PATH_PROTOCOL *ParseSerial(CHAR16 *Text) {
-  return ParseFixedHidNode(Text, 0x0501);
-}
-EFI_DEVICE_PATH_PROTOCOL *ParseParallelPort(CHAR16 *Text) {
-  return ParseFixedHidNode(Text, 0x0401);
 }
 
 namespace {

@@ -1,67 +1,18 @@
-// Media keywords (Type 0x04): partitions, vendor and protocol nodes,
-// firmware volumes and files, offset ranges and RAM disks.
+// Media keywords (Type 0x04) with a parser of their own: hard drive
+// partitions and vendor media nodes, and the node of the RAM disk kind
+// keywords; CD-ROMs, protocols, firmware volumes and files, offset ranges
+// and RamDisk parse by their layouts. Then the legacy boot keyword (Type
+// 0x05).
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
-namespace {
-
-using FC = FieldConversion;
-
-constexpr FixedNodeLayout CdromLayout = {MEDIA_DEVICE_PATH,
-                                         MEDIA_CDROM_DP,
-                                         CdromNode::Size,
-                                         3,
-                                         {{CdromNode::BootEntry, 4, FC::Number},
-                                          {CdromNode::PartitionStart, 8, FC::Number64},
-                                          {CdromNode::PartitionSize, 8, FC::Number64}}};
-
-constexpr FixedNodeLayout MediaLayout = {MEDIA_DEVICE_PATH,
-                                         MEDIA_PROTOCOL_DP,
-                                         MediaProtocolNode::Size,
-                                         1,
-                                         {{MediaProtocolNode::Protocol, 16, FC::Guid}}};
-
-constexpr FixedNodeLayout FvLayout = {
-    MEDIA_DEVICE_PATH, MEDIA_PIWG_FW_VOL_DP, FvNode::Size, 1, {{FvNode::FvName, 16, FC::Guid}}};
-
-constexpr FixedNodeLayout FvFileLayout = {MEDIA_DEVICE_PATH,
-                                          MEDIA_PIWG_FW_FILE_DP,
-                                          FvFileNode::Size,
-                                          1,
-                                          {{FvFileNode::FvFileName, 16, FC::Guid}}};
-
-constexpr FixedNodeLayout OffsetLayout = {
-    MEDIA_DEVICE_PATH,
-    MEDIA_RELATIVE_OFFSET_RANGE_DP,
-    OffsetNode::Size,
-    2,
-    {{OffsetNode::StartingOffset, 8, FC::Number64}, {OffsetNode::EndingOffset, 8, FC::Number64}}};
-
-// RamDisk takes its disk type from the fourth parameter; the named RAM disk
-// keywords use the first three rules only and fix the type themselves.
-constexpr FixedNodeLayout RamDiskLayout = {MEDIA_DEVICE_PATH,
-                                           MEDIA_RAM_DISK_DP,
-                                           RamDiskNode::Size,
-                                           4,
-                                           {{RamDiskNode::StartingAddress, 8, FC::Number64},
-                                            {RamDiskNode::EndingAddress, 8, FC::Number64},
-                                            {RamDiskNode::Instance, 2, FC::Number},
-                                            {RamDiskNode::TypeGuid, 16, FC::Guid}}};
-
-constexpr FixedNodeLayout FixedTypeRamDiskLayout = {
-    RamDiskLayout.Type,
-    RamDiskLayout.SubType,
-    RamDiskLayout.Length,
-    3,
-    {RamDiskLayout.Fields[0], RamDiskLayout.Fields[1], RamDiskLayout.Fields[2]}};
-
-EFI_DEVICE_PATH_PROTOCOL *ParseFixedTypeRamDisk(CHAR16 *Text, const EFI_GUID &TypeGuid) {
-  EFI_DEVICE_PATH_PROTOCOL *Node = ParseFixedLayoutNode(Text, FixedTypeRamDiskLayout);
+EFI_DEVICE_PATH_PROTOCOL *ParseRamDiskOfType(CHAR16 *Text, const FixedLayout &Layout,
+                                             const EFI_GUID &TypeGuid) {
+  EFI_DEVICE_PATH_PROTOCOL *Node = ParseFixedLayoutNode(Text, Layout);
   if (Node != nullptr)
     WriteGuid(NodeBytes(Node) + RamDiskNode::TypeGuid, TypeGuid);
   return Node;
 }
-
-} // namespace
 
 EFI_DEVICE_PATH_PROTOCOL *ParseHD(CHAR16 *Text) {
   CHAR16 *Cursor = Text;
@@ -99,46 +50,36 @@ EFI_DEVICE_PATH_PROTOCOL *ParseHD(CHAR16 *Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseCDROM(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, CdromLayout);
-}
-
 EFI_DEVICE_PATH_PROTOCOL *ParseVenMedia(CHAR16 *Text) {
   return ParseVendorNode(Text, MEDIA_DEVICE_PATH, MEDIA_VENDOR_DP);
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseMedia(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, MediaLayout);
+namespace {
+
+UINT16 TextToBbsDeviceType(const CHAR16 *Text) {
+  for (UINT16 Index = 0; Index < ArrayLength(BbsDeviceWords); ++Index)
+    if (ParamEquals(Text, BbsDeviceWords[Index]))
+      return static_cast<UINT16>(BbsNode::Floppy + Index);
+  return static_cast<UINT16>(TextToUintn(Text));
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseFv(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, FvLayout);
-}
+} // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseFvFile(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, FvFileLayout);
-}
+EFI_DEVICE_PATH_PROTOCOL *ParseBBS(CHAR16 *Text) {
+  CHAR16 *Cursor = Text;
+  const CHAR16 *TypeText = NextParam(&Cursor);
+  const CHAR16 *Description = NextParam(&Cursor);
+  const CHAR16 *FlagText = NextParam(&Cursor);
+  const UINTN DescriptionLength = ParamLength(Description);
 
-EFI_DEVICE_PATH_PROTOCOL *ParseOffset(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, OffsetLayout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseRamDisk(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, RamDiskLayout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseVirtualDisk(CHAR16 *Text) {
-  return ParseFixedTypeRamDisk(Text, EFI_VIRTUAL_DISK_GUID);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseVirtualCD(CHAR16 *Text) {
-  return ParseFixedTypeRamDisk(Text, EFI_VIRTUAL_CD_GUID);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParsePersistentVirtualDisk(CHAR16 *Text) {
-  return ParseFixedTypeRamDisk(Text, EFI_PERSISTENT_VIRTUAL_DISK_GUID);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParsePersistentVirtualCD(CHAR16 *Text) {
-  return ParseFixedTypeRamDisk(Text, EFI_PERSISTENT_VIRTUAL_CD_GUID);
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(
+      BBS_DEVICE_PATH, BBS_BBS_DP, VariableNodeLength(BbsNode::MinSize, DescriptionLength));
+  if (Node == nullptr)
+    return nullptr;
+  UINT8 *Bytes = NodeBytes(Node);
+  WriteUnaligned16(Bytes + BbsNode::DeviceType, TextToBbsDeviceType(TypeText));
+  // The description's zero byte is the node's last, left as allocated.
+  StoreNarrowText(Bytes + BbsNode::Description, Description, DescriptionLength);
+  WriteUnaligned16(Bytes + BbsNode::StatusFlag, static_cast<UINT16>(TextToUintn(FlagText)));
+  return Node;
 }

@@ -1,5 +1,6 @@
 // Messaging keywords (Type 0x03) for networks: MAC addresses, IPv4 and IPv6
-// endpoints, iSCSI targets, VLANs, DNS server lists and URIs.
+// endpoints, iSCSI targets, DNS server lists and URIs; VLANs parse by their
+// layout.
 #include "base/AddressText.h"
 #include "base/Memory.h"
 #include "base/NumericText.h"
@@ -8,11 +9,6 @@
 #include "platform/ServiceTables.h"
 
 namespace {
-
-using FC = FieldConversion;
-
-constexpr FixedNodeLayout VlanLayout = {
-    MESSAGING_DEVICE_PATH, MSG_VLAN_DP, VlanNode::Size, 1, {{VlanNode::VlanId, 2, FC::Number}}};
 
 // The longest URI a node can hold: 65535 bytes less the header.
 constexpr UINTN MaxUriLength = 0xFFFF - UriNode::MinSize;
@@ -190,10 +186,6 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
   const BOOLEAN Tcp = *ProtocolText == 0 || ParamWord(ProtocolText, IscsiProtocolWords) == IscsiTcp;
   WriteUnaligned16(Bytes + IscsiNode::NetworkProtocol, Tcp ? 0 : 1);
   return Node;
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseVlan(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, VlanLayout);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseDns(CHAR16 *Text) {

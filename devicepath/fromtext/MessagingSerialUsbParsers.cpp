@@ -1,17 +1,9 @@
 // Messaging keywords (Type 0x03) for serial lines and USB devices: UART
-// settings, USB devices by class (UsbClass and the fixed-class keywords),
-// USB devices by serial number, and logical units.
+// settings, USB devices by class (UsbClass, and the node of the class
+// keywords in KeywordFamilies.h) and USB devices by serial number.
 #include "devicepath/fromtext/NodeParsers.h"
 
 namespace {
-
-using FC = FieldConversion;
-
-constexpr FixedNodeLayout UnitLayout = {MESSAGING_DEVICE_PATH,
-                                        MSG_DEVICE_LOGICAL_UNIT_DP,
-                                        LogicalUnitNode::Size,
-                                        1,
-                                        {{LogicalUnitNode::Lun, 1, FC::Number}}};
 
 // The values "DEFAULT" stands for in the baud rate and data bits.
 constexpr UINT64 DefaultBaudRate = 115200;
@@ -53,32 +45,6 @@ UINTN UsbIdFromText(const CHAR16 *Text, UINTN AllOnes) {
 }
 
 constexpr UsbClassTemplate ClassFromText = {1, 0, 1, 0};
-
-constexpr UsbClassTemplate FixedClass(UINT8 DeviceClass) {
-  return {0, DeviceClass, 1, 0};
-}
-
-constexpr UsbClassTemplate FixedApplicationClass(UINT8 DeviceSubClass) {
-  return {0, UsbClassCode::ApplicationSpecific, 0, DeviceSubClass};
-}
-
-constexpr UsbClassTemplate AudioClass = FixedClass(UsbClassCode::Audio);
-constexpr UsbClassTemplate CdcControlClass = FixedClass(UsbClassCode::CdcControl);
-constexpr UsbClassTemplate HidClass = FixedClass(UsbClassCode::Hid);
-constexpr UsbClassTemplate ImageClass = FixedClass(UsbClassCode::Image);
-constexpr UsbClassTemplate PrinterClass = FixedClass(UsbClassCode::Printer);
-constexpr UsbClassTemplate MassStorageClass = FixedClass(UsbClassCode::MassStorage);
-constexpr UsbClassTemplate HubClass = FixedClass(UsbClassCode::Hub);
-constexpr UsbClassTemplate CdcDataClass = FixedClass(UsbClassCode::CdcData);
-constexpr UsbClassTemplate SmartCardClass = FixedClass(UsbClassCode::SmartCard);
-constexpr UsbClassTemplate VideoClass = FixedClass(UsbClassCode::Video);
-constexpr UsbClassTemplate DiagnosticClass = FixedClass(UsbClassCode::Diagnostic);
-constexpr UsbClassTemplate WirelessClass = FixedClass(UsbClassCode::Wireless);
-constexpr UsbClassTemplate DeviceFirmwareUpdateClass =
-    FixedApplicationClass(UsbClassCode::DeviceFirmwareUpdate);
-constexpr UsbClassTemplate IrdaBridgeClass = FixedApplicationClass(UsbClassCode::IrdaBridge);
-constexpr UsbClassTemplate TestAndMeasurementClass =
-    FixedApplicationClass(UsbClassCode::TestAndMeasurement);
 
 } // namespace
 
@@ -136,66 +102,6 @@ EFI_DEVICE_PATH_PROTOCOL *ParseUsbClass(CHAR16 *Text) {
   return ParseUsbClassNode(Text, &ClassFromText);
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbAudio(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &AudioClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbCDCControl(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &CdcControlClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbHID(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &HidClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbImage(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &ImageClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbPrinter(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &PrinterClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbMassStorage(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &MassStorageClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbHub(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &HubClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbCDCData(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &CdcDataClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbSmartCard(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &SmartCardClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbVideo(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &VideoClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbDiagnostic(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &DiagnosticClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbWireless(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &WirelessClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbDeviceFirmwareUpdate(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &DeviceFirmwareUpdateClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbIrdaBridge(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &IrdaBridgeClass);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbTestAndMeasurement(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &TestAndMeasurementClass);
-}
-
 EFI_DEVICE_PATH_PROTOCOL *ParseUsbWwid(CHAR16 *Text) {
   CHAR16 *Cursor = Text;
   const CHAR16 *VendorText = NextParam(&Cursor);
@@ -223,8 +129,4 @@ EFI_DEVICE_PATH_PROTOCOL *ParseUsbWwid(CHAR16 *Text) {
   for (UINTN Index = 0; Index < SerialLength; ++Index)
     WriteUnaligned16(Bytes + UsbWwidNode::SerialNumber + Index * sizeof(CHAR16), Serial[Index]);
   return Node;
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUnit(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, UnitLayout);
 }

@@ -1,72 +1,12 @@
-// Messaging keywords (Type 0x03) for storage attachments and buses: ATA,
-// SCSI, Fibre Channel, 1394, USB ports, I2O, InfiniBand, the vendor-defined
-// kinds (terminals, UART flow control, SAS, debug port), SAS in byte-array
-// form, NVMe namespaces, UFS, SD and eMMC.
+// Messaging keywords (Type 0x03) for storage attachments with a parser of
+// their own: ATA, the vendor-defined kinds (terminals, UART flow control,
+// SAS, debug port), SAS in byte-array form and NVMe namespaces. SCSI, Fibre
+// Channel, 1394, USB ports, I2O, InfiniBand, UFS, SD and eMMC parse by their
+// layouts.
 #include "base/NumericText.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
 namespace {
-
-using FC = FieldConversion;
-
-constexpr FixedNodeLayout ScsiLayout = {
-    MESSAGING_DEVICE_PATH,
-    MSG_SCSI_DP,
-    ScsiNode::Size,
-    2,
-    {{ScsiNode::Pun, 2, FC::Number}, {ScsiNode::Lun, 2, FC::Number}}};
-
-constexpr FixedNodeLayout FibreLayout = {
-    MESSAGING_DEVICE_PATH,
-    MSG_FIBRECHANNEL_DP,
-    FibreNode::Size,
-    2,
-    {{FibreNode::WWN, 8, FC::Number64}, {FibreNode::Lun, 8, FC::Number64}}};
-
-// The same quantities as Fibre, stored most significant byte first.
-constexpr FixedNodeLayout FibreExLayout = {
-    MESSAGING_DEVICE_PATH,
-    MSG_FIBRECHANNELEX_DP,
-    FibreExNode::Size,
-    2,
-    {{FibreExNode::WWN, 8, FC::BigEndian64}, {FibreExNode::Lun, 8, FC::BigEndian64}}};
-
-// The 1394 unique identifier is always read in base 16, "0x" or not.
-constexpr FixedNodeLayout I1394Layout = {
-    MESSAGING_DEVICE_PATH, MSG_1394_DP, I1394Node::Size, 1, {{I1394Node::Guid, 8, FC::Hex64}}};
-
-constexpr FixedNodeLayout UsbLayout = {
-    MESSAGING_DEVICE_PATH,
-    MSG_USB_DP,
-    UsbNode::Size,
-    2,
-    {{UsbNode::ParentPortNumber, 1, FC::Number}, {UsbNode::InterfaceNumber, 1, FC::Number}}};
-
-constexpr FixedNodeLayout I2OLayout = {
-    MESSAGING_DEVICE_PATH, MSG_I2O_DP, I2ONode::Size, 1, {{I2ONode::Tid, 4, FC::Number}}};
-
-constexpr FixedNodeLayout InfinibandLayout = {MESSAGING_DEVICE_PATH,
-                                              MSG_INFINIBAND_DP,
-                                              InfinibandNode::Size,
-                                              5,
-                                              {{InfinibandNode::ResourceFlags, 4, FC::Number},
-                                               {InfinibandNode::PortGid, 16, FC::Guid},
-                                               {InfinibandNode::ServiceId, 8, FC::Number64},
-                                               {InfinibandNode::TargetPortId, 8, FC::Number64},
-                                               {InfinibandNode::DeviceId, 8, FC::Number64}}};
-
-constexpr FixedNodeLayout UfsLayout = {
-    MESSAGING_DEVICE_PATH,
-    MSG_UFS_DP,
-    UfsNode::Size,
-    2,
-    {{UfsNode::Pun, 1, FC::Number}, {UfsNode::Lun, 1, FC::Number}}};
-
-constexpr FixedNodeLayout SdLayout = {
-    MESSAGING_DEVICE_PATH, MSG_SD_DP, SlotNode::Size, 1, {{SlotNode::SlotNumber, 1, FC::Number}}};
-
-constexpr FixedNodeLayout EmmcLayout = {
-    MESSAGING_DEVICE_PATH, MSG_EMMC_DP, SlotNode::Size, 1, {{SlotNode::SlotNumber, 1, FC::Number}}};
 
 // 0 for ZeroWord, 1 for OneWord, otherwise the parameter's number.
 UINTN NumberUnlessWord(const CHAR16 *Param, const CHAR16 *ZeroWord, const CHAR16 *OneWord) {
@@ -77,6 +17,8 @@ UINTN NumberUnlessWord(const CHAR16 *Param, const CHAR16 *ZeroWord, const CHAR16
   return TextToUintn(Param);
 }
 
+} // namespace
+
 // A vendor-defined messaging node of Length bytes carrying a fixed GUID.
 EFI_DEVICE_PATH_PROTOCOL *CreateFixedVendorNode(const EFI_GUID &Guid, UINT16 Length) {
   EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_VENDOR_DP, Length);
@@ -84,6 +26,12 @@ EFI_DEVICE_PATH_PROTOCOL *CreateFixedVendorNode(const EFI_GUID &Guid, UINT16 Len
     WriteGuid(NodeBytes(Node) + VendorNode::Guid, Guid);
   return Node;
 }
+
+EFI_DEVICE_PATH_PROTOCOL *ParseTerminalNode(const EFI_GUID &Guid) {
+  return CreateFixedVendorNode(Guid, TerminalNode::Size);
+}
+
+namespace {
 
 // The parameters SAS and SasEx share, in text order.
 struct SasParams {
@@ -154,57 +102,8 @@ EFI_DEVICE_PATH_PROTOCOL *ParseAta(CHAR16 *Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseScsi(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, ScsiLayout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseFibre(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, FibreLayout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseFibreEx(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, FibreExLayout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseI1394(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, I1394Layout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUSB(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, UsbLayout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseI2O(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, I2OLayout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseInfiniband(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, InfinibandLayout);
-}
-
 EFI_DEVICE_PATH_PROTOCOL *ParseVenMsg(CHAR16 *Text) {
   return ParseVendorNode(Text, MESSAGING_DEVICE_PATH, MSG_VENDOR_DP);
-}
-
-// The terminal and debug-port keywords take no parameters.
-EFI_DEVICE_PATH_PROTOCOL *ParseVenPcAnsi(CHAR16 *) {
-  return CreateFixedVendorNode(EFI_PC_ANSI_GUID, TerminalNode::Size);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseVenVt100(CHAR16 *) {
-  return CreateFixedVendorNode(EFI_VT_100_GUID, TerminalNode::Size);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseVenVt100Plus(CHAR16 *) {
-  return CreateFixedVendorNode(EFI_VT_100_PLUS_GUID, TerminalNode::Size);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseVenUtf8(CHAR16 *) {
-  return CreateFixedVendorNode(EFI_VT_UTF8_GUID, TerminalNode::Size);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseDebugPort(CHAR16 *) {
-  return CreateFixedVendorNode(EFI_DEBUGPORT_PROTOCOL_GUID, TerminalNode::Size);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseUartFlowCtrl(CHAR16 *Text) {
@@ -295,16 +194,4 @@ EFI_DEVICE_PATH_PROTOCOL *ParseNVMe(CHAR16 *Text) {
   if (!Whole || *Position != 0)
     NoteParamFault(EuiText, TextFindingNotHexBytes);
   return Node;
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseUFS(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, UfsLayout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseSD(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, SdLayout);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *ParseEMMC(CHAR16 *Text) {
-  return ParseFixedLayoutNode(Text, EmmcLayout);
 }

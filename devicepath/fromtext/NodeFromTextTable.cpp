@@ -1,112 +1,192 @@
 // The keyword table: every node keyword and its parser, and the perfect hash
-// the walker finds a keyword by.
+// the walker finds a keyword by. The keywords of the fixed layouts and of the
+// keyword families (KeywordFamilies.h) come from those tables, so each
+// keyword is written once, beside what it stands for; the keywords with a
+// parser of their own are listed here.
+#include "base/IndexList.h"
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
 #include "devicepath/fromtext/KeywordHash.h"
 
-constexpr NodeFromTextEntry NodeFromTextTable[] = {
-    {u"Path", ParsePath},
-    {u"HardwarePath", ParseHardwarePath},
-    {u"Pci", ParsePci},
-    {u"PcCard", ParsePcCard},
-    {u"MemoryMapped", ParseMemoryMapped},
-    {u"VenHw", ParseVenHw},
-    {u"Ctrl", ParseCtrl},
-    {u"BMC", ParseBMC},
-    {u"AcpiPath", ParseAcpiPath},
+namespace {
+
+using KeywordOfFormat::Of;
+
+template <UINTN I>
+EFI_DEVICE_PATH_PROTOCOL *ParsePnpShortForm(CHAR16 *Text) {
+  return ParseFixedHidNode(Text, PnpShortForms[I].Product);
+}
+
+template <UINTN I>
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassKeyword(CHAR16 *Text) {
+  static constexpr UsbClassTemplate Template = {0, UsbClassKeywords[I].Code, 1, 0};
+  return ParseUsbClassNode(Text, &Template);
+}
+
+template <UINTN I>
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbSubClassKeyword(CHAR16 *Text) {
+  static constexpr UsbClassTemplate Template = {0, UsbClassCode::ApplicationSpecific, 0,
+                                                ApplicationSubClassKeywords[I].Code};
+  return ParseUsbClassNode(Text, &Template);
+}
+
+template <UINTN I>
+EFI_DEVICE_PATH_PROTOCOL *ParseRamDiskKind(CHAR16 *Text) {
+  return ParseRamDiskOfType(Text, RamDiskKinds[I].Layout, *RamDiskKinds[I].TypeGuid);
+}
+
+template <UINTN I>
+EFI_DEVICE_PATH_PROTOCOL *ParseVendorShortcut(CHAR16 *Text) {
+  constexpr VendorShortcut Shortcut = VendorShortcuts[I];
+  if constexpr (Shortcut.Kind == UartFlowControlText)
+    return ParseUartFlowCtrl(Text);
+  else if constexpr (Shortcut.Kind == SasText)
+    return ParseSAS(Text);
+  else
+    return ParseTerminalNode(*Shortcut.Guid);
+}
+
+template <UINTN N>
+struct Rows {
+  NodeFromTextEntry Row[N];
+};
+
+template <UINTN... I>
+constexpr Rows<sizeof...(I)> LayoutRows(IndexList<I...>) {
+  return {{{Of<TextLayouts, I>::Keyword, ParseFixed<TextLayouts[I]>}...}};
+}
+template <UINTN... I>
+constexpr Rows<sizeof...(I)> ParsedLayoutRows(IndexList<I...>) {
+  return {{{Of<ParsedLayouts, I>::Keyword, ParseFixed<ParsedLayouts[I]>}...}};
+}
+template <UINTN... I>
+constexpr Rows<sizeof...(I)> PnpRows(IndexList<I...>) {
+  return {{{Of<PnpShortForms, I>::Keyword, ParsePnpShortForm<I>}...}};
+}
+template <UINTN... I>
+constexpr Rows<sizeof...(I)> UsbClassRows(IndexList<I...>) {
+  return {{{UsbClassKeywords[I].Keyword, ParseUsbClassKeyword<I>}...}};
+}
+template <UINTN... I>
+constexpr Rows<sizeof...(I)> UsbSubClassRows(IndexList<I...>) {
+  return {{{ApplicationSubClassKeywords[I].Keyword, ParseUsbSubClassKeyword<I>}...}};
+}
+template <UINTN... I>
+constexpr Rows<sizeof...(I)> RamDiskRows(IndexList<I...>) {
+  return {{{Of<RamDiskKinds, I>::Keyword, ParseRamDiskKind<I>}...}};
+}
+template <UINTN... I>
+constexpr Rows<sizeof...(I)> VendorShortcutRows(IndexList<I...>) {
+  return {{{Of<VendorShortcuts, I>::Keyword, ParseVendorShortcut<I>}...}};
+}
+
+// The keywords with a parser of their own.
+constexpr NodeFromTextEntry OwnParsers[] = {
     {u"Acpi", ParseAcpi},
-    {u"PciRoot", ParsePciRoot},
-    {u"PcieRoot", ParsePcieRoot},
-    {u"Floppy", ParseFloppy},
-    {u"Keyboard", ParseKeyboard},
-    {u"Serial", ParseSerial},
-    {u"ParallelPort", ParseParallelPort},
     {u"AcpiEx", ParseAcpiEx},
     {u"AcpiExp", ParseAcpiExp},
     {u"AcpiAdr", ParseAcpiAdr},
-    {u"Msg", ParseMsg},
+    {u"VenHw", ParseVenHw},
     {u"Ata", ParseAta},
-    {u"Scsi", ParseScsi},
-    {u"Fibre", ParseFibre},
-    {u"FibreEx", ParseFibreEx},
-    {u"I1394", ParseI1394},
-    {u"USB", ParseUSB},
-    {u"I2O", ParseI2O},
-    {u"Infiniband", ParseInfiniband},
     {u"VenMsg", ParseVenMsg},
-    {u"VenPcAnsi", ParseVenPcAnsi},
-    {u"VenVt100", ParseVenVt100},
-    {u"VenVt100Plus", ParseVenVt100Plus},
-    {u"VenUtf8", ParseVenUtf8},
-    {u"UartFlowCtrl", ParseUartFlowCtrl},
-    {u"SAS", ParseSAS},
     {u"SasEx", ParseSasEx},
     {u"NVMe", ParseNVMe},
-    {u"UFS", ParseUFS},
-    {u"SD", ParseSD},
-    {u"eMMC", ParseEMMC},
-    {u"DebugPort", ParseDebugPort},
     {u"MAC", ParseMAC},
     {u"IPv4", ParseIPv4},
     {u"IPv6", ParseIPv6},
     {u"Uart", ParseUart},
     {u"UsbClass", ParseUsbClass},
-    {u"UsbAudio", ParseUsbAudio},
-    {u"UsbCDCControl", ParseUsbCDCControl},
-    {u"UsbHID", ParseUsbHID},
-    {u"UsbImage", ParseUsbImage},
-    {u"UsbPrinter", ParseUsbPrinter},
-    {u"UsbMassStorage", ParseUsbMassStorage},
-    {u"UsbHub", ParseUsbHub},
-    {u"UsbCDCData", ParseUsbCDCData},
-    {u"UsbSmartCard", ParseUsbSmartCard},
-    {u"UsbVideo", ParseUsbVideo},
-    {u"UsbDiagnostic", ParseUsbDiagnostic},
-    {u"UsbWireless", ParseUsbWireless},
-    {u"UsbDeviceFirmwareUpdate", ParseUsbDeviceFirmwareUpdate},
-    {u"UsbIrdaBridge", ParseUsbIrdaBridge},
-    {u"UsbTestAndMeasurement", ParseUsbTestAndMeasurement},
     {u"UsbWwid", ParseUsbWwid},
-    {u"Unit", ParseUnit},
     {u"iSCSI", ParseISCSI},
-    {u"Vlan", ParseVlan},
     {u"Dns", ParseDns},
     {u"Uri", ParseUri},
     {u"Bluetooth", ParseBluetooth},
     {u"Wi-Fi", ParseWiFi},
     {u"BluetoothLE", ParseBluetoothLE},
-    {u"MediaPath", ParseMediaPath},
     {u"HD", ParseHD},
-    {u"CDROM", ParseCDROM},
     {u"VenMedia", ParseVenMedia},
-    {u"Media", ParseMedia},
-    {u"Fv", ParseFv},
-    {u"FvFile", ParseFvFile},
-    {u"Offset", ParseOffset},
-    {u"RamDisk", ParseRamDisk},
-    {u"VirtualDisk", ParseVirtualDisk},
-    {u"VirtualCD", ParseVirtualCD},
-    {u"PersistentVirtualDisk", ParsePersistentVirtualDisk},
-    {u"PersistentVirtualCD", ParsePersistentVirtualCD},
-    {u"BbsPath", ParseBbsPath},
     {u"BBS", ParseBBS},
-    {u"Sata", ParseSata},
-    {nullptr, nullptr},
+    {u"Path", ParsePath},
+    {u"HardwarePath", ParseHardwarePath},
+    {u"AcpiPath", ParseAcpiPath},
+    {u"Msg", ParseMsg},
+    {u"MediaPath", ParseMediaPath},
+    {u"BbsPath", ParseBbsPath},
 };
 
-static_assert(sizeof(NodeFromTextTable) / sizeof(NodeFromTextTable[0]) ==
-                  NodeFromTextEntryCount + 1,
-              "every keyword has one entry, then the terminating entry");
+template <UINTN N>
+constexpr Rows<N> Own(const NodeFromTextEntry (&Table)[N]) {
+  Rows<N> Out = {};
+  for (UINTN I = 0; I < N; ++I)
+    Out.Row[I] = Table[I];
+  return Out;
+}
+
+// The parts one after the other, then the entry whose Keyword is NULL.
+template <UINTN... N>
+constexpr Rows<(N + ...) + 1> Join(const Rows<N> &...Parts) {
+  Rows<(N + ...) + 1> Out = {};
+  UINTN At = 0;
+  (([&] {
+     for (UINTN I = 0; I < N; ++I)
+       Out.Row[At++] = Parts.Row[I];
+   }()),
+   ...);
+  return Out;
+}
+
+// Lookup goes from the top: the keywords of the most common nodes first.
+constexpr auto Keywords =
+    Join(LayoutRows(MakeIndexList<ArrayLength(TextLayouts)>()),
+         ParsedLayoutRows(MakeIndexList<ArrayLength(ParsedLayouts)>()),
+         PnpRows(MakeIndexList<ArrayLength(PnpShortForms)>()), Own(OwnParsers),
+         UsbClassRows(MakeIndexList<ArrayLength(UsbClassKeywords)>()),
+         UsbSubClassRows(MakeIndexList<ArrayLength(ApplicationSubClassKeywords)>()),
+         RamDiskRows(MakeIndexList<ArrayLength(RamDiskKinds)>()),
+         VendorShortcutRows(MakeIndexList<ArrayLength(VendorShortcuts)>()));
+
+constexpr UINTN KeywordCount = ArrayLength(Keywords.Row) - 1;
+
+constexpr bool SameKeyword(const CHAR16 *A, const CHAR16 *B) {
+  while (*A != 0 && *A == *B) {
+    ++A;
+    ++B;
+  }
+  return *A == *B;
+}
+
+// Every keyword is a word of its own: none empty, none twice (the lookup
+// would never reach the second), none with a parenthesis.
+constexpr bool EveryKeywordResolves() {
+  for (UINTN I = 0; I < KeywordCount; ++I) {
+    const CHAR16 *Keyword = Keywords.Row[I].Keyword;
+    if (Keyword == nullptr || Keyword[0] == 0)
+      return false;
+    for (const CHAR16 *C = Keyword; *C != 0; ++C)
+      if (*C == u'(' || *C == u')' || *C == u',' || *C == u'/')
+        return false;
+    for (UINTN J = I + 1; J < KeywordCount; ++J)
+      if (SameKeyword(Keyword, Keywords.Row[J].Keyword))
+        return false;
+  }
+  return Keywords.Row[KeywordCount].Keyword == nullptr;
+}
+static_assert(EveryKeywordResolves(), "every keyword found by the lookup, and only once");
+
+} // namespace
+
+extern const UINTN NodeFromTextEntryCount = KeywordCount;
+extern const NodeFromTextEntry *const NodeFromTextTable = Keywords.Row;
 
 namespace {
 
-constexpr keyword_hash::Index KeywordIndex =
-    keyword_hash::Build(NodeFromTextTable, NodeFromTextEntryCount);
-static_assert(keyword_hash::FindsEveryRow(NodeFromTextTable, NodeFromTextEntryCount, KeywordIndex),
+constexpr keyword_hash::Index KeywordIndex = keyword_hash::Build(Keywords.Row, KeywordCount);
+static_assert(keyword_hash::FindsEveryRow(Keywords.Row, KeywordCount, KeywordIndex),
               "every keyword has a slot of its own");
 
 } // namespace
 
 const NodeFromTextEntry *FindNodeKeyword(const CHAR16 *Keyword, UINTN Length) {
-  return keyword_hash::Find(NodeFromTextTable, KeywordIndex, Keyword, Length);
+  return keyword_hash::Find(Keywords.Row, KeywordIndex, Keyword, Length);
 }

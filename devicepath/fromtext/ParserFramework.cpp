@@ -256,7 +256,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseGenericNode(UINT8 Type, CHAR16 *Text) {
 
 namespace {
 
-VOID StoreNumber(UINT8 *Field, UINT8 Width, UINT64 Value) {
+VOID StoreNumber(UINT8 *Field, UINT16 Width, UINT64 Value) {
   switch (Width) {
   case 1:
     *Field = static_cast<UINT8>(Value);
@@ -273,18 +273,19 @@ VOID StoreNumber(UINT8 *Field, UINT8 Width, UINT64 Value) {
   }
 }
 
-VOID StoreField(UINT8 *Field, const FieldRule &Rule, const CHAR16 *Param) {
+VOID StoreField(UINT8 *Field, const LayoutField &Rule, const CHAR16 *Param) {
+  const UINT16 Width = FieldWidth(Rule.Kind);
   UINT64 Value = 0;
   switch (Rule.Conversion) {
   case FieldConversion::Number:
-    StoreNumber(Field, Rule.Width, TextToUintn(Param));
+    StoreNumber(Field, Width, TextToUintn(Param));
     break;
   case FieldConversion::Number64:
     TextToUint64(Param, &Value);
-    StoreNumber(Field, Rule.Width, Value);
+    StoreNumber(Field, Width, Value);
     break;
   case FieldConversion::Hex64:
-    StoreNumber(Field, Rule.Width, HexTextToUint64(Param));
+    StoreNumber(Field, Width, HexTextToUint64(Param));
     if (InstalledCheck != nullptr) {
       CHAR16 *End = nullptr;
       UINTN Ignored = 0;
@@ -297,7 +298,7 @@ VOID StoreField(UINT8 *Field, const FieldRule &Rule, const CHAR16 *Param) {
     WriteBigEndian64(Field, Value);
     break;
   case FieldConversion::NumberOrOnes:
-    StoreNumber(Field, Rule.Width, *Param == 0 ? ~static_cast<UINT64>(0) : TextToUintn(Param));
+    StoreNumber(Field, Width, *Param == 0 ? ~static_cast<UINT64>(0) : TextToUintn(Param));
     break;
   case FieldConversion::Guid:
     StoreGuidText(Field, Param);
@@ -307,13 +308,13 @@ VOID StoreField(UINT8 *Field, const FieldRule &Rule, const CHAR16 *Param) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseFixedLayoutNode(CHAR16 *Text, const FixedNodeLayout &Layout) {
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(Layout.Type, Layout.SubType, Layout.Length);
+EFI_DEVICE_PATH_PROTOCOL *ParseFixedLayoutNode(CHAR16 *Text, const FixedLayout &Layout) {
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(Layout.Type, Layout.SubType, Layout.Size);
   if (Node == nullptr)
     return nullptr;
   CHAR16 *Cursor = Text;
   for (UINTN Index = 0; Index < Layout.FieldCount; ++Index) {
-    const FieldRule &Rule = Layout.Fields[Index];
+    const LayoutField &Rule = Layout.Fields[Index];
     StoreField(NodeBytes(Node) + Rule.Offset, Rule, NextParam(&Cursor));
   }
   return Node;

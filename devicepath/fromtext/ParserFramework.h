@@ -126,32 +126,13 @@ VOID NoteParamFault(const CHAR16 *Param, TextFindingKind Kind);
 BOOLEAN StrictReading();
 
 // ---------------------------------------------------------------------------
-// Fixed-layout nodes as data: one rule per parameter, in text order.
-
-enum class FieldConversion : UINT8 {
-  Number,       // TextToUintn, low bits kept
-  Number64,     // TextToUint64
-  Hex64,        // HexTextToUint64: base 16 with or without "0x"
-  BigEndian64,  // TextToUint64, stored most significant byte first
-  NumberOrOnes, // all ones of the field when the parameter is empty, else Number
-  Guid,         // registry-format GUID, field left zero when malformed
-};
-
-struct FieldRule {
-  UINT16 Offset;
-  UINT8 Width; // 1, 2, 4 or 8 bytes for numbers; 16 for a GUID
-  FieldConversion Conversion;
-};
-
-inline constexpr UINTN MaxLayoutFields = 6;
-
-struct FixedNodeLayout {
-  UINT8 Type;
-  UINT8 SubType;
-  UINT16 Length;
-  UINT8 FieldCount;
-  FieldRule Fields[MaxLayoutFields];
-};
+// Fixed-layout nodes as data (devicepath/FixedLayout.h).
 
 // Creates the node of Layout and fills field i from parameter i + 1.
-EFI_DEVICE_PATH_PROTOCOL *ParseFixedLayoutNode(CHAR16 *Text, const FixedNodeLayout &Layout);
+EFI_DEVICE_PATH_PROTOCOL *ParseFixedLayoutNode(CHAR16 *Text, const FixedLayout &Layout);
+
+// The parser of a layout's keyword: {u"Pci", ParseFixed<&PciNode::Layout>}.
+template <const FixedLayout *Layout>
+EFI_DEVICE_PATH_PROTOCOL *ParseFixed(CHAR16 *Text) {
+  return ParseFixedLayoutNode(Text, *Layout);
+}

@@ -2,24 +2,10 @@
 // ACPI node, the expanded node in its extended, expanded and display forms,
 // and the address node.
 #include "base/NumericText.h"
-#include "devicepath/DevicePathNodes.h"
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeRenderers.h"
 
 namespace {
-
-constexpr UINT16 PciRootProduct = 0x0A03;
-constexpr UINT16 PcieRootProduct = 0x0A08;
-
-struct PnpShortForm {
-  UINT16 Product;
-  const CHAR16 *Format;
-};
-
-constexpr PnpShortForm PnpShortForms[] = {
-    {PciRootProduct, u"PciRoot(0x%x)"}, {PcieRootProduct, u"PcieRoot(0x%x)"},
-    {0x0604, u"Floppy(0x%x)"},          {0x0301, u"Keyboard(0x%x)"},
-    {0x0501, u"Serial(0x%x)"},          {0x0401, u"ParallelPort(0x%x)"},
-};
 
 // Three letters and four hex digits of a compressed EISA identifier; a zero
 // identifier gives "@@@0000". Eight characters with the terminator.

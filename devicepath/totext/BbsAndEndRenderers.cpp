@@ -1,15 +1,7 @@
 // Renderers of the legacy boot node (05/01) and the end-of-instance node
 // (7F/01).
-#include "devicepath/DevicePathNodes.h"
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeRenderers.h"
-
-namespace {
-
-// Words of DeviceType 1 to 6; other types print as numbers.
-constexpr const CHAR16 *BbsDeviceWords[] = {u"Floppy", u"HD",  u"CDROM",
-                                            u"PCMCIA", u"USB", u"Network"};
-
-} // namespace
 
 VOID RenderBbs(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
                BOOLEAN) {

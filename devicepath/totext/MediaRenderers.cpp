@@ -1,66 +1,24 @@
-// Renderers of the media nodes (Type 0x04) other than the vendor media node.
+// Renderers of the media nodes (Type 0x04) with a text of their own: hard
+// drives, CD-ROMs, file paths and RAM disks. The vendor media node has its
+// own file; protocol, firmware volume and file, and offset range nodes
+// render from their layouts.
 #include "base/Pool.h"
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
 #include "platform/ServiceTables.h"
 
 namespace {
 
-constexpr NodeFieldText PartitionRangeText = {
-    u"0x%lx,0x%lx)",
-    2,
-    {{HardDriveNode::PartitionStart, FieldUint64}, {HardDriveNode::PartitionSize, FieldUint64}}};
+// The end of the hard drive text, after the signature.
+constexpr FixedLayout PartitionRange =
+    MakeLayout(MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, HardDriveNode::Size, u"0x%lx,0x%lx)",
+               InText(HardDriveNode::PartitionStart), InText(HardDriveNode::PartitionSize));
+static_assert(LayoutIsConsistent(PartitionRange));
 
-constexpr NodeFieldText CdromDisplayText = {
-    u"CDROM(0x%x)", 1, {{CdromNode::BootEntry, FieldUint32}}};
-
-constexpr NodeFieldText CdromText = {u"CDROM(0x%x,0x%lx,0x%lx)",
-                                     3,
-                                     {{CdromNode::BootEntry, FieldUint32},
-                                      {CdromNode::PartitionStart, FieldUint64},
-                                      {CdromNode::PartitionSize, FieldUint64}}};
-
-constexpr NodeFieldText MediaProtocolText = {
-    u"Media(%g)", 1, {{MediaProtocolNode::Protocol, FieldGuid}}};
-
-constexpr NodeFieldText FvFileText = {u"FvFile(%g)", 1, {{FvFileNode::FvFileName, FieldGuid}}};
-
-constexpr NodeFieldText FvText = {u"Fv(%g)", 1, {{FvNode::FvName, FieldGuid}}};
-
-constexpr NodeFieldText OffsetText = {
-    u"Offset(0x%lx,0x%lx)",
-    2,
-    {{OffsetNode::StartingOffset, FieldUint64}, {OffsetNode::EndingOffset, FieldUint64}}};
-
-constexpr NodeField RamDiskRange[] = {{RamDiskNode::StartingAddress, FieldUint64},
-                                      {RamDiskNode::EndingAddress, FieldUint64},
-                                      {RamDiskNode::Instance, FieldUint16}};
-
-struct RamDiskKind {
-  const EFI_GUID *TypeGuid;
-  NodeFieldText Text;
-};
-
-// Compared in this order; a TypeGuid matching none renders as RamDisk.
-constexpr RamDiskKind RamDiskKinds[] = {
-    {&EFI_VIRTUAL_DISK_GUID,
-     {u"VirtualDisk(0x%lx,0x%lx,%d)", 3, {RamDiskRange[0], RamDiskRange[1], RamDiskRange[2]}}},
-    {&EFI_VIRTUAL_CD_GUID,
-     {u"VirtualCD(0x%lx,0x%lx,%d)", 3, {RamDiskRange[0], RamDiskRange[1], RamDiskRange[2]}}},
-    {&EFI_PERSISTENT_VIRTUAL_DISK_GUID,
-     {u"PersistentVirtualDisk(0x%lx,0x%lx,%d)",
-      3,
-      {RamDiskRange[0], RamDiskRange[1], RamDiskRange[2]}}},
-    {&EFI_PERSISTENT_VIRTUAL_CD_GUID,
-     {u"PersistentVirtualCD(0x%lx,0x%lx,%d)",
-      3,
-      {RamDiskRange[0], RamDiskRange[1], RamDiskRange[2]}}},
-};
-
-constexpr NodeFieldText RamDiskText = {
-    u"RamDisk(0x%lx,0x%lx,%d,%g)",
-    4,
-    {RamDiskRange[0], RamDiskRange[1], RamDiskRange[2], {RamDiskNode::TypeGuid, FieldGuid}}};
+constexpr FixedLayout CdromDisplay = MakeLayout(MEDIA_DEVICE_PATH, MEDIA_CDROM_DP, CdromNode::Size,
+                                                u"CDROM(0x%x)", InText(CdromNode::BootEntry));
+static_assert(LayoutIsConsistent(CdromDisplay));
 
 } // namespace
 
@@ -83,12 +41,12 @@ VOID RenderHardDrive(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, B
     break;
   }
   // MBRType has no place in the text.
-  AppendNodeFields(Buffer, Node, PartitionRangeText);
+  AppendNodeFields(Buffer, Node, PartitionRange);
 }
 
 VOID RenderCdrom(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
                  BOOLEAN) {
-  AppendNodeFields(Buffer, Node, DisplayOnly ? CdromDisplayText : CdromText);
+  AppendNodeFields(Buffer, Node, DisplayOnly ? CdromDisplay : CdromNode::Layout);
 }
 
 VOID RenderFilePath(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
@@ -112,30 +70,13 @@ VOID RenderFilePath(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BO
   gBS->FreePool(Copy);
 }
 
-VOID RenderMediaProtocol(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN,
-                         BOOLEAN) {
-  AppendNodeFields(Buffer, Node, MediaProtocolText);
-}
-
-VOID RenderFvFile(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, FvFileText);
-}
-
-VOID RenderFv(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, FvText);
-}
-
-VOID RenderOffset(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, OffsetText);
-}
-
 VOID RenderRamDisk(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *TypeGuid = NodeBytes(Node) + RamDiskNode::TypeGuid;
   for (const RamDiskKind &Kind : RamDiskKinds) {
     if (GuidFieldEquals(TypeGuid, *Kind.TypeGuid)) {
-      AppendNodeFields(Buffer, Node, Kind.Text);
+      AppendNodeFields(Buffer, Node, Kind.Layout);
       return;
     }
   }
-  AppendNodeFields(Buffer, Node, RamDiskText);
+  AppendNodeFields(Buffer, Node, RamDiskNode::Layout);
 }

@@ -1,16 +1,13 @@
 // Renderers of the messaging nodes for networks, serial lines and wireless
-// links: MAC, IPv4, IPv6, UART, iSCSI, VLAN, DNS, URI, Bluetooth, Wi-Fi and
+// links: MAC, IPv4, IPv6, UART, iSCSI, DNS, URI, Bluetooth, Wi-Fi and
 // Bluetooth LE.
 #include "base/Memory.h"
 #include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
-#include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
 #include "platform/ServiceTables.h"
 
 namespace {
-
-constexpr NodeFieldText VlanText = {u"Vlan(%d)", 1, {{VlanNode::VlanId, FieldUint16}}};
 
 inline constexpr UINT16 IpProtocolTcp = 6;
 inline constexpr UINT16 IpProtocolUdp = 17;
@@ -152,10 +149,6 @@ VOID RenderIscsi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLE
                   (LoginOption & IscsiNode::HeaderDigestCrc32c) ? u"CRC32C" : u"None",
                   (LoginOption & IscsiNode::DataDigestCrc32c) ? u"CRC32C" : u"None", Authentication,
                   ReadUnaligned16(Bytes + IscsiNode::NetworkProtocol) == 0 ? u"TCP" : u"reserved");
-}
-
-VOID RenderVlan(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, VlanText);
 }
 
 VOID RenderDns(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {

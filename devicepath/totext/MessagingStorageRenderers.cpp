@@ -1,44 +1,11 @@
-// Renderers of the messaging nodes that attach storage and buses: ATA, SCSI,
-// Fibre Channel, SAS, NVMe, UFS, SD, eMMC, 1394, I2O, InfiniBand, logical
-// units and SATA.
+// Renderers of the messaging nodes that attach storage with a text of their
+// own: ATA, SasEx and NVMe, and the SAS topology words. The plain
+// fixed-layout kinds (SCSI, Fibre Channel, 1394, UFS, SD, eMMC, I2O,
+// InfiniBand, logical units, SATA) render from their layouts.
 #include "devicepath/DevicePathNodes.h"
-#include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
 
 namespace {
-
-constexpr NodeFieldText ScsiText = {
-    u"Scsi(0x%x,0x%x)", 2, {{ScsiNode::Pun, FieldUint16}, {ScsiNode::Lun, FieldUint16}}};
-
-constexpr NodeFieldText FibreText = {
-    u"Fibre(0x%lx,0x%lx)", 2, {{FibreNode::WWN, FieldUint64}, {FibreNode::Lun, FieldUint64}}};
-
-constexpr NodeFieldText UfsText = {
-    u"UFS(0x%x,0x%x)", 2, {{UfsNode::Pun, FieldUint8}, {UfsNode::Lun, FieldUint8}}};
-
-constexpr NodeFieldText SdText = {u"SD(0x%x)", 1, {{SlotNode::SlotNumber, FieldUint8}}};
-
-constexpr NodeFieldText EmmcText = {u"eMMC(0x%x)", 1, {{SlotNode::SlotNumber, FieldUint8}}};
-
-constexpr NodeFieldText I1394Text = {u"I1394(%016lx)", 1, {{I1394Node::Guid, FieldUint64}}};
-
-constexpr NodeFieldText I2OText = {u"I2O(0x%x)", 1, {{I2ONode::Tid, FieldUint32}}};
-
-constexpr NodeFieldText InfinibandText = {u"Infiniband(0x%x,%g,0x%lx,0x%lx,0x%lx)",
-                                          5,
-                                          {{InfinibandNode::ResourceFlags, FieldUint32},
-                                           {InfinibandNode::PortGid, FieldGuid},
-                                           {InfinibandNode::ServiceId, FieldUint64},
-                                           {InfinibandNode::TargetPortId, FieldUint64},
-                                           {InfinibandNode::DeviceId, FieldUint64}}};
-
-constexpr NodeFieldText UnitText = {u"Unit(0x%x)", 1, {{LogicalUnitNode::Lun, FieldUint8}}};
-
-constexpr NodeFieldText SataText = {u"Sata(0x%x,0x%x,0x%x)",
-                                    3,
-                                    {{SataNode::HBAPortNumber, FieldUint16},
-                                     {SataNode::PortMultiplierPortNumber, FieldUint16},
-                                     {SataNode::Lun, FieldUint16}}};
 
 // A DeviceTopology word that carries no drive location is printed as a bare
 // number: an unknown information code (above 2) or the undefined bit 7.
@@ -79,23 +46,6 @@ VOID RenderAta(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", Channel, Drive, Lun);
 }
 
-VOID RenderScsi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, ScsiText);
-}
-
-VOID RenderFibre(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, FibreText);
-}
-
-// The byte arrays are printed in stored order, two digits a byte; for these
-// big-endian arrays that is exactly the number read big-endian and printed
-// with sixteen zero-filled digits.
-VOID RenderFibreEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Bytes = NodeBytes(Node);
-  AppendFormatted(Buffer, u"FibreEx(0x%016lx,0x%016lx)", ReadBigEndian64(Bytes + FibreExNode::WWN),
-                  ReadBigEndian64(Bytes + FibreExNode::Lun));
-}
-
 VOID RenderSasEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *Bytes = NodeBytes(Node);
   AppendFormatted(Buffer, u"SasEx(0x%016lx,0x%016lx,0x%x,",
@@ -113,36 +63,4 @@ VOID RenderNvme(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
   AppendFormatted(Buffer, u"NVMe(0x%x,%02x-%02x-%02x-%02x-%02x-%02x-%02x-%02x)",
                   ReadUnaligned32(Bytes + NvmeNode::NamespaceId), Eui[7], Eui[6], Eui[5], Eui[4],
                   Eui[3], Eui[2], Eui[1], Eui[0]);
-}
-
-VOID RenderUfs(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, UfsText);
-}
-
-VOID RenderSd(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, SdText);
-}
-
-VOID RenderEmmc(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, EmmcText);
-}
-
-VOID Render1394(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, I1394Text);
-}
-
-VOID RenderI2O(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, I2OText);
-}
-
-VOID RenderInfiniband(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, InfinibandText);
-}
-
-VOID RenderUnit(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, UnitText);
-}
-
-VOID RenderSata(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, SataText);
 }

@@ -1,46 +1,12 @@
-// Renderers of the USB messaging nodes: by port, by serial number (WWID) and
-// by device class, with the class keywords.
+// Renderers of the USB messaging nodes by serial number (WWID) and by device
+// class, with the class keywords; the USB port node renders from its layout.
 #include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
-#include "devicepath/totext/NodeFieldText.h"
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeRenderers.h"
 #include "platform/ServiceTables.h"
 
 namespace {
-
-constexpr NodeFieldText UsbText = {
-    u"USB(0x%x,0x%x)",
-    2,
-    {{UsbNode::ParentPortNumber, FieldUint8}, {UsbNode::InterfaceNumber, FieldUint8}}};
-
-struct UsbClassKeyword {
-  UINT8 Code;
-  const CHAR16 *Keyword;
-};
-
-// Classes with a keyword of their own; the text keeps subclass and protocol.
-constexpr UsbClassKeyword UsbClassKeywords[] = {
-    {UsbClassCode::Audio, u"UsbAudio"},
-    {UsbClassCode::CdcControl, u"UsbCDCControl"},
-    {UsbClassCode::Hid, u"UsbHID"},
-    {UsbClassCode::Image, u"UsbImage"},
-    {UsbClassCode::Printer, u"UsbPrinter"},
-    {UsbClassCode::MassStorage, u"UsbMassStorage"},
-    {UsbClassCode::Hub, u"UsbHub"},
-    {UsbClassCode::CdcData, u"UsbCDCData"},
-    {UsbClassCode::SmartCard, u"UsbSmartCard"},
-    {UsbClassCode::Video, u"UsbVideo"},
-    {UsbClassCode::Diagnostic, u"UsbDiagnostic"},
-    {UsbClassCode::Wireless, u"UsbWireless"},
-};
-
-// Subclasses of the application-specific class with a keyword of their own;
-// the text keeps only the protocol.
-constexpr UsbClassKeyword ApplicationSubClassKeywords[] = {
-    {UsbClassCode::DeviceFirmwareUpdate, u"UsbDeviceFirmwareUpdate"},
-    {UsbClassCode::IrdaBridge, u"UsbIrdaBridge"},
-    {UsbClassCode::TestAndMeasurement, u"UsbTestAndMeasurement"},
-};
 
 template <UINTN N>
 const CHAR16 *FindKeyword(const UsbClassKeyword (&Table)[N], UINT8 Code) {
@@ -53,10 +19,6 @@ const CHAR16 *FindKeyword(const UsbClassKeyword (&Table)[N], UINT8 Code) {
 }
 
 } // namespace
-
-VOID RenderUsb(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, UsbText);
-}
 
 VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *Bytes = NodeBytes(Node);

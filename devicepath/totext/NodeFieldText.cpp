@@ -2,12 +2,12 @@
 #include "devicepath/totext/NodeFieldText.h"
 
 VOID AppendNodeFields(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
-                      const NodeFieldText &Text) {
+                      const FixedLayout &Layout) {
   const UINT8 *Bytes = NodeBytes(Node);
-  UINT64 Slots[NodeFieldTextMaxFields] = {};
-  for (UINTN Index = 0; Index < Text.FieldCount && Index < NodeFieldTextMaxFields; ++Index) {
-    const UINT8 *Field = Bytes + Text.Fields[Index].Offset;
-    switch (Text.Fields[Index].Kind) {
+  UINT64 Slots[MaxLayoutFields] = {};
+  for (UINTN Index = 0; Index < Layout.FieldCount && Index < MaxLayoutFields; ++Index) {
+    const UINT8 *Field = Bytes + Layout.Fields[Index].Offset;
+    switch (Layout.Fields[Index].Kind) {
     case FieldUint8:
       Slots[Index] = *Field;
       break;
@@ -20,11 +20,14 @@ VOID AppendNodeFields(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
     case FieldUint64:
       Slots[Index] = ReadUnaligned64(Field);
       break;
+    case FieldBigEndian64:
+      Slots[Index] = ReadBigEndian64(Field);
+      break;
     case FieldGuid:
       Slots[Index] = FormatSlot(Field);
       break;
     }
   }
-  const FormatArgList Args = {Slots, Text.FieldCount};
-  AppendFormattedList(Buffer, Text.Format, &Args);
+  const FormatArgList Args = {Slots, Layout.FieldCount};
+  AppendFormattedList(Buffer, Layout.Format, &Args);
 }

@@ -15,24 +15,49 @@ struct EFI_DEVICE_PATH_PROTOCOL;
 typedef VOID (*NodeRenderer)(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
                              BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts);
 
+// How a node's Length must fit its kind before the renderer may read it.
+enum FitRule : UINT8 {
+  FitExact,       // Length == Size
+  FitExactOrLong, // Length == ShortSize or Length == Size (IPv4, IPv6)
+  FitAtLeast,     // Length >= Size
+  FitVendor,      // >= 20; shortcut texts of messaging vendor nodes read more
+  FitAcpiEx,      // >= 19, the three strings terminated inside the node
+  FitAcpiAdr,     // >= 8, whole 4-byte entries
+  FitUsbWwid,     // >= 10, even
+  FitIscsi,       // >= 19, the target name terminated inside the node
+  FitDns,         // >= 5, whole 16-byte entries
+  FitFilePath,    // >= 6, even, the CHAR16 path terminated inside the node
+  FitBbs,         // >= 9, the description terminated inside the node
+};
+
+// One row per node kind with a text form: everything the renderers and the
+// Length check know of the kind. Size is the fixed Length, or the least
+// Length of a variable kind; ShortSize the older, shorter Length of IPv4 and
+// IPv6, else 0.
 struct NodeToTextEntry {
   UINT8 Type;
   UINT8 SubType;
+  FitRule Fit;
+  UINT16 Size;
+  UINT16 ShortSize;
   NodeRenderer Renderer;
 };
 
-// 49 entries, then one whose Renderer is NULL.
-inline constexpr UINTN NodeToTextEntryCount = 49;
-extern const NodeToTextEntry NodeToTextTable[NodeToTextEntryCount + 1];
+// NodeToTextEntryCount entries, then one whose Renderer is NULL. The kinds
+// of TextLayouts come first, their renderers made from their layouts.
+extern const UINTN NodeToTextEntryCount;
+extern const NodeToTextEntry *const NodeToTextTable;
 
 struct NodeTypeNameEntry {
   UINT8 Type;
   const CHAR16 *Name;
 };
 
-// The renderer NodeToTextTable names for (Type, SubType), the first entry
-// winning, or NULL when the table has none. Constant time: the lookup goes
-// through an index built from the table when it is compiled.
+// The row of NodeToTextTable for (Type, SubType), the first winning, or
+// NULL when the table has none; FindNodeRenderer gives its renderer. Constant
+// time: the lookup goes through an index built from the table when it is
+// compiled.
+const NodeToTextEntry *FindNodeKind(UINT8 Type, UINT8 SubType);
 NodeRenderer FindNodeRenderer(UINT8 Type, UINT8 SubType);
 
 // The generic names of the five node types, then one whose Name is NULL.
@@ -42,13 +67,6 @@ extern const NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameEntryCount + 1];
 #define NSG_NODE_RENDERER(Name)                                                                    \
   VOID Name(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,         \
             BOOLEAN AllowShortcuts)
-
-// Hardware (Type 0x01).
-NSG_NODE_RENDERER(RenderPci);
-NSG_NODE_RENDERER(RenderPcCard);
-NSG_NODE_RENDERER(RenderMemoryMapped);
-NSG_NODE_RENDERER(RenderController);
-NSG_NODE_RENDERER(RenderBmc);
 
 // ACPI (Type 0x02).
 NSG_NODE_RENDERER(RenderAcpi);
@@ -60,28 +78,15 @@ NSG_NODE_RENDERER(RenderVendorNode);
 
 // Messaging (Type 0x03).
 NSG_NODE_RENDERER(RenderAta);
-NSG_NODE_RENDERER(RenderScsi);
-NSG_NODE_RENDERER(RenderFibre);
-NSG_NODE_RENDERER(RenderFibreEx);
 NSG_NODE_RENDERER(RenderSasEx);
 NSG_NODE_RENDERER(RenderNvme);
-NSG_NODE_RENDERER(RenderUfs);
-NSG_NODE_RENDERER(RenderSd);
-NSG_NODE_RENDERER(RenderEmmc);
-NSG_NODE_RENDERER(Render1394);
-NSG_NODE_RENDERER(RenderUsb);
 NSG_NODE_RENDERER(RenderUsbWwid);
-NSG_NODE_RENDERER(RenderUnit);
 NSG_NODE_RENDERER(RenderUsbClass);
-NSG_NODE_RENDERER(RenderSata);
-NSG_NODE_RENDERER(RenderI2O);
 NSG_NODE_RENDERER(RenderMac);
 NSG_NODE_RENDERER(RenderIpv4);
 NSG_NODE_RENDERER(RenderIpv6);
-NSG_NODE_RENDERER(RenderInfiniband);
 NSG_NODE_RENDERER(RenderUart);
 NSG_NODE_RENDERER(RenderIscsi);
-NSG_NODE_RENDERER(RenderVlan);
 NSG_NODE_RENDERER(RenderDns);
 NSG_NODE_RENDERER(RenderUri);
 NSG_NODE_RENDERER(RenderBluetooth);
@@ -100,11 +105,7 @@ VOID AppendSasTopology(TextBuffer *Buffer, UINT16 Topology, const CHAR16 *Tail);
 // Media (Type 0x04), BBS (Type 0x05) and end of instance (7F/01).
 NSG_NODE_RENDERER(RenderHardDrive);
 NSG_NODE_RENDERER(RenderCdrom);
-NSG_NODE_RENDERER(RenderMediaProtocol);
 NSG_NODE_RENDERER(RenderFilePath);
-NSG_NODE_RENDERER(RenderFv);
-NSG_NODE_RENDERER(RenderFvFile);
-NSG_NODE_RENDERER(RenderOffset);
 NSG_NODE_RENDERER(RenderRamDisk);
 NSG_NODE_RENDERER(RenderBbs);
 NSG_NODE_RENDERER(RenderEndInstance);

@@ -1,5 +1,5 @@
-// The keyword table: every keyword in its place, spelled exactly, wired to
-// a parser that builds the node kind the keyword names.
+// The keyword table: every keyword held once, spelled exactly, wired to a
+// parser that builds the node kind the keyword names.
 #include "tests/fromtext/ParseCase.h"
 
 #include "tests/support/FirmwareFixture.h"
@@ -9,8 +9,8 @@
 
 namespace {
 
-// In table order. Type and SubType of the node each parser builds from the
-// text given; the generic keywords take them from that text.
+// Every keyword, with the Type and SubType of the node its parser builds
+// from the text given; the generic keywords take them from that text.
 struct KeywordRow {
   std::u16string_view Keyword;
   std::uint8_t Type;
@@ -107,14 +107,20 @@ const KeywordRow KeywordRows[] = {
     {u"Sata", 0x03, 0x12},
 };
 
-TEST(NodeFromTextTable, HoldsEveryKeywordInOrderThenTheTerminator) {
-  static_assert(sizeof(KeywordRows) / sizeof(KeywordRows[0]) == NodeFromTextEntryCount);
+// The table's order is its lookup order only: what matters is that it holds
+// exactly these keywords, each once, and ends in the terminator.
+TEST(NodeFromTextTable, HoldsEveryKeywordOnceThenTheTerminator) {
+  std::set<std::u16string_view> Expected;
+  for (const KeywordRow &Row : KeywordRows)
+    Expected.insert(Row.Keyword);
+  std::set<std::u16string_view> Held;
   std::size_t Index = 0;
-  for (; NodeFromTextTable[Index].Keyword != nullptr && Index < NodeFromTextEntryCount; ++Index) {
-    SCOPED_TRACE(Index);
-    EXPECT_EQ(Narrow(NodeFromTextTable[Index].Keyword), Narrow(KeywordRows[Index].Keyword));
+  for (; Index < NodeFromTextEntryCount && NodeFromTextTable[Index].Keyword != nullptr; ++Index) {
+    SCOPED_TRACE(Narrow(NodeFromTextTable[Index].Keyword));
+    EXPECT_TRUE(Held.insert(NodeFromTextTable[Index].Keyword).second) << "keyword held twice";
     EXPECT_NE(NodeFromTextTable[Index].Parser, nullptr);
   }
+  EXPECT_EQ(Held, Expected);
   ASSERT_EQ(Index, NodeFromTextEntryCount);
   EXPECT_EQ(NodeFromTextTable[Index].Keyword, nullptr);
   EXPECT_EQ(NodeFromTextTable[Index].Parser, nullptr);

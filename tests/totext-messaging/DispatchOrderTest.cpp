@@ -1,5 +1,5 @@
-// The messaging rows of the node-to-text dispatch table: their place in the
-// table and their renderers. Texts are checked by the other tests, which
+// The messaging rows of the node-to-text dispatch table: each kind found and
+// wired to its renderer. Texts are checked by the other tests, which
 // reach every renderer through this table.
 #include "tests/totext-messaging/MessagingCases.h"
 
@@ -13,50 +13,63 @@ namespace {
 using namespace msgtest;
 
 struct Row {
-  UINTN Index;
-  UINT8 Type;
   UINT8 SubType;
-  NodeRenderer Renderer;
+  NodeRenderer Renderer; // NULL: the renderer made from the kind's layout
 };
 
-TEST(MessagingDispatchTest, RowsInTableOrder) {
+// Each messaging kind dispatches to its renderer; the plain fixed-layout
+// kinds to the one their layout gives, which is no named renderer and
+// shared with no other kind.
+TEST(MessagingDispatchTest, EveryMessagingKindReachesItsRenderer) {
   const Row Rows[] = {
-      {9, Msg, MSG_ATAPI_DP, RenderAta},
-      {10, Msg, MSG_SCSI_DP, RenderScsi},
-      {11, Msg, MSG_FIBRECHANNEL_DP, RenderFibre},
-      {12, Msg, MSG_FIBRECHANNELEX_DP, RenderFibreEx},
-      {13, Msg, MSG_SASEX_DP, RenderSasEx},
-      {14, Msg, MSG_NVME_NAMESPACE_DP, RenderNvme},
-      {15, Msg, MSG_UFS_DP, RenderUfs},
-      {16, Msg, MSG_SD_DP, RenderSd},
-      {17, Msg, MSG_EMMC_DP, RenderEmmc},
-      {18, Msg, MSG_1394_DP, Render1394},
-      {19, Msg, MSG_USB_DP, RenderUsb},
-      {20, Msg, MSG_USB_WWID_DP, RenderUsbWwid},
-      {21, Msg, MSG_DEVICE_LOGICAL_UNIT_DP, RenderUnit},
-      {22, Msg, MSG_USB_CLASS_DP, RenderUsbClass},
-      {23, Msg, MSG_SATA_DP, RenderSata},
-      {24, Msg, MSG_I2O_DP, RenderI2O},
-      {25, Msg, MSG_MAC_ADDR_DP, RenderMac},
-      {26, Msg, MSG_IPv4_DP, RenderIpv4},
-      {27, Msg, MSG_IPv6_DP, RenderIpv6},
-      {28, Msg, MSG_INFINIBAND_DP, RenderInfiniband},
-      {29, Msg, MSG_UART_DP, RenderUart},
-      {30, Msg, MSG_VENDOR_DP, RenderVendorNode},
-      {31, Msg, MSG_ISCSI_DP, RenderIscsi},
-      {32, Msg, MSG_VLAN_DP, RenderVlan},
-      {33, Msg, MSG_DNS_DP, RenderDns},
-      {34, Msg, MSG_URI_DP, RenderUri},
-      {35, Msg, MSG_BLUETOOTH_DP, RenderBluetooth},
-      {36, Msg, MSG_WIFI_DP, RenderWiFi},
-      {37, Msg, MSG_BLUETOOTH_LE_DP, RenderBluetoothLe},
+      {MSG_ATAPI_DP, RenderAta},
+      {MSG_SCSI_DP, nullptr},
+      {MSG_FIBRECHANNEL_DP, nullptr},
+      {MSG_FIBRECHANNELEX_DP, nullptr},
+      {MSG_SASEX_DP, RenderSasEx},
+      {MSG_NVME_NAMESPACE_DP, RenderNvme},
+      {MSG_UFS_DP, nullptr},
+      {MSG_SD_DP, nullptr},
+      {MSG_EMMC_DP, nullptr},
+      {MSG_1394_DP, nullptr},
+      {MSG_USB_DP, nullptr},
+      {MSG_USB_WWID_DP, RenderUsbWwid},
+      {MSG_DEVICE_LOGICAL_UNIT_DP, nullptr},
+      {MSG_USB_CLASS_DP, RenderUsbClass},
+      {MSG_SATA_DP, nullptr},
+      {MSG_I2O_DP, nullptr},
+      {MSG_MAC_ADDR_DP, RenderMac},
+      {MSG_IPv4_DP, RenderIpv4},
+      {MSG_IPv6_DP, RenderIpv6},
+      {MSG_INFINIBAND_DP, nullptr},
+      {MSG_UART_DP, RenderUart},
+      {MSG_VENDOR_DP, RenderVendorNode},
+      {MSG_ISCSI_DP, RenderIscsi},
+      {MSG_VLAN_DP, nullptr},
+      {MSG_DNS_DP, RenderDns},
+      {MSG_URI_DP, RenderUri},
+      {MSG_BLUETOOTH_DP, RenderBluetooth},
+      {MSG_WIFI_DP, RenderWiFi},
+      {MSG_BLUETOOTH_LE_DP, RenderBluetoothLe},
   };
+  std::set<NodeRenderer> Named;
+  for (const Row &R : Rows)
+    if (R.Renderer != nullptr)
+      Named.insert(R.Renderer);
+  std::set<NodeRenderer> FromLayouts;
   for (const Row &R : Rows) {
-    SCOPED_TRACE(R.Index);
-    const NodeToTextEntry &Entry = NodeToTextTable[R.Index];
-    EXPECT_EQ(Entry.Type, R.Type);
-    EXPECT_EQ(Entry.SubType, R.SubType);
-    EXPECT_EQ(Entry.Renderer, R.Renderer);
+    SCOPED_TRACE(int(R.SubType));
+    const NodeToTextEntry *Entry = FindNodeKind(Msg, R.SubType);
+    ASSERT_NE(Entry, nullptr);
+    EXPECT_EQ(Entry->Type, Msg);
+    EXPECT_EQ(Entry->SubType, R.SubType);
+    ASSERT_NE(Entry->Renderer, nullptr);
+    if (R.Renderer != nullptr) {
+      EXPECT_EQ(Entry->Renderer, R.Renderer);
+    } else {
+      EXPECT_EQ(Named.count(Entry->Renderer), 0u);
+      EXPECT_TRUE(FromLayouts.insert(Entry->Renderer).second);
+    }
   }
 }
 

@@ -1,5 +1,5 @@
-// The dispatch table: its kinds in their fixed order, the vendor renderer in
-// its three places, and the generic type names.
+// The dispatch table: every kind once and found by its lookup, the vendor
+// renderer in its three places, and the generic type names.
 #include "devicepath/totext/NodeRenderers.h"
 
 #include "devicepath/DevicePathNodes.h"
@@ -17,7 +17,7 @@ struct Kind {
   UINT8 SubType;
 };
 
-// Hardware, ACPI, then messaging in its own grouping, media, BBS, end.
+// Every kind with a text form, in no particular order.
 constexpr Kind Expected[] = {
     {0x01, 0x01}, {0x01, 0x02}, {0x01, 0x03}, {0x01, 0x04}, {0x01, 0x05}, {0x01, 0x06},
     {0x02, 0x01}, {0x02, 0x02}, {0x02, 0x03}, {0x03, 0x01}, {0x03, 0x02}, {0x03, 0x03},
@@ -29,29 +29,49 @@ constexpr Kind Expected[] = {
     {0x04, 0x04}, {0x04, 0x07}, {0x04, 0x06}, {0x04, 0x08}, {0x04, 0x09}, {0x05, 0x01},
     {0x7F, 0x01},
 };
-static_assert(sizeof(Expected) / sizeof(Expected[0]) == NodeToTextEntryCount);
 
 bool IsVendorKind(const Kind &K) {
   return (K.Type == 0x01 && K.SubType == 0x04) || (K.Type == 0x03 && K.SubType == 0x0A) ||
          (K.Type == 0x04 && K.SubType == 0x03);
 }
 
-TEST(NodeToTextTableTest, KindsInOrderEachWithItsRenderer) {
+// The rows are exactly the expected kinds, each found by its own lookup, each
+// with a renderer of its own but for the three vendor kinds, which share one.
+TEST(NodeToTextTableTest, EveryKindOnceWithItsRenderer) {
+  std::set<std::pair<int, int>> ExpectedKinds;
+  for (const Kind &K : Expected)
+    ExpectedKinds.insert({K.Type, K.SubType});
+  std::set<std::pair<int, int>> Held;
   std::set<NodeRenderer> Renderers;
-  for (UINTN I = 0; I < NodeToTextEntryCount; ++I) {
-    SCOPED_TRACE("entry " + std::to_string(I));
+  UINTN I = 0;
+  for (; I < NodeToTextEntryCount && NodeToTextTable[I].Renderer != nullptr; ++I) {
     const NodeToTextEntry &Entry = NodeToTextTable[I];
-    EXPECT_EQ(Entry.Type, Expected[I].Type);
-    EXPECT_EQ(Entry.SubType, Expected[I].SubType);
-    ASSERT_NE(Entry.Renderer, nullptr);
-    if (IsVendorKind(Expected[I])) {
+    SCOPED_TRACE(std::to_string(Entry.Type) + "/" + std::to_string(Entry.SubType));
+    EXPECT_TRUE(Held.insert({Entry.Type, Entry.SubType}).second) << "kind held twice";
+    EXPECT_EQ(FindNodeKind(Entry.Type, Entry.SubType), &Entry);
+    EXPECT_EQ(FindNodeRenderer(Entry.Type, Entry.SubType), Entry.Renderer);
+    if (IsVendorKind({Entry.Type, Entry.SubType})) {
       EXPECT_EQ(Entry.Renderer, &RenderVendorNode);
     } else {
       EXPECT_TRUE(Renderers.insert(Entry.Renderer).second) << "renderer shared with another kind";
     }
   }
+  EXPECT_EQ(Held, ExpectedKinds);
+  ASSERT_EQ(I, NodeToTextEntryCount);
   EXPECT_EQ(NodeToTextTable[NodeToTextEntryCount].Renderer, nullptr);
   EXPECT_EQ(Renderers.count(&RenderVendorNode), 0u);
+}
+
+// A kind without a row has no renderer, whatever its neighbours.
+TEST(NodeToTextTableTest, KindsWithoutARowFindNothing) {
+  const Kind Absent[] = {{0x00, 0x01}, {0x01, 0x00}, {0x01, 0x07}, {0x02, 0x04}, {0x03, 0x00},
+                         {0x03, 0x07}, {0x03, 0x08}, {0x03, 0x20}, {0x04, 0x0A}, {0x05, 0x02},
+                         {0x06, 0x01}, {0x7F, 0xFF}, {0xFF, 0x01}};
+  for (const Kind &K : Absent) {
+    SCOPED_TRACE(std::to_string(K.Type) + "/" + std::to_string(K.SubType));
+    EXPECT_EQ(FindNodeKind(K.Type, K.SubType), nullptr);
+    EXPECT_EQ(FindNodeRenderer(K.Type, K.SubType), nullptr);
+  }
 }
 
 TEST(NodeToTextTableTest, EndOfPathHasNoEntry) {

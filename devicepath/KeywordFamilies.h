@@ -1,0 +1,149 @@
+// Families of keywords that stand for a value of a node field or a fixed
+// GUID. Each family is one table, read by the parser (keyword to value) and
+// by the renderer (value to keyword), so a keyword and its value are paired
+// once. Where a row holds a Format, its keyword is the text before the "(".
+#pragma once
+
+#include "base/IndexList.h"
+#include "devicepath/DevicePathNodes.h"
+
+// ACPI HID/UID nodes whose HID is PNP<Product>: the text is Keyword(UID).
+struct PnpShortForm {
+  UINT16 Product;
+  const CHAR16 *Format;
+};
+
+inline constexpr UINT16 PciRootProduct = 0x0A03;
+inline constexpr UINT16 PcieRootProduct = 0x0A08;
+
+inline constexpr PnpShortForm PnpShortForms[] = {
+    {PciRootProduct, u"PciRoot(0x%x)"}, {PcieRootProduct, u"PcieRoot(0x%x)"},
+    {0x0604, u"Floppy(0x%x)"},          {0x0301, u"Keyboard(0x%x)"},
+    {0x0501, u"Serial(0x%x)"},          {0x0401, u"ParallelPort(0x%x)"},
+};
+
+// USB class nodes whose class (or, for the application-specific class, whose
+// subclass) has a keyword of its own. The text of a class keyword keeps the
+// subclass and protocol, that of a subclass keyword only the protocol.
+struct UsbClassKeyword {
+  UINT8 Code;
+  const CHAR16 *Keyword;
+};
+
+inline constexpr UsbClassKeyword UsbClassKeywords[] = {
+    {UsbClassCode::Audio, u"UsbAudio"},
+    {UsbClassCode::CdcControl, u"UsbCDCControl"},
+    {UsbClassCode::Hid, u"UsbHID"},
+    {UsbClassCode::Image, u"UsbImage"},
+    {UsbClassCode::Printer, u"UsbPrinter"},
+    {UsbClassCode::MassStorage, u"UsbMassStorage"},
+    {UsbClassCode::Hub, u"UsbHub"},
+    {UsbClassCode::CdcData, u"UsbCDCData"},
+    {UsbClassCode::SmartCard, u"UsbSmartCard"},
+    {UsbClassCode::Video, u"UsbVideo"},
+    {UsbClassCode::Diagnostic, u"UsbDiagnostic"},
+    {UsbClassCode::Wireless, u"UsbWireless"},
+};
+
+inline constexpr UsbClassKeyword ApplicationSubClassKeywords[] = {
+    {UsbClassCode::DeviceFirmwareUpdate, u"UsbDeviceFirmwareUpdate"},
+    {UsbClassCode::IrdaBridge, u"UsbIrdaBridge"},
+    {UsbClassCode::TestAndMeasurement, u"UsbTestAndMeasurement"},
+};
+
+// RAM disk nodes of a standard disk type: the text leaves the type GUID out.
+// Compared in this order; a type matching none is written as RamDisk.
+struct RamDiskKind {
+  const EFI_GUID *TypeGuid;
+  FixedLayout Layout;
+};
+
+inline constexpr RamDiskKind RamDiskKinds[] = {
+    {&EFI_VIRTUAL_DISK_GUID,
+     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RamDiskNode::Size,
+                u"VirtualDisk(0x%lx,0x%lx,%d)", InText(RamDiskNode::StartingAddress),
+                InText(RamDiskNode::EndingAddress), InText(RamDiskNode::Instance))},
+    {&EFI_VIRTUAL_CD_GUID,
+     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RamDiskNode::Size,
+                u"VirtualCD(0x%lx,0x%lx,%d)", InText(RamDiskNode::StartingAddress),
+                InText(RamDiskNode::EndingAddress), InText(RamDiskNode::Instance))},
+    {&EFI_PERSISTENT_VIRTUAL_DISK_GUID,
+     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RamDiskNode::Size,
+                u"PersistentVirtualDisk(0x%lx,0x%lx,%d)", InText(RamDiskNode::StartingAddress),
+                InText(RamDiskNode::EndingAddress), InText(RamDiskNode::Instance))},
+    {&EFI_PERSISTENT_VIRTUAL_CD_GUID,
+     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RamDiskNode::Size,
+                u"PersistentVirtualCD(0x%lx,0x%lx,%d)", InText(RamDiskNode::StartingAddress),
+                InText(RamDiskNode::EndingAddress), InText(RamDiskNode::Instance))},
+};
+
+// Messaging vendor nodes whose GUID has a keyword of its own (used when
+// shortcuts are allowed). A plain keyword takes no parameters; the UART
+// flow control and SAS texts read the fields after the GUID.
+enum ShortcutKind : UINT8 { PlainKeyword, UartFlowControlText, SasText };
+
+struct VendorShortcut {
+  const EFI_GUID *Guid;
+  ShortcutKind Kind;
+  const CHAR16 *Format; // the whole text of a plain keyword; the opening of the others
+};
+
+// Compared in this order; the first match wins.
+inline constexpr VendorShortcut VendorShortcuts[] = {
+    {&EFI_PC_ANSI_GUID, PlainKeyword, u"VenPcAnsi()"},
+    {&EFI_VT_100_GUID, PlainKeyword, u"VenVt100()"},
+    {&EFI_VT_100_PLUS_GUID, PlainKeyword, u"VenVt100Plus()"},
+    {&EFI_VT_UTF8_GUID, PlainKeyword, u"VenUtf8()"},
+    {&DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL, UartFlowControlText, u"UartFlowCtrl(%s)"},
+    {&DEVICE_PATH_MESSAGING_SAS, SasText, u"SAS(0x%lx,0x%lx,0x%x,"},
+    {&EFI_DEBUGPORT_PROTOCOL_GUID, PlainKeyword, u"DebugPort()"},
+};
+
+// Legacy boot device types 1 to 6 by word; other types are numbers.
+inline constexpr const CHAR16 *BbsDeviceWords[] = {u"Floppy", u"HD",  u"CDROM",
+                                                   u"PCMCIA", u"USB", u"Network"};
+static_assert(ArrayLength(BbsDeviceWords) == BbsNode::Network - BbsNode::Floppy + 1,
+              "one word for each named device type");
+
+// The keyword of the Format of row I of a table, as its own terminated
+// text: Of<PnpShortForms, 0>::Keyword is u"PciRoot".
+namespace KeywordOfFormat {
+constexpr UINTN Length(const CHAR16 *Format) {
+  UINTN N = 0;
+  while (Format[N] != 0 && Format[N] != u'(')
+    ++N;
+  return N;
+}
+
+template <UINTN N>
+struct Text {
+  CHAR16 Chars[N + 1];
+};
+
+template <UINTN N>
+constexpr Text<N> Cut(const CHAR16 *Format) {
+  Text<N> Out = {};
+  for (UINTN I = 0; I < N; ++I)
+    Out.Chars[I] = Format[I];
+  return Out;
+}
+
+template <typename Row>
+constexpr const CHAR16 *FormatOf(const Row &R) {
+  return R.Format;
+}
+template <typename Row>
+constexpr const CHAR16 *FormatOf(const Row *R) {
+  return R->Format;
+}
+constexpr const CHAR16 *FormatOf(const RamDiskKind &R) {
+  return R.Layout.Format;
+}
+
+template <const auto &Table, UINTN I>
+struct Of {
+  static constexpr const CHAR16 *Format = FormatOf(Table[I]);
+  static constexpr Text<Length(Format)> Value = Cut<Length(Format)>(Format);
+  static constexpr const CHAR16 *Keyword = Value.Chars;
+};
+} // namespace KeywordOfFormat
