@@ -5,6 +5,7 @@
 #include "base/ByteOrder.h"
 #include "base/NumericText.h"
 #include "print/FormatEngine.h"
+#include "print/StatusText.h"
 
 namespace format_detail {
 
@@ -19,9 +20,9 @@ constexpr CHAR8 NullTimeText[] = "<null time>";
 constexpr CHAR8 TimeFormat[] = "%02d/%02d/%04d  %02d:%02d";
 constexpr CHAR8 StatusFormat[] = "%08X";
 
-// Highest error code with a text; entries 0 to 5 are the non-error values.
-constexpr UINT64 LastNamedErrorCode = 33;
-constexpr UINT64 LastNamedWarning = 5;
+// Highest warning and error code with a text, from the status list.
+constexpr UINT64 LastNamedErrorCode = StatusTextLastErrorCode;
+constexpr UINT64 LastNamedWarning = StatusTextLastWarning;
 
 // FormatVariadic into the scratch area without the entry checks: the
 // formats are short constants and the area is the caller's, so the checks
