@@ -1,7 +1,5 @@
 #include "devicepath/NodeFit.h"
 
-#include "devicepath/totext/NodeRenderers.h"
-
 namespace {
 
 // Index just past the zero byte of the 8-bit string at Start, or 0 when the
@@ -43,39 +41,34 @@ BOOLEAN VendorShortcutFits(const UINT8 *Node, UINT16 Length, BOOLEAN AllowShortc
 
 } // namespace
 
-BOOLEAN NodeFitsItsKind(const UINT8 *Node, UINT16 Length, BOOLEAN AllowShortcuts) {
+BOOLEAN NodeFitsItsKind(const NodeToTextEntry &Entry, const UINT8 *Node, UINT16 Length,
+                        BOOLEAN AllowShortcuts) {
   if (Length < NodeHeaderSize)
     return false;
-  if (const NodeToTextEntry *Found = FindNodeKind(Node[0], Node[1])) {
-    const NodeToTextEntry &Entry = *Found;
-    if (Entry.Fit == FitExact)
-      return Length == Entry.Size;
-    if (Entry.Fit == FitExactOrLong)
-      return Length == Entry.Size || Length == Entry.ShortSize;
-    if (Length < Entry.Size)
-      return false;
-    switch (Entry.Fit) {
-    case FitVendor:
-      return VendorShortcutFits(Node, Length, AllowShortcuts);
-    case FitAcpiEx:
-      return AcpiExStringsFit(Node, Length);
-    case FitAcpiAdr:
-      return (Length - AcpiAdrNode::ADR) % AcpiAdrNode::AdrSize == 0;
-    case FitUsbWwid:
-      return Length % 2 == 0;
-    case FitIscsi:
-      return PastAsciiString(Node, IscsiNode::iSCSITargetName, Length) != 0;
-    case FitDns:
-      return (Length - DnsNode::DnsServerIp) % DnsNode::EntrySize == 0;
-    case FitFilePath:
-      return Length % 2 == 0 && WidePathFits(Node, Length);
-    case FitBbs:
-      return PastAsciiString(Node, BbsNode::Description, Length) != 0;
-    default:
-      return true;
-    }
+  if (Entry.Fit == FitExact)
+    return Length == Entry.Size;
+  if (Entry.Fit == FitExactOrLong)
+    return Length == Entry.Size || Length == Entry.ShortSize;
+  if (Length < Entry.Size)
+    return false;
+  switch (Entry.Fit) {
+  case FitVendor:
+    return VendorShortcutFits(Node, Length, AllowShortcuts);
+  case FitAcpiEx:
+    return AcpiExStringsFit(Node, Length);
+  case FitAcpiAdr:
+    return (Length - AcpiAdrNode::ADR) % AcpiAdrNode::AdrSize == 0;
+  case FitUsbWwid:
+    return Length % 2 == 0;
+  case FitIscsi:
+    return PastAsciiString(Node, IscsiNode::iSCSITargetName, Length) != 0;
+  case FitDns:
+    return (Length - DnsNode::DnsServerIp) % DnsNode::EntrySize == 0;
+  case FitFilePath:
+    return Length % 2 == 0 && WidePathFits(Node, Length);
+  case FitBbs:
+    return PastAsciiString(Node, BbsNode::Description, Length) != 0;
+  default:
+    return true;
   }
-  // A kind without a row has no renderer; the generic form reads only
-  // Length bytes.
-  return true;
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "devicepath/DevicePathNodes.h"
+#include "devicepath/totext/NodeRenderers.h"
 
-// Node points at Length readable bytes (the header included).
-// AllowShortcuts matters for messaging vendor nodes, whose shortcut texts read
-// fields past the GUID.
-BOOLEAN NodeFitsItsKind(const UINT8 *Node, UINT16 Length, BOOLEAN AllowShortcuts);
+// Node points at Length readable bytes (the header included) and Kind is
+// the row of its Type and SubType (FindNodeKind). AllowShortcuts matters for
+// messaging vendor nodes, whose shortcut texts read fields past the GUID.
+BOOLEAN NodeFitsItsKind(const NodeToTextEntry &Kind, const UINT8 *Node, UINT16 Length,
+                        BOOLEAN AllowShortcuts);

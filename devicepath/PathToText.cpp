@@ -33,11 +33,11 @@ void AppendGenericNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length) {
 // would be shorter: it takes the generic form too.
 void AppendNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length, BOOLEAN DisplayOnly,
                 BOOLEAN AllowShortcuts) {
-  NodeRenderer Renderer = FindNodeRenderer(Node[0], Node[1]);
-  if (Renderer != nullptr && NodeFitsItsKind(Node, Length, AllowShortcuts)) {
+  const NodeToTextEntry *Kind = FindNodeKind(Node[0], Node[1]);
+  if (Kind != nullptr && NodeFitsItsKind(*Kind, Node, Length, AllowShortcuts)) {
     const UINTN Before = Buffer->Count;
-    Renderer(Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Node), DisplayOnly,
-             AllowShortcuts);
+    Kind->Renderer(Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Node), DisplayOnly,
+                   AllowShortcuts);
     if (Buffer->Count != Before || Buffer->Lost)
       return;
   }

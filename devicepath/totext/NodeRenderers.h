@@ -53,12 +53,10 @@ struct NodeTypeNameEntry {
   const CHAR16 *Name;
 };
 
-// The row of NodeToTextTable for (Type, SubType), the first winning, or
-// NULL when the table has none; FindNodeRenderer gives its renderer. Constant
-// time: the lookup goes through an index built from the table when it is
-// compiled.
+// The row of NodeToTextTable for (Type, SubType), or NULL when the table has
+// none. Constant time: the lookup goes through an index built from the table
+// when it is compiled.
 const NodeToTextEntry *FindNodeKind(UINT8 Type, UINT8 SubType);
-NodeRenderer FindNodeRenderer(UINT8 Type, UINT8 SubType);
 
 // The generic names of the five node types, then one whose Name is NULL.
 inline constexpr UINTN NodeTypeNameEntryCount = 5;

@@ -118,8 +118,3 @@ static_assert(TypeNameEntries() == NodeTypeNameEntryCount, "one generic name per
 const NodeToTextEntry *FindNodeKind(UINT8 Type, UINT8 SubType) {
   return Renderers.Find(Kinds.Rows, Type, SubType);
 }
-
-NodeRenderer FindNodeRenderer(UINT8 Type, UINT8 SubType) {
-  const NodeToTextEntry *Found = Renderers.Find(Kinds.Rows, Type, SubType);
-  return Found == nullptr ? nullptr : Found->Renderer;
-}

@@ -49,7 +49,6 @@ TEST(NodeToTextTableTest, EveryKindOnceWithItsRenderer) {
     SCOPED_TRACE(std::to_string(Entry.Type) + "/" + std::to_string(Entry.SubType));
     EXPECT_TRUE(Held.insert({Entry.Type, Entry.SubType}).second) << "kind held twice";
     EXPECT_EQ(FindNodeKind(Entry.Type, Entry.SubType), &Entry);
-    EXPECT_EQ(FindNodeRenderer(Entry.Type, Entry.SubType), Entry.Renderer);
     if (IsVendorKind({Entry.Type, Entry.SubType})) {
       EXPECT_EQ(Entry.Renderer, &RenderVendorNode);
     } else {
@@ -70,7 +69,6 @@ TEST(NodeToTextTableTest, KindsWithoutARowFindNothing) {
   for (const Kind &K : Absent) {
     SCOPED_TRACE(std::to_string(K.Type) + "/" + std::to_string(K.SubType));
     EXPECT_EQ(FindNodeKind(K.Type, K.SubType), nullptr);
-    EXPECT_EQ(FindNodeRenderer(K.Type, K.SubType), nullptr);
   }
 }
 
