@@ -2,6 +2,7 @@
 // failing in turn.
 #include "tests/fromtext/ParseCase.h"
 
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/FirmwareFixture.h"
 
 #include <string>
@@ -144,16 +145,11 @@ TEST_F(AllocationFailure, EveryAllocationFailingGivesNullAndLeaksNothing) {
     NodeParser Parser = FindParser(Case.Keyword);
     ASSERT_NE(Parser, nullptr);
 
-    Fw.ClearAllocationFaults();
-    ASSERT_TRUE(RunParser(Parser, Case.Params).Node.has_value());
-    const std::size_t Needed = Fw.AllocationsSinceFaultPlan();
+    const std::size_t Needed = SweepAllocations(
+        Fw, [&] { ASSERT_TRUE(RunParser(Parser, Case.Params).Node.has_value()); },
+        [&] { EXPECT_FALSE(RunParser(Parser, Case.Params).Node.has_value()); });
     ASSERT_GE(Needed, 1u);
 
-    for (std::size_t Failing = 1; Failing <= Needed; ++Failing) {
-      Fw.FailAllocationNumber(Failing);
-      EXPECT_FALSE(RunParser(Parser, Case.Params).Node.has_value()) << "allocation " << Failing;
-      EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << Failing;
-    }
     Fw.FailAllocationsAfter(0);
     EXPECT_FALSE(RunParser(Parser, Case.Params).Node.has_value());
   }

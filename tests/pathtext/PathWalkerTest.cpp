@@ -1,6 +1,7 @@
 // The binary walker's structural checks, the kind-length fallback to the
 // generic form, instances, and the text walker's errors.
 #include "tests/pathtext/PathTextSupport.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/FirmwareFixture.h"
 
 namespace {
@@ -382,35 +383,38 @@ TEST_F(PathWalker, LongPathGrowsByAFactor) {
 TEST_F(PathWalker, RefusedAllocationOutcomes) {
   for (const RefusedAllocationCase &C : RefusedAllocationCases) {
     SCOPED_TRACE(C.Name);
-    Fw.ClearAllocationFaults();
-    BytesOutcome Good = ParsePath(C.Text);
-    ASSERT_TRUE(Good.Path) << PathFromTextFaultText(Good.Fault);
-    const std::size_t ParseAllocations = C.SweepParse ? Fw.AllocationsSinceFaultPlan() : 0;
-    for (std::size_t K = 1; K <= ParseAllocations; ++K) {
-      Fw.FailAllocationNumber(K);
-      BytesOutcome R = ParsePath(C.Text);
-      EXPECT_FALSE(R.Path) << "allocation " << K;
-      EXPECT_TRUE(R.Fault == PathFromTextOutOfResources || R.Fault == PathFromTextParserFailed);
-      EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K;
+    BytesOutcome Good;
+    if (C.SweepParse) {
+      SweepAllocations(
+          Fw, [&] { Good = ParsePath(C.Text); },
+          [&] {
+            BytesOutcome R = ParsePath(C.Text);
+            EXPECT_FALSE(R.Path);
+            EXPECT_TRUE(R.Fault == PathFromTextOutOfResources ||
+                        R.Fault == PathFromTextParserFailed);
+          });
+    } else {
+      Fw.ClearAllocationFaults();
+      Good = ParsePath(C.Text);
     }
+    ASSERT_TRUE(Good.Path) << PathFromTextFaultText(Good.Fault);
 
-    Fw.ClearAllocationFaults();
-    TextOutcome Full = RenderPath(*Good.Path, C.DisplayOnly, C.AllowShortcuts);
+    TextOutcome Full;
+    const std::size_t RenderAllocations = SweepAllocations(
+        Fw, [&] { Full = RenderPath(*Good.Path, C.DisplayOnly, C.AllowShortcuts); },
+        [&] {
+          TextOutcome R = RenderPath(*Good.Path, C.DisplayOnly, C.AllowShortcuts);
+          EXPECT_EQ(R.Text, std::nullopt);
+          EXPECT_EQ(R.Fault, PathToTextOutOfResources);
+        });
     ASSERT_TRUE(Full.Text);
     EXPECT_EQ(Full.Fault, PathToTextOk);
-    const std::size_t RenderAllocations = Fw.AllocationsSinceFaultPlan();
-    for (std::size_t K = 1; K <= RenderAllocations + 1; ++K) {
-      Fw.FailAllocationNumber(K);
-      TextOutcome R = RenderPath(*Good.Path, C.DisplayOnly, C.AllowShortcuts);
-      if (K <= RenderAllocations) {
-        EXPECT_EQ(R.Text, std::nullopt) << "allocation " << K << " of " << RenderAllocations;
-        EXPECT_EQ(R.Fault, PathToTextOutOfResources) << "allocation " << K;
-      } else {
-        EXPECT_EQ(R.Text, Full.Text) << "nothing refused";
-        EXPECT_EQ(R.Fault, PathToTextOk);
-      }
-      EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K;
-    }
+    // One allocation more than the render needs: nothing is refused.
+    Fw.FailAllocationNumber(RenderAllocations + 1);
+    TextOutcome Whole = RenderPath(*Good.Path, C.DisplayOnly, C.AllowShortcuts);
+    EXPECT_EQ(Whole.Text, Full.Text) << "nothing refused";
+    EXPECT_EQ(Whole.Fault, PathToTextOk);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
   }
   Fw.ClearAllocationFaults();
 }

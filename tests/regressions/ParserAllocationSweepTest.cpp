@@ -6,6 +6,7 @@
 #include "devicepath/fromtext/NodeParsers.h"
 #include "platform/ServiceTables.h"
 #include "tests/corpus/PathCorpus.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/FirmwareFixture.h"
 
 #include <cstdint>
@@ -63,17 +64,12 @@ TEST_P(ParserAllocationSweep, NullAndNoLeakForEveryFailedAllocation) {
   const NodeFromTextEntry &Entry = NodeFromTextTable[GetParam()];
   for (const std::string &Text : ParameterTexts(Narrow(Entry.Keyword))) {
     SCOPED_TRACE("parameters \"" + Text + "\"");
-    Fw.ClearAllocationFaults();
-    const ParseRun Reference = Parse(Entry.Parser, Text);
-    const std::size_t Count = Fw.AllocationsSinceFaultPlan();
+    ParseRun Reference = {};
+    const std::size_t Count = SweepAllocations(
+        Fw, [&] { Reference = Parse(Entry.Parser, Text); },
+        [&] { EXPECT_EQ(Parse(Entry.Parser, Text).Node, nullptr); });
     if (Reference.Node != nullptr) {
       EXPECT_GE(Count, 1u);
-    }
-    for (std::size_t K = 1; K <= Count; ++K) {
-      Fw.FailAllocationNumber(K);
-      const ParseRun Failed = Parse(Entry.Parser, Text);
-      EXPECT_EQ(Failed.Node, nullptr) << "allocation " << K << " of " << Count << " refused";
-      EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K << " of " << Count << " refused";
     }
     Fw.FailAllocationNumber(Count + 1);
     const ParseRun Again = Parse(Entry.Parser, Text);

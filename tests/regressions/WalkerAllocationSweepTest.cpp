@@ -9,6 +9,7 @@
 #include "devicepath/PathToText.h"
 #include "platform/ServiceTables.h"
 #include "tests/corpus/PathCorpus.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/FirmwareFixture.h"
 
 #include <cstdint>
@@ -55,22 +56,22 @@ protected:
 
 TEST_P(WalkerAllocationSweep, TextToBinary) {
   const std::u16string Text = Widen(GetParam().Text);
-  Fw.ClearAllocationFaults();
-  PathFromTextResult Reference = FromText(Text);
-  const std::size_t Count = Fw.AllocationsSinceFaultPlan();
-  ASSERT_NE(Reference.Path, nullptr) << PathFromTextFaultText(Reference.Fault);
-  gBS->FreePool(Reference.Path);
-  ASSERT_GE(Count, 1u);
-  for (std::size_t K = 1; K <= Count; ++K) {
-    Fw.FailAllocationNumber(K);
-    PathFromTextResult R = FromText(Text);
-    EXPECT_EQ(R.Path, nullptr) << "allocation " << K << " of " << Count << " refused";
-    EXPECT_TRUE(R.Fault == PathFromTextOutOfResources || R.Fault == PathFromTextParserFailed)
-        << PathFromTextFaultText(R.Fault) << ", allocation " << K << " refused";
-    if (R.Path != nullptr)
-      gBS->FreePool(R.Path);
-    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K << " of " << Count << " refused";
-  }
+  const std::size_t Count = SweepAllocations(
+      Fw,
+      [&] {
+        PathFromTextResult Reference = FromText(Text);
+        ASSERT_NE(Reference.Path, nullptr) << PathFromTextFaultText(Reference.Fault);
+        gBS->FreePool(Reference.Path);
+      },
+      [&] {
+        PathFromTextResult R = FromText(Text);
+        EXPECT_EQ(R.Path, nullptr);
+        EXPECT_TRUE(R.Fault == PathFromTextOutOfResources || R.Fault == PathFromTextParserFailed)
+            << PathFromTextFaultText(R.Fault);
+        if (R.Path != nullptr)
+          gBS->FreePool(R.Path);
+      });
+  EXPECT_GE(Count, 1u);
 }
 
 TEST_P(WalkerAllocationSweep, BinaryToTextAndEveryRenderer) {
@@ -84,25 +85,25 @@ TEST_P(WalkerAllocationSweep, BinaryToTextAndEveryRenderer) {
     const BOOLEAN AllowShortcuts = (Flags & 2) != 0;
     SCOPED_TRACE("DisplayOnly " + std::to_string(DisplayOnly) + ", AllowShortcuts " +
                  std::to_string(AllowShortcuts));
-    Fw.ClearAllocationFaults();
-    PathToTextResult Reference = ToText(Path, DisplayOnly, AllowShortcuts);
-    const std::size_t Count = Fw.AllocationsSinceFaultPlan();
-    ASSERT_NE(Reference.Text, nullptr);
-    const std::u16string Full(Reference.Text, Reference.Length);
-    gBS->FreePool(Reference.Text);
+    std::u16string Full;
+    const std::size_t Count = SweepAllocations(
+        Fw,
+        [&] {
+          PathToTextResult Reference = ToText(Path, DisplayOnly, AllowShortcuts);
+          ASSERT_NE(Reference.Text, nullptr);
+          Full.assign(Reference.Text, Reference.Length);
+          gBS->FreePool(Reference.Text);
+        },
+        [&] {
+          PathToTextResult R = ToText(Path, DisplayOnly, AllowShortcuts);
+          EXPECT_EQ(R.Fault, PathToTextOutOfResources);
+          if (R.Text != nullptr) {
+            ADD_FAILURE() << "a text came back: " << std::string(R.Text, R.Text + R.Length)
+                          << (std::u16string(R.Text, R.Length) == Full ? " (the whole text)" : "");
+            gBS->FreePool(R.Text);
+          }
+        });
     ASSERT_GE(Count, 1u);
-    for (std::size_t K = 1; K <= Count; ++K) {
-      Fw.FailAllocationNumber(K);
-      PathToTextResult R = ToText(Path, DisplayOnly, AllowShortcuts);
-      EXPECT_EQ(R.Fault, PathToTextOutOfResources) << "allocation " << K << " of " << Count;
-      if (R.Text != nullptr) {
-        ADD_FAILURE() << "allocation " << K << " refused, yet a text came back: "
-                      << std::string(R.Text, R.Text + R.Length)
-                      << (std::u16string(R.Text, R.Length) == Full ? " (the whole text)" : "");
-        gBS->FreePool(R.Text);
-      }
-      EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << K << " of " << Count << " refused";
-    }
     // One allocation more than the render needs: nothing is refused.
     Fw.FailAllocationNumber(Count + 1);
     PathToTextResult Whole = ToText(Path, DisplayOnly, AllowShortcuts);
