@@ -144,6 +144,26 @@ TEST_F(KeywordWiring, EachKeywordBuildsItsKind) {
   }
 }
 
+// The lookup the walker uses finds every keyword by its whole text, and
+// nothing for a part of one, a longer word, another case or a text that does
+// not start with a letter.
+TEST(NodeFromTextTable, LookupFindsWholeKeywordsOnly) {
+  for (const KeywordRow &Row : KeywordRows) {
+    SCOPED_TRACE(Narrow(Row.Keyword));
+    const NodeFromTextEntry *Entry = FindNodeKeyword(Row.Keyword.data(), Row.Keyword.size());
+    ASSERT_NE(Entry, nullptr);
+    EXPECT_EQ(std::u16string_view(Entry->Keyword), Row.Keyword);
+    EXPECT_EQ(Entry->Parser, FindParser(Row.Keyword));
+  }
+  for (std::u16string_view Other :
+       {u"",         u"P",    u"Pc",   u"PciR", u"Pcie", u"FvFil", u"UsbC",  u"Usb",
+        u"PciRoot2", u"HDD",  u"pci",  u"PCI",  u"emmc", u"WiFi",  u"Wi-fi", u"iscsi",
+        u"Bbs",      u"1Pci", u"@Pci", u"{",    u"~",    u"\u00e9"}) {
+    SCOPED_TRACE(Narrow(Other));
+    EXPECT_EQ(FindNodeKeyword(Other.data(), Other.size()), nullptr);
+  }
+}
+
 TEST(NodeFromTextTable, KeywordsAreCaseSensitive) {
   for (std::u16string_view Other : {u"pci", u"PCI", u"emmc", u"WiFi", u"Wi-fi", u"iscsi", u"Bbs"})
     EXPECT_EQ(FindParser(Other), nullptr);
