@@ -58,24 +58,28 @@ struct RamDiskKind {
   FixedLayout Layout;
 };
 
+// The fields of a RAM disk kind's text: the range and the instance.
+constexpr FixedLayout RamDiskKindLayout(const CHAR16 *Format) {
+  return MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RamDiskNode::Size, Format,
+                    InText(RamDiskNode::StartingAddress), InText(RamDiskNode::EndingAddress),
+                    InText(RamDiskNode::Instance));
+}
+
 inline constexpr RamDiskKind RamDiskKinds[] = {
-    {&EFI_VIRTUAL_DISK_GUID,
-     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RamDiskNode::Size,
-                u"VirtualDisk(0x%lx,0x%lx,%d)", InText(RamDiskNode::StartingAddress),
-                InText(RamDiskNode::EndingAddress), InText(RamDiskNode::Instance))},
-    {&EFI_VIRTUAL_CD_GUID,
-     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RamDiskNode::Size,
-                u"VirtualCD(0x%lx,0x%lx,%d)", InText(RamDiskNode::StartingAddress),
-                InText(RamDiskNode::EndingAddress), InText(RamDiskNode::Instance))},
+    {&EFI_VIRTUAL_DISK_GUID, RamDiskKindLayout(u"VirtualDisk(0x%lx,0x%lx,%d)")},
+    {&EFI_VIRTUAL_CD_GUID, RamDiskKindLayout(u"VirtualCD(0x%lx,0x%lx,%d)")},
     {&EFI_PERSISTENT_VIRTUAL_DISK_GUID,
-     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RamDiskNode::Size,
-                u"PersistentVirtualDisk(0x%lx,0x%lx,%d)", InText(RamDiskNode::StartingAddress),
-                InText(RamDiskNode::EndingAddress), InText(RamDiskNode::Instance))},
-    {&EFI_PERSISTENT_VIRTUAL_CD_GUID,
-     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, RamDiskNode::Size,
-                u"PersistentVirtualCD(0x%lx,0x%lx,%d)", InText(RamDiskNode::StartingAddress),
-                InText(RamDiskNode::EndingAddress), InText(RamDiskNode::Instance))},
+     RamDiskKindLayout(u"PersistentVirtualDisk(0x%lx,0x%lx,%d)")},
+    {&EFI_PERSISTENT_VIRTUAL_CD_GUID, RamDiskKindLayout(u"PersistentVirtualCD(0x%lx,0x%lx,%d)")},
 };
+
+constexpr bool RamDiskKindsAreConsistent() {
+  for (const RamDiskKind &Kind : RamDiskKinds)
+    if (!LayoutIsConsistent(Kind.Layout))
+      return false;
+  return true;
+}
+static_assert(RamDiskKindsAreConsistent());
 
 // Messaging vendor nodes whose GUID has a keyword of its own (used when
 // shortcuts are allowed). A plain keyword takes no parameters; the UART

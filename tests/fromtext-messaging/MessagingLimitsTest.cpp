@@ -1,6 +1,7 @@
 // Messaging nodes at the 16-bit Length limit, the URI that bounds itself, and
 // every allocation failing in turn.
 #include "tests/fromtext-messaging/MessagingCase.h"
+#include "tests/support/AllocationSweep.h"
 
 #include <algorithm>
 #include <string>
@@ -162,15 +163,10 @@ TEST_F(AllocationFailure, EveryAllocationFailingGivesNullAndLeaksNothing) {
     NodeParser Parser = FindParser(Case.Keyword);
     ASSERT_NE(Parser, nullptr);
 
-    Fw.ClearAllocationFaults();
-    ASSERT_TRUE(RunParser(Parser, Case.Params).Node.has_value());
-    EXPECT_EQ(Fw.AllocationsSinceFaultPlan(), Case.Allocations);
-
-    for (std::size_t Failing = 1; Failing <= Case.Allocations; ++Failing) {
-      Fw.FailAllocationNumber(Failing);
-      EXPECT_FALSE(RunParser(Parser, Case.Params).Node.has_value()) << "allocation " << Failing;
-      EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "allocation " << Failing;
-    }
+    const std::size_t Count = SweepAllocations(
+        Fw, [&] { ASSERT_TRUE(RunParser(Parser, Case.Params).Node.has_value()); },
+        [&] { EXPECT_FALSE(RunParser(Parser, Case.Params).Node.has_value()); });
+    EXPECT_EQ(Count, Case.Allocations);
   }
   Fw.ClearAllocationFaults();
 }
