@@ -1,5 +1,6 @@
 // Text to binary to text, and binary to text to binary, over a generated
 // corpus of canonical texts that covers every node kind with a renderer.
+#include "devicepath/totext/NodeRenderers.h"
 #include "tests/corpus/PathCorpus.h"
 #include "tests/pathtext/PathTextSupport.h"
 #include "tests/support/FirmwareFixture.h"
@@ -41,7 +42,12 @@ TEST_F(PathRoundTrip, EveryKindWithARendererIsInTheCorpus) {
     }
   }
   Pairs.erase({0x7F, 0xFF});
-  EXPECT_EQ(Pairs.size(), 49u);
+  // Every row of the catalogue is reached from text, and every kind the text
+  // reaches has a row, so both directions cover the same kinds.
+  std::set<std::pair<int, int>> Rows;
+  for (UINTN I = 0; I < NodeToTextEntryCount; ++I)
+    Rows.insert({NodeToTextTable[I].Type, NodeToTextTable[I].SubType});
+  EXPECT_EQ(Pairs, Rows);
 }
 
 TEST_F(PathRoundTrip, ShortcutTextsNeedAllowShortcuts) {
