@@ -161,7 +161,7 @@ constexpr bool SameKeyword(const CHAR16 *A, const CHAR16 *B) {
 constexpr bool EveryKeywordResolves() {
   for (UINTN I = 0; I < KeywordCount; ++I) {
     const CHAR16 *Keyword = Keywords.Row[I].Keyword;
-    if (Keyword == nullptr || Keyword[0] == 0)
+    if (Keyword[0] == 0)
       return false;
     for (const CHAR16 *C = Keyword; *C != 0; ++C)
       if (*C == u'(' || *C == u')' || *C == u',' || *C == u'/')
