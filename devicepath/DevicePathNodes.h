@@ -1,13 +1,21 @@
-// Device path node catalogue: the node header, type and subtype values, the
-// byte offset of every field of every node kind the text library reads or
-// writes, the standard GUIDs that tell kinds apart, and the end-of-path
-// template. The byte-order and GUID field accessors are in base/.
+// Device path node catalogue: the node header, type and subtype values,
+// every field of every node kind the text library reads or writes (its
+// offset and its type, so its width is stated once), the layouts of the
+// kinds whose text is their keyword and fields, the standard GUIDs that tell
+// kinds apart, and the end-of-path template. The byte-order and GUID field
+// accessors are in base/.
 //
 // Node fields sit at arbitrary alignment, so they are never read through
 // casts to packed structs: use the Read/WriteUnaligned helpers at the offsets
-// below. In each per-kind namespace, Size is the fixed Length of the kind;
-// MinSize is the Length of a variable-length kind whose variable part is
-// empty, and that part starts at MinSize unless named otherwise.
+// below. In each per-kind namespace, Size is the fixed Length of the kind,
+// and the compiler checks that the kind's fields fill it; MinSize is the
+// Length of a variable-length kind whose variable part is empty, and that
+// part starts at MinSize unless named otherwise.
+//
+// Adding a fixed-layout kind whose text is its keyword and its fields: its
+// SubType value, its namespace with the fields, Size and Layout, and its
+// entry in TextLayouts; the parser, the renderer, the keyword and the Length
+// rule come from the layout.
 #pragma once
 
 #include "base/ByteOrder.h"

@@ -59,8 +59,8 @@ struct NodeTypeNameEntry {
 const NodeToTextEntry *FindNodeKind(UINT8 Type, UINT8 SubType);
 
 // The generic names of the five node types, then one whose Name is NULL.
-inline constexpr UINTN NodeTypeNameEntryCount = 5;
-extern const NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameEntryCount + 1];
+extern const UINTN NodeTypeNameEntryCount;
+extern const NodeTypeNameEntry *const NodeTypeNameTable;
 
 #define NSG_NODE_RENDERER(Name)                                                                    \
   VOID Name(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,         \

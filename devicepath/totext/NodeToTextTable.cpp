@@ -96,24 +96,27 @@ static_assert(EndOfPathHasNoRow());
 extern const UINTN NodeToTextEntryCount = KindRows;
 extern const NodeToTextEntry *const NodeToTextTable = Kinds.Rows;
 
-extern constexpr NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameEntryCount + 1] = {
+namespace {
+
+constexpr NodeTypeNameEntry TypeNames[] = {
     {HARDWARE_DEVICE_PATH, u"HardwarePath"}, {ACPI_DEVICE_PATH, u"AcpiPath"},
     {MESSAGING_DEVICE_PATH, u"Msg"},         {MEDIA_DEVICE_PATH, u"MediaPath"},
     {BBS_DEVICE_PATH, u"BbsPath"},           {0, nullptr},
 };
 
-namespace {
-
-constexpr UINTN TypeNameEntries() {
-  UINTN Count = 0;
-  while (Count <= NodeTypeNameEntryCount && NodeTypeNameTable[Count].Name != nullptr)
-    ++Count;
-  return Count;
+// One name for each node type from hardware to BBS, in Type order.
+constexpr bool OneNamePerType() {
+  for (UINTN I = 0; I + 1 < ArrayLength(TypeNames); ++I)
+    if (TypeNames[I].Type != HARDWARE_DEVICE_PATH + I)
+      return false;
+  return TypeNames[ArrayLength(TypeNames) - 2].Type == BBS_DEVICE_PATH;
 }
+static_assert(OneNamePerType(), "one generic name per node type");
 
 } // namespace
 
-static_assert(TypeNameEntries() == NodeTypeNameEntryCount, "one generic name per node type");
+extern const UINTN NodeTypeNameEntryCount = ArrayLength(TypeNames) - 1;
+extern const NodeTypeNameEntry *const NodeTypeNameTable = TypeNames;
 
 const NodeToTextEntry *FindNodeKind(UINT8 Type, UINT8 SubType) {
   return Renderers.Find(Kinds.Rows, Type, SubType);
