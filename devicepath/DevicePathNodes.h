@@ -204,8 +204,8 @@ static_assert(FieldsFill(MemoryMappedNode::Size, MemoryMappedNode::MemoryType,
 // Vendor-defined node of the hardware, messaging and media types.
 namespace VendorNode {
 inline constexpr Field<EFI_GUID> Guid{4};
-inline constexpr UINT16 VendorDefinedData = 20; // Length - 20 bytes, may be none
-inline constexpr UINT16 MinSize = 20;
+inline constexpr UINT16 VendorDefinedData = Guid.End(); // to the end of the node, may be none
+inline constexpr UINT16 MinSize = Guid.End();
 } // namespace VendorNode
 
 namespace ControllerNode {
@@ -241,15 +241,15 @@ static_assert(FieldsFill(AcpiHidNode::Size, AcpiHidNode::HID, AcpiHidNode::UID))
 namespace AcpiExNode {
 inline constexpr Field<UINT32> HID{4};
 inline constexpr Field<UINT32> UID{8};
-inline constexpr Field<UINT32> CID{12}; // 0 for none
-inline constexpr UINT16 HIDSTR = 16;    // first of the three strings
-inline constexpr UINT16 MinSize = 19;   // three empty strings
+inline constexpr Field<UINT32> CID{12};       // 0 for none
+inline constexpr UINT16 HIDSTR = CID.End();   // first of the three strings
+inline constexpr UINT16 MinSize = HIDSTR + 3; // three empty strings
 } // namespace AcpiExNode
 
 namespace AcpiAdrNode {
 inline constexpr Field<UINT32> ADR{4}; // each, (Length - 4) / 4 values
-inline constexpr UINT16 AdrSize = 4;
-inline constexpr UINT16 MinSize = 8; // one value
+inline constexpr UINT16 AdrSize = ADR.Width;
+inline constexpr UINT16 MinSize = ADR.End(); // one value
 } // namespace AcpiAdrNode
 
 // ---------------------------------------------------------------------------
@@ -373,7 +373,7 @@ inline constexpr Field<UINT16> Protocol{16};
 inline constexpr Field<UINT8> StaticIpAddress{18};
 inline constexpr Field<EFI_IPv4_ADDRESS> GatewayIpAddress{19}; // only when Length is Size
 inline constexpr Field<EFI_IPv4_ADDRESS> SubnetMask{23};       // only when Length is Size
-inline constexpr UINT16 ShortSize = 19;                        // without gateway and mask
+inline constexpr UINT16 ShortSize = GatewayIpAddress.Offset;   // without gateway and mask
 inline constexpr UINT16 Size = 27;
 } // namespace Ipv4Node
 static_assert(FieldsFill(Ipv4Node::Size, Ipv4Node::LocalIpAddress, Ipv4Node::RemoteIpAddress,
@@ -390,7 +390,7 @@ inline constexpr Field<UINT16> Protocol{40};
 inline constexpr Field<UINT8> IpAddressOrigin{42};
 inline constexpr Field<UINT8> PrefixLength{43};                // only when Length is Size
 inline constexpr Field<EFI_IPv6_ADDRESS> GatewayIpAddress{44}; // only when Length is Size
-inline constexpr UINT16 ShortSize = 43;                        // without prefix length and gateway
+inline constexpr UINT16 ShortSize = PrefixLength.Offset;       // without prefix length and gateway
 inline constexpr UINT16 Size = 60;
 } // namespace Ipv6Node
 static_assert(FieldsFill(Ipv6Node::Size, Ipv6Node::LocalIpAddress, Ipv6Node::RemoteIpAddress,
@@ -446,8 +446,8 @@ namespace UsbWwidNode {
 inline constexpr Field<UINT16> InterfaceNumber{4};
 inline constexpr Field<UINT16> VendorId{6};
 inline constexpr Field<UINT16> ProductId{8};
-inline constexpr UINT16 SerialNumber = 10; // (Length - 10) / 2 CHAR16, no terminator
-inline constexpr UINT16 MinSize = 10;
+inline constexpr UINT16 SerialNumber = ProductId.End(); // (Length - 10) / 2 CHAR16, no terminator
+inline constexpr UINT16 MinSize = SerialNumber;
 } // namespace UsbWwidNode
 
 namespace LogicalUnitNode {
@@ -475,8 +475,9 @@ inline constexpr Field<UINT16> NetworkProtocol{4}; // 0 TCP
 inline constexpr Field<UINT16> LoginOption{6};     // flags below
 inline constexpr Field<BigEndian64> Lun{8};
 inline constexpr Field<UINT16> TargetPortalGroupTag{16};
-inline constexpr UINT16 iSCSITargetName = 18; // 8-bit string, then a zero byte
-inline constexpr UINT16 MinSize = 19;         // empty target name
+inline constexpr UINT16 iSCSITargetName =
+    TargetPortalGroupTag.End();                        // 8-bit string, then a zero byte
+inline constexpr UINT16 MinSize = iSCSITargetName + 1; // empty target name
 // LoginOption bits.
 inline constexpr UINT16 HeaderDigestCrc32c = 0x0002;
 inline constexpr UINT16 DataDigestCrc32c = 0x0008;
@@ -586,9 +587,9 @@ static_assert(FieldsFill(BluetoothLeNode::Size, BluetoothLeNode::BD_ADDR,
 
 namespace DnsNode {
 inline constexpr Field<UINT8> IsIPv6{4};
-inline constexpr UINT16 DnsServerIp = 5; // EFI_IP_ADDRESS each, (Length - 5) / 16 entries
-inline constexpr UINT16 EntrySize = 16;
-inline constexpr UINT16 MinSize = 5;
+inline constexpr Field<EFI_IP_ADDRESS> DnsServerIp{5}; // each, to the end of the node
+inline constexpr UINT16 EntrySize = DnsServerIp.Width;
+inline constexpr UINT16 MinSize = DnsServerIp.Offset;
 } // namespace DnsNode
 
 // ---------------------------------------------------------------------------
@@ -687,8 +688,8 @@ static_assert(FieldsFill(RamDiskNode::Size, RamDiskNode::StartingAddress,
 namespace BbsNode {
 inline constexpr Field<UINT16> DeviceType{4};
 inline constexpr Field<UINT16> StatusFlag{6};
-inline constexpr UINT16 Description = 8; // 8-bit string, then a zero byte
-inline constexpr UINT16 MinSize = 9;     // empty description
+inline constexpr UINT16 Description = StatusFlag.End(); // 8-bit string, then a zero byte
+inline constexpr UINT16 MinSize = Description + 1;      // empty description
 // DeviceType values with a word of their own.
 inline constexpr UINT16 Floppy = 1;
 inline constexpr UINT16 HardDisk = 2;
