@@ -103,6 +103,23 @@ inline constexpr VendorShortcut VendorShortcuts[] = {
     {&EFI_DEBUGPORT_PROTOCOL_GUID, PlainKeyword, u"DebugPort()"},
 };
 
+// IP protocol numbers with a word of their own in the IPv4 and IPv6 texts;
+// any other protocol is a number.
+struct IpProtocolWord {
+  UINT16 Protocol;
+  const CHAR16 *Word;
+};
+
+inline constexpr IpProtocolWord IpProtocolWords[] = {{6, u"TCP"}, {17, u"UDP"}};
+
+// The word of Protocol, or NULL when it has none.
+constexpr const CHAR16 *IpProtocolName(UINT16 Protocol) {
+  for (const IpProtocolWord &Entry : IpProtocolWords)
+    if (Entry.Protocol == Protocol)
+      return Entry.Word;
+  return nullptr;
+}
+
 // Legacy boot device types 1 to 6 by word; other types are numbers.
 inline constexpr const CHAR16 *BbsDeviceWords[] = {u"Floppy", u"HD",  u"CDROM",
                                                    u"PCMCIA", u"USB", u"Network"};

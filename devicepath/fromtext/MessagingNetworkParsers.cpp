@@ -5,6 +5,7 @@
 #include "base/Memory.h"
 #include "base/NumericText.h"
 #include "base/Pool.h"
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/fromtext/NodeParsers.h"
 #include "platform/ServiceTables.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 // The longest URI a node can hold: 65535 bytes less the header.
 constexpr UINTN MaxUriLength = 0xFFFF - UriNode::MinSize;
-
-// IP protocol numbers the texts name.
-constexpr UINTN IpProtocolTcp = 6;
-constexpr UINTN IpProtocolUdp = 17;
 
 // The words of the IPv4 address type: only Static sets StaticIpAddress.
 constexpr const CHAR16 *Ipv4TypeWords[] = {u"DHCP", u"Static"};
@@ -68,10 +65,9 @@ BOOLEAN IsIpv6List(const CHAR16 *Text) {
 } // namespace
 
 UINTN TextToIpProtocol(const CHAR16 *Text) {
-  if (ParamEquals(Text, u"UDP"))
-    return IpProtocolUdp;
-  if (ParamEquals(Text, u"TCP"))
-    return IpProtocolTcp;
+  for (const IpProtocolWord &Entry : IpProtocolWords)
+    if (ParamEquals(Text, Entry.Word))
+      return Entry.Protocol;
   return TextToUintn(Text);
 }
 

@@ -3,14 +3,11 @@
 // Bluetooth LE.
 #include "base/Memory.h"
 #include "base/Pool.h"
-#include "devicepath/DevicePathNodes.h"
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeRenderers.h"
 #include "platform/ServiceTables.h"
 
 namespace {
-
-inline constexpr UINT16 IpProtocolTcp = 6;
-inline constexpr UINT16 IpProtocolUdp = 17;
 
 // Interface types whose hardware address is a 6-byte Ethernet address.
 constexpr bool HasEthernetAddress(UINT8 IfType) {
@@ -22,10 +19,8 @@ VOID AppendIpv4Address(TextBuffer *Buffer, const UINT8 *Address) {
 }
 
 VOID AppendIpProtocol(TextBuffer *Buffer, UINT16 Protocol) {
-  if (Protocol == IpProtocolTcp) {
-    AppendFormatted(Buffer, u"TCP");
-  } else if (Protocol == IpProtocolUdp) {
-    AppendFormatted(Buffer, u"UDP");
+  if (const CHAR16 *Word = IpProtocolName(Protocol)) {
+    AppendFormatted(Buffer, Word);
   } else {
     AppendFormatted(Buffer, u"0x%x", Protocol);
   }
@@ -68,10 +63,9 @@ VOID RenderIpv4(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
   const UINT16 Protocol = ReadUnaligned16(Bytes + Ipv4Node::Protocol);
   const CHAR16 *Origin = Bytes[Ipv4Node::StaticIpAddress] ? u"Static" : u"DHCP";
   const UINT8 *Local = Bytes + Ipv4Node::LocalIpAddress;
-  if (Protocol == IpProtocolTcp || Protocol == IpProtocolUdp) {
+  if (const CHAR16 *Word = IpProtocolName(Protocol)) {
     AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d,%s,%s,%d.%d.%d.%d", Remote[0], Remote[1], Remote[2],
-                    Remote[3], Protocol == IpProtocolTcp ? u"TCP" : u"UDP", Origin, Local[0],
-                    Local[1], Local[2], Local[3]);
+                    Remote[3], Word, Origin, Local[0], Local[1], Local[2], Local[3]);
   } else {
     AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d,0x%x,%s,%d.%d.%d.%d", Remote[0], Remote[1],
                     Remote[2], Remote[3], Protocol, Origin, Local[0], Local[1], Local[2], Local[3]);
