@@ -140,8 +140,12 @@ std::string Fill(const std::string &Name, std::mt19937_64 &Rng) {
            "-" + B.substr(20, 12);
   }
   if (Name == "ip4") {
-    std::snprintf(Text, sizeof(Text), "%u.%u.%u.%u", unsigned(Rng() & 0xFF), unsigned(Rng() & 0xFF),
-                  unsigned(Rng() & 0xFF), unsigned(Rng() & 0xFF));
+    // The last octet is drawn first, in a set order: the order of the draws
+    // must not be left to the compiler's choice of argument order.
+    unsigned Octets[4];
+    for (int I = 3; I >= 0; --I)
+      Octets[I] = unsigned(Rng() & 0xFF);
+    std::snprintf(Text, sizeof(Text), "%u.%u.%u.%u", Octets[0], Octets[1], Octets[2], Octets[3]);
     return Text;
   }
   if (Name == "ip6") {

@@ -82,8 +82,10 @@ Bytes ChangeBodies(const Bytes &Path, std::mt19937_64 &Rng) {
 std::string ChangeOneCharacter(const std::string &Text, std::mt19937_64 &Rng) {
   static const char Replacements[] = ",0x9aFZ .-:()\"";
   std::string Out = Text;
-  if (!Out.empty())
-    Out[Rng() % Out.size()] = Replacements[Rng() % (sizeof(Replacements) - 1)];
+  if (!Out.empty()) {
+    const char Replacement = Replacements[Rng() % (sizeof(Replacements) - 1)];
+    Out[Rng() % Out.size()] = Replacement;
+  }
   return Out;
 }
 
