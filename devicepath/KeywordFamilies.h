@@ -120,6 +120,31 @@ constexpr const CHAR16 *IpProtocolName(UINT16 Protocol) {
   return nullptr;
 }
 
+// Words that stand for a small field value, each table indexed by the value:
+// the parser takes a word's place in its table as the value, the renderer
+// the word at the value's place.
+inline constexpr const CHAR16 *AtaChannelWords[] = {u"Primary", u"Secondary"};
+inline constexpr const CHAR16 *AtaDriveWords[] = {u"Master", u"Slave"};
+// SAS and SasEx DeviceTopology: the SATA bit, the location bit and the
+// connection bit.
+inline constexpr const CHAR16 *SasDeviceWords[] = {u"SAS", u"SATA"};
+inline constexpr const CHAR16 *SasLocationWords[] = {u"Internal", u"External"};
+inline constexpr const CHAR16 *SasConnectionWords[] = {u"Direct", u"Expanded"};
+// IPv4 StaticIpAddress and IPv6 IpAddressOrigin.
+inline constexpr const CHAR16 *Ipv4TypeWords[] = {u"DHCP", u"Static"};
+inline constexpr const CHAR16 *Ipv6OriginWords[] = {u"Static", u"StatelessAutoConfigure",
+                                                    u"StatefulAutoConfigure"};
+// iSCSI digests (each its LoginOption bit), authentication and protocol.
+inline constexpr const CHAR16 *IscsiDigestWords[] = {u"None", u"CRC32C"};
+inline constexpr const CHAR16 *IscsiAuthenticationWords[] = {u"None", u"CHAP_UNI", u"CHAP_BI"};
+inline constexpr const CHAR16 *IscsiProtocolWords[] = {u"TCP", u"reserved"};
+// UART flow control map, parity letters and stop bits.
+inline constexpr const CHAR16 *UartFlowControlWords[] = {u"None", u"Hardware", u"XonXoff"};
+static_assert(UartFlowControlNode::Hardware == 1 && UartFlowControlNode::XonXoff == 2,
+              "flow control words at their map values");
+inline constexpr CHAR16 UartParityLetters[] = u"DNEOMS";
+inline constexpr const CHAR16 *UartStopBitsWords[] = {u"D", u"1", u"1.5", u"2"};
+
 // Legacy boot device types 1 to 6 by word; other types are numbers.
 inline constexpr const CHAR16 *BbsDeviceWords[] = {u"Floppy", u"HD",  u"CDROM",
                                                    u"PCMCIA", u"USB", u"Network"};

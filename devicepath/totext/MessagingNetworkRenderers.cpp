@@ -26,10 +26,6 @@ VOID AppendIpProtocol(TextBuffer *Buffer, UINT16 Protocol) {
   }
 }
 
-// Parity and stop-bit codes of the UART node, as their text forms.
-constexpr CHAR16 UartParityChars[] = {u'D', u'N', u'E', u'O', u'M', u'S'};
-constexpr const CHAR16 *UartStopBitsTexts[] = {u"D)", u"1)", u"1.5)", u"2)"};
-
 } // namespace
 
 VOID RenderIpv6Address(TextBuffer *Buffer, const UINT8 *Address) {
@@ -61,7 +57,7 @@ VOID RenderIpv4(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
     return;
   }
   const UINT16 Protocol = ReadUnaligned16(Bytes + Ipv4Node::Protocol);
-  const CHAR16 *Origin = Bytes[Ipv4Node::StaticIpAddress] ? u"Static" : u"DHCP";
+  const CHAR16 *Origin = Ipv4TypeWords[Bytes[Ipv4Node::StaticIpAddress] ? 1 : 0];
   const UINT8 *Local = Bytes + Ipv4Node::LocalIpAddress;
   if (const CHAR16 *Word = IpProtocolName(Protocol)) {
     AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d,%s,%s,%d.%d.%d.%d", Remote[0], Remote[1], Remote[2],
@@ -90,9 +86,9 @@ VOID RenderIpv6(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
     AppendFormatted(Buffer, u",");
     AppendIpProtocol(Buffer, ReadUnaligned16(Bytes + Ipv6Node::Protocol));
     const UINT8 Origin = Bytes[Ipv6Node::IpAddressOrigin];
-    AppendFormatted(Buffer, Origin == 0   ? u",Static,"
-                            : Origin == 1 ? u",StatelessAutoConfigure,"
-                                          : u",StatefulAutoConfigure,");
+    // Any origin past the words is stateful auto-configuration.
+    const UINTN Stateful = ArrayLength(Ipv6OriginWords) - 1;
+    AppendFormatted(Buffer, u",%s,", Ipv6OriginWords[Origin < Stateful ? Origin : Stateful]);
     RenderIpv6Address(Buffer, Bytes + Ipv6Node::LocalIpAddress);
     // Nodes of the older, shorter layout carry no prefix length or gateway.
     if (NodeLength(Node) == Ipv6Node::Size) {
@@ -119,13 +115,12 @@ VOID RenderUart(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
     AppendFormatted(Buffer, u"DEFAULT,");
   }
 
+  // Codes past the letters and words print as "x".
   const UINT8 Parity = Bytes[UartNode::Parity];
-  const UINTN ParityCount = sizeof(UartParityChars) / sizeof(UartParityChars[0]);
-  AppendFormatted(Buffer, u"%c,", Parity < ParityCount ? UartParityChars[Parity] : u'x');
-
   const UINT8 StopBits = Bytes[UartNode::StopBits];
-  const UINTN StopBitsCount = sizeof(UartStopBitsTexts) / sizeof(UartStopBitsTexts[0]);
-  AppendFormatted(Buffer, StopBits < StopBitsCount ? UartStopBitsTexts[StopBits] : u"x)");
+  const UINTN ParityCount = ArrayLength(UartParityLetters) - 1;
+  AppendFormatted(Buffer, u"%c,%s)", Parity < ParityCount ? UartParityLetters[Parity] : u'x',
+                  StopBits < ArrayLength(UartStopBitsWords) ? UartStopBitsWords[StopBits] : u"x");
 }
 
 // The 8-byte big-endian Lun, printed byte by byte in stored order, is the
@@ -133,16 +128,18 @@ VOID RenderUart(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
 VOID RenderIscsi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT16 LoginOption = ReadUnaligned16(Bytes + IscsiNode::LoginOption);
-  const CHAR16 *Authentication = (LoginOption & IscsiNode::AuthenticationNone)      ? u"None"
-                                 : (LoginOption & IscsiNode::AuthenticationChapUni) ? u"CHAP_UNI"
-                                                                                    : u"CHAP_BI";
-  AppendFormatted(Buffer, u"iSCSI(%a,0x%x,0x%016lx,%s,%s,%s,%s)",
-                  reinterpret_cast<const CHAR8 *>(Bytes + IscsiNode::iSCSITargetName),
-                  ReadUnaligned16(Bytes + IscsiNode::TargetPortalGroupTag),
-                  ReadBigEndian64(Bytes + IscsiNode::Lun),
-                  (LoginOption & IscsiNode::HeaderDigestCrc32c) ? u"CRC32C" : u"None",
-                  (LoginOption & IscsiNode::DataDigestCrc32c) ? u"CRC32C" : u"None", Authentication,
-                  ReadUnaligned16(Bytes + IscsiNode::NetworkProtocol) == 0 ? u"TCP" : u"reserved");
+  const CHAR16 *Authentication =
+      IscsiAuthenticationWords[(LoginOption & IscsiNode::AuthenticationNone)      ? 0
+                               : (LoginOption & IscsiNode::AuthenticationChapUni) ? 1
+                                                                                  : 2];
+  AppendFormatted(
+      Buffer, u"iSCSI(%a,0x%x,0x%016lx,%s,%s,%s,%s)",
+      reinterpret_cast<const CHAR8 *>(Bytes + IscsiNode::iSCSITargetName),
+      ReadUnaligned16(Bytes + IscsiNode::TargetPortalGroupTag),
+      ReadBigEndian64(Bytes + IscsiNode::Lun),
+      IscsiDigestWords[(LoginOption & IscsiNode::HeaderDigestCrc32c) ? 1 : 0],
+      IscsiDigestWords[(LoginOption & IscsiNode::DataDigestCrc32c) ? 1 : 0], Authentication,
+      IscsiProtocolWords[ReadUnaligned16(Bytes + IscsiNode::NetworkProtocol) == 0 ? 0 : 1]);
 }
 
 VOID RenderDns(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {

@@ -2,7 +2,7 @@
 // own: ATA, SasEx and NVMe, and the SAS topology words. The plain
 // fixed-layout kinds (SCSI, Fibre Channel, 1394, UFS, SD, eMMC, I2O,
 // InfiniBand, logical units, SATA) render from their layouts.
-#include "devicepath/DevicePathNodes.h"
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeRenderers.h"
 
 namespace {
@@ -22,9 +22,9 @@ VOID AppendSasTopology(TextBuffer *Buffer, UINT16 Topology, const CHAR16 *Tail) 
   } else if (IsPlainTopologyNumber(Topology)) {
     AppendFormatted(Buffer, u"0x%x,0,0,0%s", Topology, Tail);
   } else {
-    AppendFormatted(Buffer, u"%s,%s,%s,", (Topology & SasTopology::Sata) ? u"SATA" : u"SAS",
-                    (Topology & SasTopology::External) ? u"External" : u"Internal",
-                    (Topology & SasTopology::Expanded) ? u"Expanded" : u"Direct");
+    AppendFormatted(Buffer, u"%s,%s,%s,", SasDeviceWords[(Topology & SasTopology::Sata) ? 1 : 0],
+                    SasLocationWords[(Topology & SasTopology::External) ? 1 : 0],
+                    SasConnectionWords[(Topology & SasTopology::Expanded) ? 1 : 0]);
     if ((Topology & SasTopology::InfoMask) == SasTopology::DriveBayZero) {
       AppendFormatted(Buffer, u"0%s", Tail);
     } else {
@@ -41,8 +41,8 @@ VOID RenderAta(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
     AppendFormatted(Buffer, u"Ata(0x%x)", Lun);
     return;
   }
-  const CHAR16 *Channel = Bytes[AtaNode::PrimarySecondary] == 1 ? u"Secondary" : u"Primary";
-  const CHAR16 *Drive = Bytes[AtaNode::SlaveMaster] == 1 ? u"Slave" : u"Master";
+  const CHAR16 *Channel = AtaChannelWords[Bytes[AtaNode::PrimarySecondary] == 1 ? 1 : 0];
+  const CHAR16 *Drive = AtaDriveWords[Bytes[AtaNode::SlaveMaster] == 1 ? 1 : 0];
   AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", Channel, Drive, Lun);
 }
 

@@ -7,11 +7,10 @@
 namespace {
 
 VOID RenderUartFlowControl(TextBuffer *Buffer, const CHAR16 *Format, const UINT8 *Bytes) {
-  static constexpr const CHAR16 *Words[] = {u"None", u"Hardware", u"XonXoff"};
   const UINT32 Map = ReadUnaligned32(Bytes + UartFlowControlNode::FlowControlMap) & 0x3;
   // Both bits set has no text form.
-  if (Map < 3) {
-    AppendFormatted(Buffer, Format, Words[Map]);
+  if (Map < ArrayLength(UartFlowControlWords)) {
+    AppendFormatted(Buffer, Format, UartFlowControlWords[Map]);
   }
 }
 
