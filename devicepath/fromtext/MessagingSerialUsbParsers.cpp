@@ -1,6 +1,7 @@
 // Messaging keywords (Type 0x03) for serial lines and USB devices: UART
 // settings, USB devices by class (UsbClass, and the node of the class
 // keywords in KeywordFamilies.h) and USB devices by serial number.
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
 namespace {
@@ -28,14 +29,9 @@ UINT8 ParityFromText(const CHAR16 *Text) {
 
 // Only these exact texts are codes; any other form is stored as its number.
 UINT8 StopBitsFromText(const CHAR16 *Text) {
-  if (ParamEquals(Text, u"D"))
-    return 0;
-  if (ParamEquals(Text, u"1"))
-    return 1;
-  if (ParamEquals(Text, u"1.5"))
-    return 2;
-  if (ParamEquals(Text, u"2"))
-    return 3;
+  for (UINT8 Code = 0; Code < ArrayLength(UartStopBitsWords); ++Code)
+    if (ParamEquals(Text, UartStopBitsWords[Code]))
+      return Code;
   return static_cast<UINT8>(TextToUintn(Text));
 }
 

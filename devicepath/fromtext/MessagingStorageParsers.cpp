@@ -4,15 +4,16 @@
 // Channel, 1394, USB ports, I2O, InfiniBand, UFS, SD and eMMC parse by their
 // layouts.
 #include "base/NumericText.h"
+#include "devicepath/KeywordFamilies.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
 namespace {
 
-// 0 for ZeroWord, 1 for OneWord, otherwise the parameter's number.
-UINTN NumberUnlessWord(const CHAR16 *Param, const CHAR16 *ZeroWord, const CHAR16 *OneWord) {
-  if (ParamEquals(Param, ZeroWord))
+// 0 or 1 for the two words, otherwise the parameter's number.
+UINTN NumberUnlessWord(const CHAR16 *Param, const CHAR16 *const (&Words)[2]) {
+  if (ParamEquals(Param, Words[0]))
     return 0;
-  if (ParamEquals(Param, OneWord))
+  if (ParamEquals(Param, Words[1]))
     return 1;
   return TextToUintn(Param);
 }
@@ -62,8 +63,8 @@ SasParams NextSasParams(CHAR16 **Cursor) {
 UINT16 SasTopologyFromText(const SasParams &Params) {
   if (ParamEquals(Params.DeviceType, u"NoTopology"))
     return SasTopology::NoTopology;
-  const bool Sata = ParamEquals(Params.DeviceType, u"SATA");
-  if (!Sata && !ParamEquals(Params.DeviceType, u"SAS"))
+  const bool Sata = ParamEquals(Params.DeviceType, SasDeviceWords[1]);
+  if (!Sata && !ParamEquals(Params.DeviceType, SasDeviceWords[0]))
     return static_cast<UINT16>(TextToUintn(Params.DeviceType));
 
   // Bits 8 to 15 take the low 8 bits of the bay number minus one.
@@ -75,8 +76,8 @@ UINT16 SasTopologyFromText(const SasParams &Params) {
                                 SasTopology::DriveBayInHighByte);
   if (Sata)
     Topology |= SasTopology::Sata;
-  const UINTN Location = NumberUnlessWord(Params.Location, u"Internal", u"External") & 1;
-  const UINTN Connection = NumberUnlessWord(Params.Connection, u"Direct", u"Expanded") & 3;
+  const UINTN Location = NumberUnlessWord(Params.Location, SasLocationWords) & 1;
+  const UINTN Connection = NumberUnlessWord(Params.Connection, SasConnectionWords) & 3;
   Topology |= static_cast<UINT16>(Location << SasTopology::LocationShift);
   Topology |= static_cast<UINT16>(Connection << SasTopology::ConnectionShift);
   return Topology;
@@ -95,9 +96,8 @@ EFI_DEVICE_PATH_PROTOCOL *ParseAta(CHAR16 *Text) {
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
   Bytes[AtaNode::PrimarySecondary] =
-      static_cast<UINT8>(NumberUnlessWord(ChannelText, u"Primary", u"Secondary"));
-  Bytes[AtaNode::SlaveMaster] =
-      static_cast<UINT8>(NumberUnlessWord(DriveText, u"Master", u"Slave"));
+      static_cast<UINT8>(NumberUnlessWord(ChannelText, AtaChannelWords));
+  Bytes[AtaNode::SlaveMaster] = static_cast<UINT8>(NumberUnlessWord(DriveText, AtaDriveWords));
   WriteUnaligned16(Bytes + AtaNode::Lun, static_cast<UINT16>(TextToUintn(LunText)));
   return Node;
 }
