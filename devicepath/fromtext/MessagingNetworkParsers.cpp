@@ -14,25 +14,18 @@ namespace {
 // The longest URI a node can hold: 65535 bytes less the header.
 constexpr UINTN MaxUriLength = 0xFFFF - UriNode::MinSize;
 
-// The words of the IPv4 address type: only Static sets StaticIpAddress.
-constexpr const CHAR16 *Ipv4TypeWords[] = {u"DHCP", u"Static"};
+// Places in the word families (KeywordFamilies.h): only Static sets
+// StaticIpAddress; an IPv6 origin past the words is stateful
+// auto-configuration; a digest other than CRC32C is none, an authentication
+// other than None or CHAP_UNI bidirectional CHAP, a protocol other than TCP
+// the reserved value.
 constexpr UINTN Ipv4Static = 1;
 
-// The words of the IPv6 address origin, by IpAddressOrigin value; any other
-// word is stateful auto-configuration.
-constexpr const CHAR16 *Ipv6OriginWords[] = {u"Static", u"StatelessAutoConfigure",
-                                             u"StatefulAutoConfigure"};
 constexpr UINT8 Ipv6OriginStateful = 2;
 
-// The iSCSI words. A digest other than CRC32C is none; an authentication
-// other than None or CHAP_UNI is bidirectional CHAP; a protocol other than
-// TCP is the reserved value.
-constexpr const CHAR16 *IscsiDigestWords[] = {u"None", u"CRC32C"};
 constexpr UINTN IscsiCrc32c = 1;
-constexpr const CHAR16 *IscsiAuthenticationWords[] = {u"None", u"CHAP_UNI", u"CHAP_BI"};
 constexpr UINTN IscsiNone = 0;
 constexpr UINTN IscsiChapUni = 1;
-constexpr const CHAR16 *IscsiProtocolWords[] = {u"TCP", u"reserved"};
 constexpr UINTN IscsiTcp = 0;
 
 // Parameters in the list, counted on a copy because NextParam writes into

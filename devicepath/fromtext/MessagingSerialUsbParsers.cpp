@@ -10,15 +10,14 @@ namespace {
 constexpr UINT64 DefaultBaudRate = 115200;
 constexpr UINT8 DefaultDataBits = 8;
 
-// Parity is told by its first character alone: D, N, E, O, M, S. The strict
-// reading knows the letters and the words they begin.
-constexpr CHAR16 ParityLetters[] = u"DNEOMS";
+// Parity is told by its first character alone (UartParityLetters). The
+// strict reading knows the letters and the words they begin.
 constexpr const CHAR16 *ParityWords[] = {u"D",    u"N",    u"E",   u"O",    u"M",    u"S",
                                          u"None", u"Even", u"Odd", u"Mark", u"Space"};
 
 UINT8 ParityFromText(const CHAR16 *Text) {
-  for (UINT8 Code = 0; ParityLetters[Code] != 0; ++Code) {
-    if (*Text == ParityLetters[Code]) {
+  for (UINT8 Code = 0; UartParityLetters[Code] != 0; ++Code) {
+    if (*Text == UartParityLetters[Code]) {
       if (StrictReading())
         ParamWord(Text, ParityWords);
       return Code;

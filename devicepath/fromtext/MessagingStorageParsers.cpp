@@ -114,11 +114,9 @@ EFI_DEVICE_PATH_PROTOCOL *ParseUartFlowCtrl(CHAR16 *Text) {
       CreateFixedVendorNode(DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL, UartFlowControlNode::Size);
   if (Node == nullptr)
     return nullptr;
-  // The words by FlowControlMap value; only the two flow controls select a
-  // bit, and everything else, numbers included, is none.
-  static constexpr const CHAR16 *Words[] = {u"None", u"Hardware", u"XonXoff"};
-  static_assert(UartFlowControlNode::Hardware == 1 && UartFlowControlNode::XonXoff == 2);
-  const UINTN Map = ParamWord(MapText, Words);
+  // The words are at their FlowControlMap values; only the two flow
+  // controls select a bit, and everything else, numbers included, is none.
+  const UINTN Map = ParamWord(MapText, UartFlowControlWords);
   WriteUnaligned32(NodeBytes(Node) + UartFlowControlNode::FlowControlMap,
                    Map <= UartFlowControlNode::XonXoff ? static_cast<UINT32>(Map) : 0);
   return Node;
