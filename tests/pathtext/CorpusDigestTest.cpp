@@ -3,18 +3,21 @@
 // bytes each text parses to, the texts those bytes render to under the four
 // flag combinations, the texts of the same paths with node bodies changed at
 // random (unusual field values, nodes that no longer fit their kind), and
-// the bytes of texts with one character inside a node changed at random.
+// the bytes and the strict reading's findings of the texts and of the texts
+// with one character changed at random.
 // Any change of behaviour in a parser or renderer moves a digest.
 //
 // The digests are recorded in CorpusDigests.inc; to record them again after
 // an intended change of behaviour, run the test with NSG_PRINT_CORPUS_DIGESTS
 // set and paste the output.
+#include "devicepath/TextFindings.h"
 #include "tests/corpus/PathCorpus.h"
 #include "tests/pathtext/PathTextSupport.h"
 #include "tests/support/FirmwareFixture.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -44,6 +47,29 @@ struct Digest {
     Add(Out.Fault);
     Add(Out.FaultOffset);
     Add(Out.Text ? *Out.Text : std::string("<none>"));
+  }
+  void AddChecked(const std::string &Text) {
+    const std::u16string Wide16(Text.begin(), Text.end());
+    TextFinding Items[16];
+    TextFindingList List = {Items, 16, 0};
+    PathFromTextResult R = TextToDevicePathChecked(Wide16.c_str(), &List);
+    Add(R.Fault);
+    Add(R.FaultPosition);
+    Add(R.Size);
+    if (R.Path != nullptr) {
+      Add(R.Path, R.Size);
+      gBS->FreePool(R.Path);
+    }
+    Add(List.Count);
+    for (UINTN I = 0; I < List.Count && I < List.Capacity; ++I) {
+      Add(Items[I].Kind);
+      Add(Items[I].Position);
+      Add(Items[I].Length);
+      Add(Items[I].Parameter);
+      Add(Items[I].Keyword != nullptr
+              ? Narrow(Items[I].Keyword, std::char_traits<char16_t>::length(Items[I].Keyword))
+              : std::string("<none>"));
+    }
   }
   void Add(const BytesOutcome &Out) {
     Add(Out.Fault);
@@ -108,7 +134,10 @@ TEST_F(CorpusDigest, BothDirectionsMatchTheRecordedDigests) {
         D.Add(RenderPath(Changed, false, false));
         D.Add(RenderPath(Changed, true, true));
       }
-      D.Add(ParsePath(ChangeOneCharacter(Paths[I], Rng)));
+      const std::string Changed = ChangeOneCharacter(Paths[I], Rng);
+      D.Add(ParsePath(Changed));
+      D.AddChecked(Paths[I]);
+      D.AddChecked(Changed);
     }
     Digests.push_back(D.Value);
   }
