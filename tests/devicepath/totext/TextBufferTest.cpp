@@ -1,0 +1,195 @@
+// The formatted append: measured growth, counts, failed growth and texts the
+// engine cannot write in one call.
+#include "devicepath/totext/TextBuffer.h"
+
+#include "base/NumericText.h"
+#include "platform/ServiceTables.h"
+#include "tests/support/FirmwareFixture.h"
+#include "tests/devicepath/totext/NodeBytes.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using nodetest::Narrow;
+
+class TextBufferTest : public FirmwareTest {
+protected:
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
+
+  void TearDown() override {
+    if (Buffer.Str != nullptr)
+      gBS->FreePool(Buffer.Str);
+    FirmwareTest::TearDown();
+  }
+
+  std::string Text() const {
+    if (Buffer.Str == nullptr)
+      return std::string();
+    EXPECT_EQ(Buffer.Str[Buffer.Count], u'\0') << "text not terminated at Count";
+    return Narrow(std::u16string_view(Buffer.Str, Buffer.Count));
+  }
+
+  std::size_t Allocations() const { return Fw.Pool().Allocations; }
+};
+
+TEST_F(TextBufferTest, GrowthFollowsThePendingText) {
+  struct Step {
+    const char16_t *Format;
+    UINT64 Value;
+    UINTN Count;
+    UINTN Capacity;
+    bool Grows;
+    const char *Text;
+  };
+  // Equal appends of five characters: growth to 2 * (Count + 2N + 2) bytes
+  // leaves room for one more, so every second append reallocates.
+  const Step Steps[] = {
+      {u"a%04d", 1, 5, 24, true, "a0001"},
+      {u"b%04d", 2, 10, 24, false, "a0001b0002"},
+      {u"c%04d", 3, 15, 44, true, "a0001b0002c0003"},
+      {u"d%04d", 4, 20, 44, false, "a0001b0002c0003d0004"},
+      {u"e%04d", 5, 25, 64, true, "a0001b0002c0003d0004e0005"},
+      {u"", 0, 25, 64, false, "a0001b0002c0003d0004e0005"},
+  };
+  for (const Step &S : Steps) {
+    SCOPED_TRACE(S.Text);
+    const CHAR16 *Before = Buffer.Str;
+    const std::size_t AllocationsBefore = Allocations();
+    const CHAR16 *Result = AppendFormatted(&Buffer, S.Format, S.Value);
+    EXPECT_EQ(Result, Buffer.Str);
+    EXPECT_EQ(Buffer.Count, S.Count);
+    EXPECT_EQ(Buffer.Capacity, S.Capacity);
+    EXPECT_EQ(Allocations() - AllocationsBefore, S.Grows ? 1u : 0u);
+    if (!S.Grows) {
+      EXPECT_EQ(Buffer.Str, Before);
+    }
+    EXPECT_EQ(Text(), S.Text);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 1u) << "the old buffer is released on growth";
+  }
+}
+
+TEST_F(TextBufferTest, PciTextThenComma) {
+  AppendFormatted(&Buffer, u"Pci(0x%x,0x%x)", 0u, 0x1Fu);
+  EXPECT_EQ(Buffer.Count, 13u);
+  EXPECT_EQ(Buffer.Capacity, 56u);
+  EXPECT_EQ(Text(), "Pci(0x0,0x1F)");
+
+  const CHAR16 *Before = Buffer.Str;
+  AppendFormatted(&Buffer, u",");
+  EXPECT_EQ(Buffer.Str, Before);
+  EXPECT_EQ(Buffer.Count, 14u);
+  EXPECT_EQ(Buffer.Capacity, 56u);
+  EXPECT_EQ(Text(), "Pci(0x0,0x1F),");
+}
+
+TEST_F(TextBufferTest, EmptyAppendStillTerminates) {
+  AppendFormatted(&Buffer, u"");
+  ASSERT_NE(Buffer.Str, nullptr);
+  EXPECT_EQ(Buffer.Count, 0u);
+  EXPECT_EQ(Buffer.Capacity, 4u);
+  EXPECT_EQ(Buffer.Str[0], u'\0');
+}
+
+TEST_F(TextBufferTest, StringArgumentsAreCopiedWhole) {
+  const CHAR16 Wide[] = u"wide";
+  const CHAR8 Narrow[] = "narrow";
+  AppendFormatted(&Buffer, u"%s|%a|%g", Wide, Narrow, static_cast<const EFI_GUID *>(nullptr));
+  EXPECT_EQ(Text(), "wide|narrow|<null guid>");
+}
+
+TEST_F(TextBufferTest, FailedGrowthKeepsTheEarlierText) {
+  AppendFormatted(&Buffer, u"PciRoot(0x%x)", 0u);
+  ASSERT_EQ(Text(), "PciRoot(0x0)");
+  const TextBuffer Before = Buffer;
+
+  Fw.FailAllocationNumber(1);
+  AppendFormatted(&Buffer, u"/Pci(0x%x,0x%x)", 0x1Fu, 0x2u);
+  EXPECT_EQ(Buffer.Str, Before.Str);
+  EXPECT_EQ(Buffer.Count, Before.Count);
+  EXPECT_EQ(Buffer.Capacity, Before.Capacity);
+  EXPECT_EQ(Text(), "PciRoot(0x0)");
+  EXPECT_EQ(Fw.Pool().FailedAllocations, 1u);
+  EXPECT_TRUE(Buffer.Lost);
+
+  // Each later append stands on its own: one that fits needs no memory, one
+  // that does not gets it again.
+  AppendFormatted(&Buffer, u"/");
+  EXPECT_EQ(Text(), "PciRoot(0x0)/");
+  AppendFormatted(&Buffer, u"Pci(0x%x,0x%x)", 0x1Fu, 0x2u);
+  EXPECT_EQ(Text(), "PciRoot(0x0)/Pci(0x1F,0x2)");
+  EXPECT_TRUE(Buffer.Lost) << "a later append must not forget the lost piece";
+}
+
+TEST_F(TextBufferTest, FailedFirstGrowthLeavesTheBufferEmpty) {
+  Fw.FailAllocationNumber(1);
+  const CHAR16 *Result = AppendFormatted(&Buffer, u"Ctrl(0x%x)", 1u);
+  EXPECT_EQ(Result, nullptr);
+  EXPECT_EQ(Buffer.Str, nullptr);
+  EXPECT_EQ(Buffer.Count, 0u);
+  EXPECT_EQ(Buffer.Capacity, 0u);
+  EXPECT_TRUE(Buffer.Lost);
+}
+
+TEST_F(TextBufferTest, RefusedFormatAppendsNothing) {
+  AppendFormatted(&Buffer, u"abc");
+  const CHAR16 *Before = Buffer.Str;
+  AppendFormattedList(&Buffer, nullptr, nullptr);
+  EXPECT_EQ(Buffer.Str, Before);
+  EXPECT_EQ(Buffer.Count, 3u);
+  EXPECT_EQ(Text(), "abc");
+}
+
+// Texts longer than one write pass of the engine can hold: the append leaves
+// the buffer exactly as it was and allocates nothing.
+TEST_F(TextBufferTest, TextBeyondTheEngineLimitAppendsNothing) {
+  struct Case {
+    const char *Name;
+    const char16_t *Format;
+    UINT64 Width;
+  };
+  const Case Cases[] = {
+      {"limit reached", u"%*d", StringLengthLimit},
+      {"limit exceeded", u"%*d", StringLengthLimit + 1},
+      {"capacity would wrap", u"%*d", 0x4000000000000000ULL},
+      {"count pass saturates", u"%*d%*d", ~0ULL},
+  };
+  AppendFormatted(&Buffer, u"keep");
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Buffer.Lost = 0;
+    const TextBuffer Before = Buffer;
+    const std::size_t AllocationsBefore = Allocations();
+    AppendFormatted(&Buffer, C.Format, C.Width, 1, C.Width, 2);
+    EXPECT_EQ(Buffer.Str, Before.Str);
+    EXPECT_EQ(Buffer.Count, Before.Count);
+    EXPECT_EQ(Buffer.Capacity, Before.Capacity);
+    EXPECT_EQ(Allocations(), AllocationsBefore);
+    EXPECT_EQ(Text(), "keep");
+    EXPECT_TRUE(Buffer.Lost);
+  }
+}
+
+// Growth for a long text leaves more room than the engine takes in one call;
+// the write pass must still produce the whole text.
+TEST_F(TextBufferTest, LongTextJustBelowTheLimitIsWrittenWhole) {
+  const UINTN Widths[] = {600000, StringLengthLimit - 1};
+  for (UINTN Width : Widths) {
+    SCOPED_TRACE(Width);
+    AppendFormatted(&Buffer, u"<");
+    const UINTN Start = Buffer.Count;
+    AppendFormatted(&Buffer, u"%*d", Width, 7);
+    ASSERT_EQ(Buffer.Count, Start + Width);
+    EXPECT_EQ(Buffer.Str[Buffer.Count], u'\0');
+    EXPECT_EQ(Buffer.Str[Start], u' ');
+    EXPECT_EQ(Buffer.Str[Buffer.Count - 2], u' ');
+    EXPECT_EQ(Buffer.Str[Buffer.Count - 1], u'7');
+    EXPECT_GE(Buffer.Capacity, 2 * (Buffer.Count + 1));
+    AppendFormatted(&Buffer, u">");
+    EXPECT_EQ(Buffer.Str[Buffer.Count - 1], u'>');
+    EXPECT_EQ(Buffer.Str[Buffer.Count - 2], u'7');
+  }
+}
+
+} // namespace
