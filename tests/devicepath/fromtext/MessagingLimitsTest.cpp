@@ -1,7 +1,6 @@
 // Messaging nodes at the 16-bit Length limit, the URI that bounds itself, and
 // every allocation failing in turn.
 #include "tests/devicepath/fromtext/MessagingCase.h"
-#include "tests/support/AllocationSweep.h"
 
 #include <algorithm>
 #include <string>
@@ -160,13 +159,7 @@ class AllocationFailure : public FirmwareTest {};
 TEST_F(AllocationFailure, EveryAllocationFailingGivesNullAndLeaksNothing) {
   for (const SweepCase &Case : SweepCases) {
     SCOPED_TRACE(Narrow(Case.Keyword));
-    NodeParser Parser = FindParser(Case.Keyword);
-    ASSERT_NE(Parser, nullptr);
-
-    const std::size_t Count = SweepAllocations(
-        Fw, [&] { ASSERT_TRUE(RunParser(Parser, Case.Params).Node.has_value()); },
-        [&] { EXPECT_FALSE(RunParser(Parser, Case.Params).Node.has_value()); });
-    EXPECT_EQ(Count, Case.Allocations);
+    EXPECT_EQ(SweepParser(Fw, Case.Keyword, Case.Params), Case.Allocations);
   }
   Fw.ClearAllocationFaults();
 }

@@ -2,7 +2,6 @@
 // failing in turn.
 #include "tests/devicepath/fromtext/ParseCase.h"
 
-#include "tests/support/AllocationSweep.h"
 #include "tests/support/FirmwareFixture.h"
 
 #include <string>
@@ -142,16 +141,9 @@ class AllocationFailure : public FirmwareTest {};
 TEST_F(AllocationFailure, EveryAllocationFailingGivesNullAndLeaksNothing) {
   for (const SweepCase &Case : SweepCases) {
     SCOPED_TRACE(Narrow(Case.Keyword));
-    NodeParser Parser = FindParser(Case.Keyword);
-    ASSERT_NE(Parser, nullptr);
-
-    const std::size_t Needed = SweepAllocations(
-        Fw, [&] { ASSERT_TRUE(RunParser(Parser, Case.Params).Node.has_value()); },
-        [&] { EXPECT_FALSE(RunParser(Parser, Case.Params).Node.has_value()); });
-    ASSERT_GE(Needed, 1u);
-
+    ASSERT_GE(SweepParser(Fw, Case.Keyword, Case.Params), 1u);
     Fw.FailAllocationsAfter(0);
-    EXPECT_FALSE(RunParser(Parser, Case.Params).Node.has_value());
+    EXPECT_FALSE(RunParser(FindParser(Case.Keyword), Case.Params).Node.has_value());
   }
   Fw.ClearAllocationFaults();
 }

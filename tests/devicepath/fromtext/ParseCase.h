@@ -9,6 +9,7 @@
 #include "host/FirmwareSimulator.h"
 #include "platform/ServiceTables.h"
 #include "tests/base/ExactText.h"
+#include "tests/support/AllocationSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,20 @@ inline ParseOutcome RunParser(NodeParser Parser, std::u16string_view Params) {
   Outcome.Node = Bytes(Raw, Raw + Length);
   gBS->FreePool(Node);
   return Outcome;
+}
+
+// The allocation sweep of Keyword's parser on Params: the parse builds a
+// node with every allocation granted, and gives NULL and leaves no block
+// with each of them refused in turn. Returns the number of allocations.
+inline std::size_t SweepParser(sim::Firmware &Fw, std::u16string_view Keyword,
+                               std::u16string_view Params) {
+  const NodeParser Parser = FindParser(Keyword);
+  EXPECT_NE(Parser, nullptr) << "no parser for " << Narrow(Keyword);
+  if (Parser == nullptr)
+    return 0;
+  return SweepAllocations(
+      Fw, [&] { ASSERT_TRUE(RunParser(Parser, Params).Node.has_value()); },
+      [&] { EXPECT_FALSE(RunParser(Parser, Params).Node.has_value()); });
 }
 
 // One row of a parser table: keyword, parameter text, expected node.
