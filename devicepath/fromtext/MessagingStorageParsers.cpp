@@ -83,6 +83,27 @@ UINT16 SasTopologyFromText(const SasParams &Params) {
   return Topology;
 }
 
+// The fields SAS and SasEx share, at the offsets of their kind: the address
+// and the LUN (stored as their field types say, little- or big-endian), the
+// relative target port and the topology word.
+template <typename Number>
+VOID StoreSasFields(UINT8 *Bytes, const SasParams &Params, Field<Number> Address, Field<Number> Lun,
+                    Field<UINT16> Port, Field<UINT16> Topology) {
+  UINT64 AddressValue = 0;
+  UINT64 LunValue = 0;
+  TextToUint64(Params.Address, &AddressValue);
+  TextToUint64(Params.Lun, &LunValue);
+  if constexpr (__is_same(Number, BigEndian64)) {
+    WriteBigEndian64(Bytes + Address, AddressValue);
+    WriteBigEndian64(Bytes + Lun, LunValue);
+  } else {
+    WriteUnaligned64(Bytes + Address, AddressValue);
+    WriteUnaligned64(Bytes + Lun, LunValue);
+  }
+  WriteUnaligned16(Bytes + Port, static_cast<UINT16>(TextToUintn(Params.RelativeTargetPort)));
+  WriteUnaligned16(Bytes + Topology, SasTopologyFromText(Params));
+}
+
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL *ParseAta(CHAR16 *Text) {
@@ -131,14 +152,8 @@ EFI_DEVICE_PATH_PROTOCOL *ParseSAS(CHAR16 *Text) {
   if (Node == nullptr)
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
-  UINT64 Value = 0;
-  TextToUint64(Params.Address, &Value);
-  WriteUnaligned64(Bytes + SasNode::SasAddress, Value);
-  TextToUint64(Params.Lun, &Value);
-  WriteUnaligned64(Bytes + SasNode::Lun, Value);
-  WriteUnaligned16(Bytes + SasNode::RelativeTargetPort,
-                   static_cast<UINT16>(TextToUintn(Params.RelativeTargetPort)));
-  WriteUnaligned16(Bytes + SasNode::DeviceTopology, SasTopologyFromText(Params));
+  StoreSasFields(Bytes, Params, SasNode::SasAddress, SasNode::Lun, SasNode::RelativeTargetPort,
+                 SasNode::DeviceTopology);
   WriteUnaligned32(Bytes + SasNode::Reserved, static_cast<UINT32>(TextToUintn(ReservedText)));
   return Node;
 }
@@ -150,15 +165,8 @@ EFI_DEVICE_PATH_PROTOCOL *ParseSasEx(CHAR16 *Text) {
   EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_SASEX_DP, SasExNode::Size);
   if (Node == nullptr)
     return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
-  UINT64 Value = 0;
-  TextToUint64(Params.Address, &Value);
-  WriteBigEndian64(Bytes + SasExNode::SasAddress, Value);
-  TextToUint64(Params.Lun, &Value);
-  WriteBigEndian64(Bytes + SasExNode::Lun, Value);
-  WriteUnaligned16(Bytes + SasExNode::RelativeTargetPort,
-                   static_cast<UINT16>(TextToUintn(Params.RelativeTargetPort)));
-  WriteUnaligned16(Bytes + SasExNode::DeviceTopology, SasTopologyFromText(Params));
+  StoreSasFields(NodeBytes(Node), Params, SasExNode::SasAddress, SasExNode::Lun,
+                 SasExNode::RelativeTargetPort, SasExNode::DeviceTopology);
   return Node;
 }
 
