@@ -256,15 +256,15 @@ EFI_DEVICE_PATH_PROTOCOL *ParseGenericNode(UINT8 Type, CHAR16 *Text) {
 
 namespace {
 
-VOID StoreNumber(UINT8 *Field, UINT16 Width, UINT64 Value) {
-  switch (Width) {
-  case 1:
+VOID StoreNumber(UINT8 *Field, NodeFieldKind Kind, UINT64 Value) {
+  switch (Kind) {
+  case FieldUint8:
     *Field = static_cast<UINT8>(Value);
     break;
-  case 2:
+  case FieldUint16:
     WriteUnaligned16(Field, static_cast<UINT16>(Value));
     break;
-  case 4:
+  case FieldUint32:
     WriteUnaligned32(Field, static_cast<UINT32>(Value));
     break;
   default:
@@ -274,18 +274,18 @@ VOID StoreNumber(UINT8 *Field, UINT16 Width, UINT64 Value) {
 }
 
 VOID StoreField(UINT8 *Field, const LayoutField &Rule, const CHAR16 *Param) {
-  const UINT16 Width = FieldWidth(Rule.Kind);
+  const NodeFieldKind Kind = Rule.Kind;
   UINT64 Value = 0;
   switch (Rule.Conversion) {
   case FieldConversion::Number:
-    StoreNumber(Field, Width, TextToUintn(Param));
+    StoreNumber(Field, Kind, TextToUintn(Param));
     break;
   case FieldConversion::Number64:
     TextToUint64(Param, &Value);
-    StoreNumber(Field, Width, Value);
+    StoreNumber(Field, Kind, Value);
     break;
   case FieldConversion::Hex64:
-    StoreNumber(Field, Width, HexTextToUint64(Param));
+    StoreNumber(Field, Kind, HexTextToUint64(Param));
     if (InstalledCheck != nullptr) {
       CHAR16 *End = nullptr;
       UINTN Ignored = 0;
@@ -298,7 +298,7 @@ VOID StoreField(UINT8 *Field, const LayoutField &Rule, const CHAR16 *Param) {
     WriteBigEndian64(Field, Value);
     break;
   case FieldConversion::NumberOrOnes:
-    StoreNumber(Field, Width, *Param == 0 ? ~static_cast<UINT64>(0) : TextToUintn(Param));
+    StoreNumber(Field, Kind, *Param == 0 ? ~static_cast<UINT64>(0) : TextToUintn(Param));
     break;
   case FieldConversion::Guid:
     StoreGuidText(Field, Param);
