@@ -1,14 +1,20 @@
 /* Table tests of the libnsgdevpath C interface, compiled as C99 against the
- * shared library: each entry point with good input, NULL and short
- * buffers, bad flags, malformed input, the strict reading's findings, and a
- * sweep of failed allocations through the library's failure hook. Exit status 0 only when every
- * check held; each failed check prints its case and line. */
+ * shared library: each entry point with good input, NULL and short buffers,
+ * bad flags, malformed input, the strict reading's findings, efivarfs writes
+ * on a temporary directory, and a sweep of failed allocations through the
+ * library's failure hook. Exit status 0 only when every check held; each
+ * failed check prints its case and line. */
+#define _POSIX_C_SOURCE 200809L /* mkdtemp, symlink, lstat */
+
 #include <nsg/devpath.h>
 
+#include <errno.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static int Failures = 0;
 
@@ -568,17 +574,156 @@ static void TestVersionAndStatus(void) {
   CHECK(strcmp(nsgdp_version_string(), NSGDP_VERSION_STRING) == 0, "library %s, header %s",
         nsgdp_version_string(), NSGDP_VERSION_STRING);
   CHECK(nsgdp_version_major() == NSGDP_VERSION_MAJOR, "major");
-  for (S = NSGDP_OK; S <= NSGDP_ERR_OPTION_TOO_LARGE; ++S) {
+  for (S = NSGDP_OK; S <= NSGDP_ERR_VARIABLE_READ_BACK; ++S) {
     const char *Text = nsgdp_status_text((nsgdp_status)S);
     CHECK(Text != NULL && strcmp(Text, "unknown status") != 0, "status %d has no text", S);
     for (T = NSGDP_OK; T < S; ++T)
       CHECK(strcmp(Text, nsgdp_status_text((nsgdp_status)T)) != 0, "statuses %d and %d: '%s'", T, S,
             Text);
   }
-  CHECK(strcmp(nsgdp_status_text((nsgdp_status)(NSGDP_ERR_OPTION_TOO_LARGE + 1)),
+  CHECK(strcmp(nsgdp_status_text((nsgdp_status)(NSGDP_ERR_VARIABLE_READ_BACK + 1)),
                "unknown status") == 0,
         "past the last status");
   CHECK(strcmp(nsgdp_status_text((nsgdp_status)-1), "unknown status") == 0, "negative status");
+}
+
+/* ---- nsgdp_efivarfs_write on a plain temporary directory ---- */
+
+#define VARIABLE "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c"
+
+/* What is at the variable's path before the call. */
+typedef enum { NOTHING, OLD_FILE, A_DIRECTORY, A_SYMLINK } Before;
+
+/* The old file: longer than the new bytes, so a write that does not
+ * replace the whole file shows. */
+static const char OldHex[] = "0700000041004200430044004500460047000000";
+
+typedef struct {
+  const char *Name;
+  Before Setup;
+  const char *Dir;      /* under the temporary directory; "" for itself */
+  const char *Variable; /* file name given */
+  const char *DataHex;
+  nsgdp_status Status;
+  const char *Reason;  /* a part of the reason on failure */
+  const char *FileHex; /* the variable file afterwards; NULL: no regular file there */
+} WriteCase;
+
+static const WriteCase WriteCases[] = {
+    {"new variable", NOTHING, "", VARIABLE, "0100000000", NSGDP_OK, "", "070000000100000000"},
+    {"new, empty data", NOTHING, "", VARIABLE, "", NSGDP_OK, "", "07000000"},
+    {"overwrite a longer file", OLD_FILE, "", VARIABLE, "0300", NSGDP_OK, "", "070000000300"},
+    {"directory missing", NOTHING, "nodir", VARIABLE, "01", NSGDP_ERR_VARIABLE_IO,
+     "No such file or directory", NULL},
+    {"target is a directory", A_DIRECTORY, "", VARIABLE, "01", NSGDP_ERR_VARIABLE_IO,
+     "not a regular file", NULL},
+    {"target is a symbolic link", A_SYMLINK, "", VARIABLE, "01", NSGDP_ERR_VARIABLE_IO,
+     "symbolic links", NULL},
+    {"no GUID", NOTHING, "", "Boot0001", "01", NSGDP_ERR_VARIABLE_NAME, "Boot0001", NULL},
+    {"bad GUID", NOTHING, "", "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8", "01",
+     NSGDP_ERR_VARIABLE_NAME, "not a Name-GUID", NULL},
+    {"directory part", NOTHING, "", "../" VARIABLE, "01", NSGDP_ERR_VARIABLE_NAME,
+     "not a Name-GUID", NULL},
+};
+
+/* The whole file at Path as hex in Out; 0 when it is not a regular file. */
+static int FileHex(const char *Path, char *Out, size_t Capacity) {
+  unsigned char Bytes[256];
+  size_t Size;
+  struct stat Info;
+  FILE *F;
+  if (lstat(Path, &Info) != 0 || !S_ISREG(Info.st_mode))
+    return 0;
+  F = fopen(Path, "rb");
+  if (F == NULL)
+    return 0;
+  Size = fread(Bytes, 1, sizeof(Bytes), F);
+  fclose(F);
+  if (2 * Size + 1 > Capacity)
+    return 0;
+  ToHex(Bytes, Size, Out);
+  return 1;
+}
+
+static void WriteHexFile(const char *Path, const char *Hex) {
+  unsigned char Bytes[128];
+  size_t Size = FromHex(Hex, Bytes, sizeof(Bytes));
+  FILE *F = fopen(Path, "wb");
+  CHECK(F != NULL && fwrite(Bytes, 1, Size, F) == Size, "cannot make %s", Path);
+  if (F != NULL)
+    fclose(F);
+}
+
+static void TestEfivarfsWrite(void) {
+  size_t I;
+  for (I = 0; I < sizeof(WriteCases) / sizeof(WriteCases[0]); ++I) {
+    const WriteCase *C = &WriteCases[I];
+    char Temp[] = "/tmp/nsgdp-efivarfs-XXXXXX";
+    char Dir[128], Path[256], Target[256], Hex[600], Old[600];
+    unsigned char Data[64];
+    size_t Size;
+    nsgdp_error Error;
+    nsgdp_status Status;
+    if (mkdtemp(Temp) == NULL) {
+      CHECK(0, "%s: mkdtemp: %s", C->Name, strerror(errno));
+      continue;
+    }
+    sprintf(Dir, "%s%s%s", Temp, C->Dir[0] != '\0' ? "/" : "", C->Dir);
+    sprintf(Path, "%s/" VARIABLE, Temp);
+    sprintf(Target, "%s/target", Temp);
+    if (C->Setup == OLD_FILE)
+      WriteHexFile(Path, OldHex);
+    if (C->Setup == A_DIRECTORY)
+      CHECK(mkdir(Path, 0755) == 0, "%s: mkdir", C->Name);
+    if (C->Setup == A_SYMLINK) {
+      WriteHexFile(Target, OldHex);
+      CHECK(symlink("target", Path) == 0, "%s: symlink", C->Name);
+    }
+    Size = FromHex(C->DataHex, Data, sizeof(Data));
+    Status = nsgdp_efivarfs_write(Dir, C->Variable, 7, Data, Size, &Error);
+    CHECK(Status == C->Status && Error.status == C->Status, "%s: status %d (%s)", C->Name, Status,
+          Error.reason);
+    if (C->Status != NSGDP_OK)
+      CHECK(strstr(Error.reason, C->Reason) != NULL, "%s: reason '%s'", C->Name, Error.reason);
+    if (C->FileHex != NULL)
+      CHECK(FileHex(Path, Hex, sizeof(Hex)) && strcmp(Hex, C->FileHex) == 0, "%s: file %s", C->Name,
+            FileHex(Path, Hex, sizeof(Hex)) ? Hex : "(none)");
+    else
+      CHECK(!FileHex(Path, Hex, sizeof(Hex)), "%s: a file was left: %s", C->Name, Hex);
+    if (C->Setup == A_DIRECTORY) {
+      struct stat Info;
+      CHECK(stat(Path, &Info) == 0 && S_ISDIR(Info.st_mode), "%s: directory removed", C->Name);
+      rmdir(Path);
+    }
+    if (C->Setup == A_SYMLINK) {
+      struct stat Info;
+      CHECK(lstat(Path, &Info) == 0 && S_ISLNK(Info.st_mode), "%s: link removed", C->Name);
+      CHECK(FileHex(Target, Old, sizeof(Old)) && strcmp(Old, OldHex) == 0,
+            "%s: link target changed", C->Name);
+      unlink(Target);
+    }
+    unlink(Path);
+    rmdir(Temp);
+  }
+}
+
+static void TestEfivarfsWriteNull(void) {
+  static const unsigned char Data[] = {1};
+  nsgdp_error Error;
+  struct {
+    const char *Name;
+    nsgdp_status Status;
+  } Cases[3];
+  size_t I;
+  Cases[0].Name = "directory";
+  Cases[0].Status = nsgdp_efivarfs_write(NULL, VARIABLE, 7, Data, 1, &Error);
+  Cases[1].Name = "variable";
+  Cases[1].Status = nsgdp_efivarfs_write("/tmp", NULL, 7, Data, 1, &Error);
+  Cases[2].Name = "data with a size";
+  Cases[2].Status = nsgdp_efivarfs_write("/tmp", VARIABLE, 7, NULL, 1, &Error);
+  for (I = 0; I < sizeof(Cases) / sizeof(Cases[0]); ++I)
+    CHECK(Cases[I].Status == NSGDP_ERR_NULL_ARGUMENT, "NULL %s: status %d", Cases[I].Name,
+          Cases[I].Status);
 }
 
 /* ---- several threads at once, each on its own data (strict reading, whose
@@ -645,6 +790,8 @@ int main(void) {
   TestNullArguments();
   TestLoadOptionDecode();
   TestLoadOptionEncode();
+  TestEfivarfsWrite();
+  TestEfivarfsWriteNull();
   TestAllocationFailures();
   TestVersionAndStatus();
   TestThreads();

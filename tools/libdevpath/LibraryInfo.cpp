@@ -32,6 +32,9 @@ constexpr StatusText StatusTexts[] = {
     {NSGDP_ERR_OPTION_PATH_LENGTH, "FilePathListLength past the end of the load option"},
     {NSGDP_ERR_OPTION_NO_PATH, "load option without a device path"},
     {NSGDP_ERR_OPTION_TOO_LARGE, "device paths longer than FilePathListLength can hold"},
+    {NSGDP_ERR_VARIABLE_NAME, "not an efivarfs variable file name"},
+    {NSGDP_ERR_VARIABLE_IO, "an efivarfs file operation failed"},
+    {NSGDP_ERR_VARIABLE_READ_BACK, "the variable read back differs from what was written"},
 };
 
 } // namespace

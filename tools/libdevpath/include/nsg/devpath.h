@@ -61,7 +61,10 @@ typedef enum nsgdp_status {
   NSGDP_ERR_OPTION_DESCRIPTION, /* load option description without its terminating NUL */
   NSGDP_ERR_OPTION_PATH_LENGTH, /* FilePathListLength past the end of the load option */
   NSGDP_ERR_OPTION_NO_PATH,     /* encode: no device path given */
-  NSGDP_ERR_OPTION_TOO_LARGE    /* encode: the paths exceed the 16-bit FilePathListLength */
+  NSGDP_ERR_OPTION_TOO_LARGE,   /* encode: the paths exceed the 16-bit FilePathListLength */
+  NSGDP_ERR_VARIABLE_NAME,      /* efivarfs: not a Name-GUID file name */
+  NSGDP_ERR_VARIABLE_IO, /* efivarfs: a write or the read-back failed (errno text in reason) */
+  NSGDP_ERR_VARIABLE_READ_BACK /* efivarfs: the file read back differs from what was written */
 } nsgdp_status;
 
 /* Where and why a call failed. offset is a byte offset into binary input, or
@@ -134,6 +137,22 @@ NSGDP_API nsgdp_status nsgdp_load_option_encode(uint32_t attributes, const char 
                                                 const void *optional_data,
                                                 size_t optional_data_size, void **data,
                                                 size_t *size, nsgdp_error *error);
+
+/* Writes the variable file variable ("Name-xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx",
+ * no directory part) in the efivarfs directory directory (efivarfs or a plain
+ * directory): one write(2) of the 4 attribute bytes (little-endian) then
+ * size bytes of data, the immutable flag of an existing file cleared before
+ * and set back after, no symbolic link followed, anything but a regular file
+ * refused. The file is then read back and compared byte for byte:
+ * NSGDP_ERR_VARIABLE_READ_BACK when it differs. When the variable did not
+ * exist before, a failed write or read-back removes the file again; an
+ * existing variable is left as the failure left it. A system call's failure
+ * is NSGDP_ERR_VARIABLE_IO, with the file and the errno text in the reason.
+ * data may be NULL only when size is 0 (on efivarfs, an empty write deletes
+ * the variable, and the read-back then fails). */
+NSGDP_API nsgdp_status nsgdp_efivarfs_write(const char *directory, const char *variable,
+                                            uint32_t attributes, const void *data, size_t size,
+                                            nsgdp_error *error);
 
 /* Releases a text or a buffer the library returned; NULL is ignored. */
 NSGDP_API void nsgdp_free(void *pointer);
