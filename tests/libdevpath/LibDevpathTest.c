@@ -606,24 +606,25 @@ typedef struct {
   const char *DataHex;
   nsgdp_status Status;
   const char *Reason;  /* a part of the reason on failure */
+  int Errno;           /* errno after a failed system call; 0: not checked */
   const char *FileHex; /* the variable file afterwards; NULL: no regular file there */
 } WriteCase;
 
 static const WriteCase WriteCases[] = {
-    {"new variable", NOTHING, "", VARIABLE, "0100000000", NSGDP_OK, "", "070000000100000000"},
-    {"new, empty data", NOTHING, "", VARIABLE, "", NSGDP_OK, "", "07000000"},
-    {"overwrite a longer file", OLD_FILE, "", VARIABLE, "0300", NSGDP_OK, "", "070000000300"},
+    {"new variable", NOTHING, "", VARIABLE, "0100000000", NSGDP_OK, "", 0, "070000000100000000"},
+    {"new, empty data", NOTHING, "", VARIABLE, "", NSGDP_OK, "", 0, "07000000"},
+    {"overwrite a longer file", OLD_FILE, "", VARIABLE, "0300", NSGDP_OK, "", 0, "070000000300"},
     {"directory missing", NOTHING, "nodir", VARIABLE, "01", NSGDP_ERR_VARIABLE_IO,
-     "No such file or directory", NULL},
+     "No such file or directory", ENOENT, NULL},
     {"target is a directory", A_DIRECTORY, "", VARIABLE, "01", NSGDP_ERR_VARIABLE_IO,
-     "not a regular file", NULL},
+     "not a regular file", EINVAL, NULL},
     {"target is a symbolic link", A_SYMLINK, "", VARIABLE, "01", NSGDP_ERR_VARIABLE_IO,
-     "symbolic links", NULL},
-    {"no GUID", NOTHING, "", "Boot0001", "01", NSGDP_ERR_VARIABLE_NAME, "Boot0001", NULL},
+     "symbolic links", ELOOP, NULL},
+    {"no GUID", NOTHING, "", "Boot0001", "01", NSGDP_ERR_VARIABLE_NAME, "Boot0001", 0, NULL},
     {"bad GUID", NOTHING, "", "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8", "01",
-     NSGDP_ERR_VARIABLE_NAME, "not a Name-GUID", NULL},
+     NSGDP_ERR_VARIABLE_NAME, "not a Name-GUID", 0, NULL},
     {"directory part", NOTHING, "", "../" VARIABLE, "01", NSGDP_ERR_VARIABLE_NAME,
-     "not a Name-GUID", NULL},
+     "not a Name-GUID", 0, NULL},
 };
 
 /* The whole file at Path as hex in Out; 0 when it is not a regular file. */
@@ -685,6 +686,8 @@ static void TestEfivarfsWrite(void) {
           Error.reason);
     if (C->Status != NSGDP_OK)
       CHECK(strstr(Error.reason, C->Reason) != NULL, "%s: reason '%s'", C->Name, Error.reason);
+    if (C->Errno != 0)
+      CHECK(errno == C->Errno, "%s: errno %d", C->Name, errno);
     if (C->FileHex != NULL)
       CHECK(FileHex(Path, Hex, sizeof(Hex)) && strcmp(Hex, C->FileHex) == 0, "%s: file %s", C->Name,
             FileHex(Path, Hex, sizeof(Hex)) ? Hex : "(none)");

@@ -16,8 +16,9 @@ namespace {
 constexpr std::size_t AttributeBytes = sizeof(std::uint32_t);
 
 nsgdp_status IoFailed(nsgdp_error *Error, const devpath::FileError &Why) {
-  errno = Why.Errno;
-  return nsgdp::Fail(Error, NSGDP_ERR_VARIABLE_IO, 0, "%s", Why.Text.c_str());
+  nsgdp_status Status = nsgdp::Fail(Error, NSGDP_ERR_VARIABLE_IO, 0, "%s", Why.Text.c_str());
+  errno = Why.Errno; // set last: formatting the reason may change it
+  return Status;
 }
 
 } // namespace

@@ -147,7 +147,8 @@ NSGDP_API nsgdp_status nsgdp_load_option_encode(uint32_t attributes, const char 
  * NSGDP_ERR_VARIABLE_READ_BACK when it differs. When the variable did not
  * exist before, a failed write or read-back removes the file again; an
  * existing variable is left as the failure left it. A system call's failure
- * is NSGDP_ERR_VARIABLE_IO, with the file and the errno text in the reason.
+ * is NSGDP_ERR_VARIABLE_IO, with the file and the errno text in the reason
+ * and errno set to the failure's value.
  * data may be NULL only when size is 0 (on efivarfs, an empty write deletes
  * the variable, and the read-back then fails). */
 NSGDP_API nsgdp_status nsgdp_efivarfs_write(const char *directory, const char *variable,
