@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test twice: in the normal build and under
+# SPDX-License-Identifier: MIT
+# Checks that every source file carries its licence line, then configures,
+# builds and runs every test twice: in the normal build and under
 # AddressSanitizer + UndefinedBehaviorSanitizer; then the packaging checks (a
 # host-only build, the .deb and the installed files, .ci/check-package.sh)
 # and the fuzz smoke (every libFuzzer target for a fixed number of
@@ -9,6 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=${NSG_JOBS:-$(nproc)}
+echo "== licence lines"
+.ci/check-spdx.sh
 for preset in default sanitize; do
   echo "== $preset: configure, build, test"
   cmake --preset "$preset"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Packaging checks, run by test.sh:
 #  1. a host-only build (no tests, no EFI images) with GoogleTest, Google
 #     Benchmark and every program in the system's bin folders (clang,

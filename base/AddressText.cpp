@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text to IPv6/IPv4 addresses, GUIDs and byte strings. Each result is built in
 // a local buffer and copied out only once the whole text has been accepted.
 #include "base/AddressText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CHAR16 text to IPv6/IPv4 addresses, GUIDs and byte strings. Each converter
 // validates everything it consumes before writing, leaves its output untouched
 // on failure and never reads past the terminator. Characters after what a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unaligned little-endian (and, where a field asks for it, big-endian)
 // access to integers stored at any byte offset, byte by byte. Every layer
 // that reads or writes stored fields uses these rather than casts.

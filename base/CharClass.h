@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character classes shared by the numeric and address converters.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GUID in its stored 16-byte form: Data1, Data2, Data3 little-endian,
 // then Data4 as stored; reading, writing and comparing such a field.
 #pragma once

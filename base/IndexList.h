@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compile-time index lists and array lengths, for tables built from other
 // tables by pack expansion; the freestanding image has no standard library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Overlap-safe byte copy and zero fill. The forward copy and the fill move
 // eight-byte words and finish with a byte tail; the word accesses go through
 // an unaligned, may_alias record so any byte address and any object type is

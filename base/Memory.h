@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte copy and zero fill for image code, which has no C runtime to call.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounded string lengths and decimal/hexadecimal text to unsigned integers.
 #include "base/NumericText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounded string lengths and decimal/hexadecimal CHAR16 text to integers.
 // White space is only space and horizontal tab; no sign is accepted.
 #pragma once

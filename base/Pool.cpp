@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pool buffers from the firmware's AllocatePool, always EfiBootServicesData.
 #include "base/Pool.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pool allocation through the boot services the entry point stored in gBS.
 // Every buffer is EfiBootServicesData; the caller owns it and releases it with
 // gBS->FreePool. NULL is the only failure signal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal and hexadecimal scanners behind DecimalTextToUintn and
 // HexTextToUintn, without their argument and length checks. Callers that have
 // already measured their whole text use them directly, so a text is measured

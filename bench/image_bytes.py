@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Bytes of an EFI image by the source file or folder its code and constant
 data come from, read from the lld-link map written beside the image.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Per-kind render time and per-keyword parse time of the device path
 benchmark, ours against libefivar, as one PNG.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks (Release, in their own build directory) and runs them
 # all: base routines against glibc and libuuid, the format engine against
 # snprintf/swprintf and {fmt}, device path text against libefivar. Writes the

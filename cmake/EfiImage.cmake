@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds PE32+ EFI images with clang++ and lld-link, alongside the host build.
 # Each link writes a map beside its image (<image>.map: every symbol with
 # its object), which bench/image_bytes.py reads.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Prints the size of a linked EFI image: cmake -DIMAGE=<file> -P ImageSize.cmake
 file(SIZE "${IMAGE}" _size)
 get_filename_component(_name "${IMAGE}" NAME)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: one .deb with the tools, the EFI images, the manual
 # pages, the completions and the C library with its header, pkg-config file
 # and CMake package.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device path node catalogue: the node header, type and subtype values,
 // every field of every node kind the text library reads or writes (its
 // offset and its type, so its width is stated once), the layouts of the

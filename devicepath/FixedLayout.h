@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A node kind of fixed Length whose text is its keyword and a list of its
 // fields: one description, read by the parser (each parameter into its
 // field) and by the renderer (each field into the format), so that a field's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Families of keywords that stand for a value of a node field or a fixed
 // GUID. Each family is one table, read by the parser (keyword to value) and
 // by the renderer (value to keyword), so a keyword and its value are paired

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A constant-time (Type, SubType) lookup into a table of node kinds, built
 // from the table when it is compiled. Entry is any record with UINT8 Type
 // and SubType members; where the table names one kind twice, the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typed node fields: each field of a node kind is declared once, as its
 // offset and its type, and its width is the size of that type. A field
 // converts to its offset, so `Bytes + PciNode::Device` reads as before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a node's Length fits its kind, so that its renderer reads nothing
 // outside the node. Whole-path walkers check every node with this before
 // handing it to its renderer; a node that does not fit is rendered in the

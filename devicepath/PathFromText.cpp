@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devicepath/PathFromText.h"
 
 #include "base/Memory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole device paths and single nodes, text to binary. The text is split into
 // instances at "," and into nodes at "/", both only outside parentheses. A
 // node text Keyword(...) goes to the parser its whole keyword names, exactly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devicepath/PathToText.h"
 
 #include "base/Memory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole device paths and single nodes, binary to text. The walker checks the
 // structure of the path and the Length of every node against its kind before
 // a renderer sees it; a node that does not fit, or has no renderer, is

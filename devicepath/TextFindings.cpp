@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reason text of a strict-reading finding.
 #include "devicepath/TextFindings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a strict reading of device path text finds that the lenient reading
 // passes over. The parsers read every text leniently ("12ab" gives 12, a bad
 // GUID gives zeros); the checked entry points of PathFromText.h produce the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Example user of libnsgdevpath: prints the text of a device path given as
  * hex, parses that text back and prints the bytes as hex again.
  *

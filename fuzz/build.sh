@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Configures and builds the fuzz preset's targets, the seed generator and the
 # EFI images the loader seeds come from, then writes the seed corpora and the
 # keyword dictionary to build/fuzz/fuzz-data.

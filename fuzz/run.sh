@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one fuzz target for a number of seconds: fuzz/run.sh TARGET SECONDS
 # [libFuzzer options...]. TARGET is the name without its fuzz_ prefix
 # (node_from_text, path_from_text, path_to_text, format, numeric_text,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The fuzz smoke: builds the fuzz preset (fuzz/build.sh), then runs every
 # target for a fixed number of executions (NSG_FUZZ_SMOKE_RUNS, default
 # 20000) starting from its seed corpus. Exits non-zero when any target

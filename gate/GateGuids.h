@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vendor GUIDs of the variables the gate reads, and the marker protocol.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gate/GatePolicy.h"
 
 #include "gate/GateGuids.h"

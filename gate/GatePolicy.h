@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The network stack gate: reads "SecureBoot", "Setup" and "NetworkStackVar"
 // and installs the marker protocol when they allow it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Construction and activation of the simulator, its system table and ConOut.
 #include "host/SimulatorState.h"
 

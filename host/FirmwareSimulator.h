@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small UEFI firmware stand-in for host tests and tools: a variable store,
 // a handle database, a pool with accounting and fault injection, a call log
 // and a ConOut that captures text. One simulator is active at a time: its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mapping, relocation and start of a checked image. The image is mapped
 // read-write, filled and relocated; then each section gets the protection its
 // flags ask for (so a write into code faults as it would on firmware with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads a PE32+ EFI image for x86-64 into host memory and calls its entry
 // point, the way firmware would: headers and sections checked against the
 // file and SizeOfImage, sections mapped, DIR64 base relocations applied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Field offsets and values of the PE32+ format that the image loader reads.
 // Offsets are relative to the start of the structure they belong to.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Header checks of the image loader. Every field is read through a bounds
 // checked little-endian accessor, and every offset and size is checked
 // against the file and SizeOfImage in 64-bit arithmetic, so neither a short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One trap function per service slot, so that an image calling a service the
 // simulator does not provide stops with the slot's name instead of jumping to
 // NULL or to a wrong service.

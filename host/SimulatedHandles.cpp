@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated handle database: protocol installation and lookup.
 #include "host/SimulatorState.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated pool: AllocatePool and FreePool with exact accounting and
 // fault injection. New blocks are filled with a pattern so code that relies
 // on pool memory being zero shows up; freed blocks are filled with another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated variable store behind GetVariable and SetVariable.
 #include "host/SimulatorState.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inside of sim::Firmware: the tables handed to images, the stores behind
 // them and the service functions. Services are static EFIAPI members of
 // State, so they can reach the active simulator without any global but the

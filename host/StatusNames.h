@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UEFI names of status values, for reports written by host tools.
 #pragma once
 

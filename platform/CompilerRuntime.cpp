@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // memcpy and memset for the EFI image only: without a C runtime, the compiler
 // may still lower aggregate copies and zero fills to calls of these two. They
 // are written as plain byte loops and the image is built with -fno-builtin, so

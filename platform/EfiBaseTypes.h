@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UEFI integer and character types, and the target facts they rest on.
 #pragma once
 

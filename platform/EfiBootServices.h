@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_BOOT_SERVICES with the member order of the UEFI standard. Members
 // the image and its test applications call have exact function types; the
 // others are plain pointers that keep the layout exact.

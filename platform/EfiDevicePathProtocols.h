@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device path protocol GUID and EFI_DEVICE_PATH_TO_TEXT_PROTOCOL,
 // declared from the public UEFI layouts. The interface of the device path
 // protocol is the handle's path itself (its first node); the node header is

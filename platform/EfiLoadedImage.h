@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_LOADED_IMAGE_PROTOCOL, declared from the public UEFI layout: what the
 // firmware records about a loaded image, on the image's own handle.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_RUNTIME_SERVICES with the member order of the UEFI standard.
 #pragma once
 

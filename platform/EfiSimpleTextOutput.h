@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL: only OutputString is called.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_STATUS and the one list of status values: each value's UEFI name and
 // the text "%r" prints for it. The named constants, the format engine's
 // status texts and the simulator's status names all come from this list.

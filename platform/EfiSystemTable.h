@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_SYSTEM_TABLE and the image entry point type.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base UEFI types, status values and the GUID record, declared by us from the
 // public UEFI layouts. Everything the image and the host simulator share.
 #pragma once

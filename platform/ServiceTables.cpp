@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ServiceTables.h"
 
 // Zero-initialised, so they live in .bss and need no constructor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three image-wide service table pointers. The entry point writes them
 // once, before any other code runs; everything else only reads them. Host
 // tests point them at the firmware simulator.

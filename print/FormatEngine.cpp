@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format engine: entry checks, one pass over the format, directive
 // parsing and the number, character and string conversions. One walk reads
 // ASCII and CHAR16 formats alike through FormatReader; it is instantiated

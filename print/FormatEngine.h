@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printf-like format engine: one pass over a CHAR16 or ASCII format,
 // writing CHAR16 or ASCII output or only counting it, with the GUID ("%g"),
 // time ("%t") and status ("%r") conversions.

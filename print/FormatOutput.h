@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the format engine's characters go: a store into the caller's buffer
 // (one kind per output width) or a count, and the emission of one padded
 // item onto either. Used by print/FormatEngine.cpp only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GUID, time and status item texts. Formatted texts are made by the engine
 // itself, ASCII into ASCII, in the caller's scratch area.
 #include "print/GuidTimeStatusText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of the "g" (GUID), "t" (EFI_TIME) and "r" (EFI_STATUS) items.
 #pragma once
 

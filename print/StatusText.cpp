@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "%r" texts, taken from the status list when the image is compiled.
 #include "print/StatusText.h"
 

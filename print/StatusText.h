@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts that "%r" prints: the rows of the status list that have one, in
 // list order.
 #pragma once

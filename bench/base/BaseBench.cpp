@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base routines side by side with what a C programmer would call instead:
 // CopyBytes/ZeroBytes against memcpy/memset, the numeric converters against
 // strtoull, the address converters against inet_pton and TextToGuid against

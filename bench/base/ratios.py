@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints ours/theirs time ratios from a base_bench JSON report.
 
     base_bench --benchmark_enable_random_interleaving=true \

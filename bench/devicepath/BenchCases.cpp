@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/devicepath/BenchCases.h"
 
 #include "bench/devicepath/BenchCorpus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device path benchmark cases, shared by the timed run (Google
 // Benchmark) and the instruction-count run (callgrind). A case converts a
 // fixed sample set once per run; its name is

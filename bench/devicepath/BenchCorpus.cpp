@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/devicepath/BenchCorpus.h"
 
 #include "devicepath/PathFromText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inputs of the device path benchmarks, built once before timing from
 // the generated corpus: boot-entry paths as text and as binary, one sample
 // set per rendered kind (each sample a node closed by the end-of-path node)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device path text conversion, timed: whole paths and single nodes of every
 // kind, both directions, ours on the simulator's pool and on plain malloc,
 // and libefivar's formatter on the same binaries. After the usual table the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instruction counts of the device path benchmark cases, for callgrind:
 //   valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=OUT.%p
 //            devicepath_counts [FILTER] [RUNS]

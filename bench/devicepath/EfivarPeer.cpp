@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/devicepath/EfivarPeer.h"
 
 #include <benchmark/benchmark.h>

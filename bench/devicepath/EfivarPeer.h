@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libefivar's device path formatter (efidp_format_device_path), the peer the
 // renderer is raced against, called as a black box in two ways:
 // - owned: one call into a fixed, reused buffer, then the text copied into

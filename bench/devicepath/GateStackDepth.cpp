@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stack the gate image uses, measured on the host loader. The entry
 // point runs on a stack of its own, filled with a pattern beforehand; the
 // deepest byte changed afterwards gives the depth of the whole call, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/devicepath/PlainPool.h"
 
 #include "platform/ServiceTables.h"

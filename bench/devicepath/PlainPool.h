@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pool without accounting: while a PlainPoolScope lives, AllocatePool and
 // FreePool are plain malloc and free, the rest of the boot services those
 // of the active simulator. It shows how much of a measured time is the

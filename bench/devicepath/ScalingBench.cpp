@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How whole-path conversion time grows with the length of the path: a path
 // of N Pci nodes rendered with DevicePathToText and its text parsed back
 // with TextToDevicePath, for N from 1 to 1,000,000, and one AcpiAdr node of

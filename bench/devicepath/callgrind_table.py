@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Instruction counts of the device path cases from a devicepath_counts run
 under callgrind: instructions per node for every case, and the ratios
 ours / libefivar (simulator pool and plain pool) per kind and whole path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times every case of FormatCases.h on its three sides (engine, C library,
 // {fmt}) after checking that they print the same text, then prints the
 // ratios engine / C library and engine / {fmt} with their goals.

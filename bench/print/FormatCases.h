@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format cases the timed run and the instruction counts share. Each
 // case makes one output three ways: the engine through FormatVariadic (or
 // FormatToWideBuffer), the C library (snprintf, or swprintf on wchar_t) and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Instructions per call of the format cases from a print_counts run under
 callgrind, and the ratios engine / C library and engine / {fmt}.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ACPI keywords (Type 0x02): the HID/UID node and the node of its PNP short
 // forms (whose keywords are in KeywordFamilies.h), the expanded node with
 // its three strings, and the address node.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generic keywords: a node of any Type and SubType with opaque data.
 #include "devicepath/fromtext/NodeParsers.h"
 

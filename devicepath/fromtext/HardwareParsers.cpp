@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vendor-node parser of the hardware, messaging and media vendor
 // keywords, and the hardware vendor keyword; the other hardware keywords
 // (Type 0x01) parse by their layouts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A keyword table's perfect hash, worked out by the compiler: a keyword is
 // found with one hash of its characters, one slot and one whole comparison,
 // whatever its place in the table. Exact and case-sensitive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Media keywords (Type 0x04) with a parser of their own: hard drive
 // partitions and vendor media nodes, and the node of the RAM disk kind
 // keywords; CD-ROMs, protocols, firmware volumes and files, offset ranges

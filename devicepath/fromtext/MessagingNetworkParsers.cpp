@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messaging keywords (Type 0x03) for networks: MAC addresses, IPv4 and IPv6
 // endpoints, iSCSI targets, DNS server lists and URIs; VLANs parse by their
 // layout.

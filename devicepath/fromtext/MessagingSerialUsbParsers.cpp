@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messaging keywords (Type 0x03) for serial lines and USB devices: UART
 // settings, USB devices by class (UsbClass, and the node of the class
 // keywords in KeywordFamilies.h) and USB devices by serial number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messaging keywords (Type 0x03) for storage attachments with a parser of
 // their own: ATA, the vendor-defined kinds (terminals, UART flow control,
 // SAS, debug port), SAS in byte-array form and NVMe namespaces. SCSI, Fibre

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messaging keywords (Type 0x03) for wireless links: Bluetooth and Bluetooth
 // LE devices by address, and Wi-Fi networks by SSID.
 #include "base/AddressText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyword table: every node keyword and its parser, and the perfect hash
 // the walker finds a keyword by. The keywords of the fixed layouts and of the
 // keyword families (KeywordFamilies.h) come from those tables, so each

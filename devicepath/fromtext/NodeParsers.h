@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyword table and the keyword parsers with code of their own; the
 // keywords of fixed layouts and keyword families get theirs from their
 // tables (NodeFromTextTable.cpp). Each parser here is a NodeParser named

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Node allocation, parameter splitting, number reading, the generic-node
 // parser and the fixed-layout parser shared by the keyword parsers.
 #include "devicepath/fromtext/ParserFramework.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every keyword parser shares: the parser type, node allocation,
 // parameter splitting, number reading, the generic-node parser and a
 // table-driven parser for nodes of fixed layout.

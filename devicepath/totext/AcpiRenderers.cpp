@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renderers of the ACPI nodes (Type 0x02): the PNP short forms of the plain
 // ACPI node, the expanded node in its extended, expanded and display forms,
 // and the address node.

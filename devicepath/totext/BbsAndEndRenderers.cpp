@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renderers of the legacy boot node (05/01) and the end-of-instance node
 // (7F/01).
 #include "devicepath/KeywordFamilies.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renderers of the media nodes (Type 0x04) with a text of their own: hard
 // drives, CD-ROMs, file paths and RAM disks. The vendor media node has its
 // own file; protocol, firmware volume and file, and offset range nodes

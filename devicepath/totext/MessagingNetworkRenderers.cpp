@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renderers of the messaging nodes for networks, serial lines and wireless
 // links: MAC, IPv4, IPv6, UART, iSCSI, DNS, URI, Bluetooth, Wi-Fi and
 // Bluetooth LE.

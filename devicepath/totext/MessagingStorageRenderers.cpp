@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renderers of the messaging nodes that attach storage with a text of their
 // own: ATA, SasEx and NVMe, and the SAS topology words. The plain
 // fixed-layout kinds (SCSI, Fibre Channel, 1394, UFS, SD, eMMC, I2O,

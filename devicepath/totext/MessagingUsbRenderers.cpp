@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renderers of the USB messaging nodes by serial number (WWID) and by device
 // class, with the class keywords; the USB port node renders from its layout.
 #include "base/Pool.h"

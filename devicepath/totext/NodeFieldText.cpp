@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Field-driven append for the fixed-layout renderers.
 #include "devicepath/totext/NodeFieldText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Appends the text of a fixed layout: its format with each field of the
 // node read at its offset, the shape of every plain fixed-layout renderer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The node-to-text dispatch table and the renderers it names: one renderer
 // per (Type, SubType) pair, each appending its node's text to a TextBuffer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The node kind catalogue of the text direction: one row per kind with its
 // Length rule and its renderer, and the generic names of the node types.
 // The kinds of TextLayouts get their rows from their layouts; the rest are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formatted append of the text buffer: one write pass when the text fits
 // the room left; else measure, grow once, write.
 #include "devicepath/totext/TextBuffer.h"

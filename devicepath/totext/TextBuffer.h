@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A growing CHAR16 text held in one pool buffer, and the formatted append
 // every node renderer builds its text with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vendor node renderer shared by the hardware (01/04), messaging (03/0A)
 // and media (04/03) vendor kinds, with the keywords of the messaging vendor
 // GUIDs the text form knows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpora of the fuzz targets and the device path keyword
 // dictionary: MakeFuzzSeeds OUTDIR [PE images...]. Seeds come from the
 // generated path corpus (every node kind with a renderer), the keyword

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The devpath tool's readers on any bytes. Byte 0 even: the rest is one
 // EFI_LOAD_OPTION for the load-option decoder. Byte 0 odd: the rest is split
 // into efivarfs files (each a length byte, then up to that many bytes) for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format engine on any format string, in all four width combinations.
 // Byte 0: bit 0 CHAR16 format, bit 1 CHAR16 output, bits 4 to 7 the number
 // of argument slots. Byte 1: the output size in characters. The rest is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target shares: one firmware simulator for the whole run
 // (its pool is malloc-backed, so AddressSanitizer sees every pool block),
 // a pool balance check per input, and fuzz bytes turned into exactly sized

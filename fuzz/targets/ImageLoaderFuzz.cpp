@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PE32+ loader on any file bytes: header checks, section mapping and base
 // relocations. The entry point is never called. A refusal is an ImageError;
 // anything else escaping, or a sanitizer report, is a fault.

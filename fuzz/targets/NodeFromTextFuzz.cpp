@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every keyword parser on any parameter text. Byte 0 picks the keyword, byte 1
 // an optional allocation fault (high bit set: the allocation numbered by the
 // low bits fails), the rest is the text between the parentheses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric, address and GUID converters on any text. Byte 0 picks the
 // converter, byte 1 the length and output size for the byte-string one; the
 // rest is the text. A converter that fails must leave its output untouched,

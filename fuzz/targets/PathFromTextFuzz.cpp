@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-to-binary walker on any text. Byte 0 picks the whole-path or the
 // single-node entry point and an optional allocation fault; the rest is the
 // text. A path it returns must be well formed: the binary-to-text walker

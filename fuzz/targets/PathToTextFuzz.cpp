@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binary-to-text walker, and through it every renderer, on any bytes.
 // Byte 0: bit 0 DisplayOnly, bit 1 AllowShortcuts, bit 2 the single-node
 // entry point, high bit an allocation fault numbered by bits 3 to 6. The rest

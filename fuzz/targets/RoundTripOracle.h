@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round-trip oracle of the path fuzz targets. With both flags clear, the
 // text a path renders to must parse back to the same bytes, node for node,
 // except where a node's text is known to leave something out: those kinds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Address, GUID and hex byte text conversion. Every output starts filled with
 // a marker byte: a success must write exactly the expected bytes, a failure
 // none at all. Texts live in exact-size blocks, so a read past the terminator

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when the given object has any relocation, that is when its code refers
 # to any symbol outside itself (such as a memcpy or memset call).
 execute_process(COMMAND ${OBJDUMP} -r ${OBJECT} OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test text held in a heap block of exactly its length plus the terminator, so
 // AddressSanitizer reports any read past the terminator.
 #pragma once

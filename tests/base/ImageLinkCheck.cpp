@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry point of an EFI application built only to prove that the base
 // routines link into a PE32+ image with no C runtime: it references every
 // routine, so the linker must resolve all they need from the image itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CopyBytes and ZeroBytes against a reference (memmove / plain fill) over a
 // sweep of source and destination offsets and lengths inside one arena, so
 // every overlap direction, alignment and word/tail split is exercised and any

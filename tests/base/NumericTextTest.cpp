@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal and hexadecimal text conversion: value, status and end pointer per
 // row, with Data and EndPointer checked untouched where the text is refused.
 #include "base/NumericText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pool routines against the simulator's pool: sizes, contents and ownership
 // of every buffer, and what an allocation failure leaves behind. The fixture
 // fails a test that leaves a block live, frees a bad pointer or allocates

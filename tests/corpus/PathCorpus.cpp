@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/corpus/PathCorpus.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Generated device path texts in the renderer's own (canonical) form, for
 // round-trip tests, benchmarks and fuzz seeds. Every node kind with a
 // renderer has at least one template; each template, instantiated with

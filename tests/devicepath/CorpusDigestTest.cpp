@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both directions over a generated corpus of 10,000 paths, compared with
 // digests recorded from the code before a refactor of the node tables: the
 // bytes each text parses to, the texts those bytes render to under the four

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text to binary to text, and binary to text to binary, over a generated
 // corpus of canonical texts that covers every node kind with a renderer.
 #include "devicepath/totext/NodeRenderers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers for the whole-path tests: UTF-8 <-> CHAR16 and calls of the
 // two walkers that return std types and release the pool buffers.
 #pragma once

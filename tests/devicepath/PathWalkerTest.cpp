@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binary walker's structural checks, the kind-length fallback to the
 // generic form, instances, and the text walker's errors.
 #include "tests/devicepath/PathTextSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The strict reading of text: what the checked entry points find, where, and
 // why; and that they give exactly the bytes of the lenient ones.
 #include "tests/corpus/PathCorpus.h"

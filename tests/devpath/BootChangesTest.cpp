@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boot-entry commands on a temporary efivarfs-style directory: each
 // command's resulting files byte for byte, dry runs that change nothing, and
 // a fault injected at every step leaving the directory as it was.

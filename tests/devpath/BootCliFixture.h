@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built devpath run on efivarfs-style temporary directories.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-load-option and the boot subcommands as a user runs them: the bytes
 // they write, --dry-run leaving the directory as it was, and their errors.
 #include "tests/devpath/BootCliFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Efivarfs-style temporary directories for the boot-entry tests: writing a
 // set of variables, reading every file back, and load options from text.
 #pragma once

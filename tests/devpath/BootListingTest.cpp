@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // boot-entries on a table of efivarfs-style fixtures: the text listing, the
 // warnings on standard error and the JSON object, for each.
 #include "tests/devpath/BootCliFixture.h"

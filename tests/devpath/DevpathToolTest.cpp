@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The devpath command line: conversions both ways, exit statuses, and
 // load-option and boot-entry decoding over efivarfs-style fixtures that the
 // test writes itself.

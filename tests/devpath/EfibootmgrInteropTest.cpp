@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // devpath and efibootmgr on the same efivarfs-style directory (efibootmgr
 // reads and writes one named by EFIVARFS_PATH): efibootmgr lists what
 // devpath boot create wrote, and devpath lists, byte for byte, what

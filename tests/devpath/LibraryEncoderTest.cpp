@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // devpath's load option encoder and the C library's (libnsgdevpath) give the
 // same bytes for the five typical entries, so either can stand in for the
 // other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The load option encoder against bytes efibootmgr wrote, and the decoder
 // taking back what the encoder made.
 #include "tests/devpath/BootFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Five boot entries a Linux machine typically holds, as device path text,
 // shared by the boot-entry tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The efivarfs file operations on a real (plain) directory: exact bytes,
 // replacing a longer file, the immutable flag cleared and set back, and
 // files that are not variables refused without blocking.

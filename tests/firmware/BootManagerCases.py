@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Boot entries that `devpath make-load-option` writes, started (or refused)
 by U-Boot's boot manager, in the path inventory's boot.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Partitioned disk images for the firmware runs: a GPT disk and an MBR disk,
 each with one FAT partition holding the given files (in its root or in
 directories).

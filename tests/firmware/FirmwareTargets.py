@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The two machines the firmware tests boot: U-Boot on x86-64 and on AArch64
 (QEMU's virt board), with where each keeps its ROM and which low memory the
 harness may write.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The gate's cases under U-Boot: the variables each boot sets and what the
 driver must return and install.
 

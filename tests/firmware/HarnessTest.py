@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Unit tests of the harness pieces that judge the firmware runs: the
 variable file reader and writer, the difference keys, the README tables and
 the inventory line reader. Run by CTest without QEMU."""

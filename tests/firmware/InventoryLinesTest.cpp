@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The path inventory's measure of a firmware path and its line layout, on
 // the firmware simulator with a stand-in for the firmware's to-text protocol.
 #include "tests/firmware/apps/InventoryLines.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The lines PathInventory.efi prints (apps/InventoryLines.h), read back.
 
 A run's lines lie between "PathInventory: begin" and "PathInventory: end".

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where our text of a path differs from the firmware's, one key per
 difference, and the table in README.md that lists the expected ones.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One U-Boot boot with the devices whose paths the firmware tests read: a
 GPT disk with a FAT EFI system partition (virtio 0, partition 1), an MBR disk
 with a FAT partition (virtio 1, partition 1), a network card, and blank

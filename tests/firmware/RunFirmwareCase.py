@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs one gate case on the real driver image under U-Boot in QEMU.
 
 The driver file is loaded into memory with U-Boot's `load`; its address and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs PathInventory.efi under U-Boot and holds our libraries against the
 firmware's own device paths and texts.
 

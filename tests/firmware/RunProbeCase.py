@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs DevicePathProbe.efi under U-Boot and compares its lines with the host build's.
 
 The probe parses a built-in list of device path texts and renders every

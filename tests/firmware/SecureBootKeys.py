@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Test keys for Secure Boot under U-Boot, made afresh for every run.
 
 Self-signed RSA certificates come from `openssl req`; the authenticated writes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Secure Boot at the U-Boot shell: the files a case needs, key enrolment,
 the mode variables, and key writes the firmware must refuse.
 

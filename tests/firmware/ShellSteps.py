@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Steps at the U-Boot shell shared by the firmware cases: the disk image,
 loading files, building variables in memory, reading variables back, booting
 an application, and the record of checks each case prints."""

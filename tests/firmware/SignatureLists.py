@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Byte layouts of the Secure Boot key variables, written from the public
 UEFI layouts: EFI_SIGNATURE_LIST with one X.509 certificate, and the
 EFI_VARIABLE_AUTHENTICATION_2 header that a time-based authenticated write of

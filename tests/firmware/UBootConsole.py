@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One QEMU running U-Boot, driven through its serial console.
 
 The console is QEMU's stdio: the harness reads everything U-Boot prints into

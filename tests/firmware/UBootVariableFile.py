@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """U-Boot's non-volatile variable file (ubootefi.var on the EFI system
 partition): read, and written for U-Boot to load at its next start.
 

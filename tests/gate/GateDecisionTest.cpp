@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gate's decision, run both through the real NetworkStackGate.efi (loaded
 // by the image loader) and through the host build of the same sources. Each
 // row gives the variables present, the status expected, whether the marker is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gate-run as a user runs it: the program, its options and its JSON, with the
 // real image. Rows of the decision table through the tool, then bad input.
 #include "gate/GateGuids.h"

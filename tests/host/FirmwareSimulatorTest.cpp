@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's services as an image sees them: through gRT and gBS.
 #include "tests/support/FirmwareFixture.h"
 

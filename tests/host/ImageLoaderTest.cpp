@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader on the real images of the build: the gate driver and a probe
 // whose data holds absolute pointers (so it carries DIR64 relocations).
 #include "host/ImageLoader.h"

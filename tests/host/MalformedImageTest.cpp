@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Malformed images, made in the test from the bytes of the real images: each
 // must be refused with a message that names the fault, never loaded and
 // never read outside the file (the sanitizer build checks the last part).

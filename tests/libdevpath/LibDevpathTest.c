@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Table tests of the libnsgdevpath C interface, compiled as C99 against the
  * shared library: each entry point with good input, NULL and short buffers,
  * bad flags, malformed input, the strict reading's findings, efivarfs writes

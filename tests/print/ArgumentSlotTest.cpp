@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FillChars, and how typed arguments become slots that the engine reads no
 // further than it was given.
 #include "FormatHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry checks, the reserved terminator slot, cut-offs inside items, and
 // padding that is counted without being produced.
 #include "FormatHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers, characters, strings and malformed directives, each row checked in
 // all four width combinations and in count-only mode.
 #include "FormatHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the format engine in each of its four (format width, output width)
 // combinations over one format and one argument list, and checks what it
 // wrote against the buffer it was given.

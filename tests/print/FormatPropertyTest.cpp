@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Properties over generated formats and arguments:
 // - count-only mode gives the length that the write pass produces into a
 //   buffer just large enough, in every width combination, and the four

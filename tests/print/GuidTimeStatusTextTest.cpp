@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "%g", "%t" and "%r": texts, placeholders, padding and every status text.
 #include "FormatHarness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry point of an EFI application built only to prove that the format
 // engine links into a PE32+ image with no C runtime: it calls every entry
 // point in each width combination, so the linker must resolve all they need

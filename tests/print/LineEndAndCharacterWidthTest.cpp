@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line-end translation, and how characters cross between ASCII and CHAR16
 // formats, items and outputs.
 #include "FormatHarness.h"

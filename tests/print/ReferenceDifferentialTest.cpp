@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The integer and string directives against references that do not share
 // the engine's code, over edge values (every digit-count boundary in both
 // radixes, the 32-bit and 64-bit limits) and random values, in all four

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI application: prints the device path probe's lines to ConOut.
 #include "platform/ServiceTables.h"
 #include "tests/probe/ProbeLines.h"

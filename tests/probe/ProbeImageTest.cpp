@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libraries compiled for the EFI target behave like the host build: the
 // probe image, run through the host loader, prints exactly the lines the
 // host-compiled probe produces.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/probe/ProbeLines.h"
 
 #include "devicepath/PathFromText.h"

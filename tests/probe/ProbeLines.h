@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device path probe: parses a built-in list of texts, renders every
 // result with both flag settings and emits one line per step. The same code
 // runs host-compiled and inside DevicePathProbe.efi, so the two outputs can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/probe/ProbeLines.h"
 
 // At least one text per keyword, lenient and odd forms among them, and a few

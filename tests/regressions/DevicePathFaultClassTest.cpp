@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Malformed binary paths of the kinds that make device path code elsewhere
 // loop, recurse without bound or read outside its buffer. Each is handed to
 // the binary-to-text walker in a buffer of exactly its size (so an over-read

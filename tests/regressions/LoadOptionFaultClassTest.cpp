@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Load options whose declared FilePathListLength and device paths do not fit
 // the variable: the decoder must refuse them with a reason, reading nothing
 // past the data it was given. The tool decodes through libnsgdevpath, on its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation-failure sweep over every keyword parser: each parser runs once
 // on representative texts to count its allocations, then once more for every
 // k with the k-th allocation refused. It must return NULL each time and leave

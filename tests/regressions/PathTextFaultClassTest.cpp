@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts whose binary path would silently lose nodes: an end-of-path node
 // written as a node text ends the binary path early, so the walker refuses
 // it inside a whole path. Other end-type node texts are kept and read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation-failure sweep over both path walkers and, through the
 // binary-to-text walker, every renderer. For every k the k-th allocation is
 // refused: the text-to-binary walker must return no path and name the

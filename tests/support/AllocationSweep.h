@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The allocation-failure sweep every walker and parser test runs: the run
 // once with every allocation granted, to count them, then once for every k
 // with the k-th allocation refused. After each refused run no pool block may

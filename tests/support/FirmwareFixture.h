@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh firmware simulator for every test. While the test runs, gST, gBS
 // and gRT point at it; at TearDown the pool must hold exactly the blocks the
 // test said it leaves live, and no bad free or allocation of another pool

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a built program the way a shell would, without a shell: chosen
 // standard input and output, a working directory, an optional file size
 // limit, and a time bound after which the program is killed and the run

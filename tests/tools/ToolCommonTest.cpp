@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared tool module on its own: the codec's refusals, hex and GUID
 // text, efivarfs names, and atomic file output.
 #include "tests/tools/ToolFixture.h"

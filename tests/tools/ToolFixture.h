@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tool tests share: a scratch directory per test, efivarfs-style
 // files, load options and the two programs.
 #pragma once

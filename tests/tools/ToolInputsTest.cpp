@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // devpath and gate-run on what real machines and users hand them: entries
 // that are directories, FIFOs or devices, reads that fail with EIO, files
 // past the size limit, empty input, full or closed outputs, names and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both tools on random command lines over random files of every kind
 // (regular, directory, FIFO, device, a read that fails with EIO, efivarfs
 // directories of random entries): whatever the input, each run ends by

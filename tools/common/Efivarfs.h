@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one reader of Linux efivarfs directories: files named "Name-GUID"
 // holding 4 bytes of attributes, then the variable's data.
 #pragma once

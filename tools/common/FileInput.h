@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounded reads of the files and standard input the tools are given. Only
 // regular files are read: a directory, FIFO or device is refused before a
 // byte is read, and no open can block (O_NONBLOCK), so /dev/zero or a FIFO

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing results: files replaced whole or not at all, and standard output
 // checked to the last byte.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/common/GuidText.h"
 
 #include "base/AddressText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GUID text for the host tools, through the project's own TextToGuid and the
 // format engine's "%g", so the tools read and write what the libraries do.
 #pragma once

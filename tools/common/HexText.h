@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex byte text as both tools read and write it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JSON text as both tools write it: two-space indent, one line end. Bytes in
 // strings that are not UTF-8 (a file name, a message quoting one) are
 // replaced by U+FFFD, so the output is always valid JSON.

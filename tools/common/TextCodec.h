@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UTF-8 / UCS-2 codec of the host tools with std types, on the one codec
 // the tools and libnsgdevpath share (Utf8Codec.h states its behaviour).
 // Firmware text (variable names, descriptions, device path texts) is UCS-2;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/common/ToolMain.h"
 
 #include "nsg/Version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both tools do the same way around their own work: exit statuses,
 // messages that start with the tool's name, command-line errors, --version,
 // and the last write to standard output.

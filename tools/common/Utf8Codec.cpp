@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/common/Utf8Codec.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one UTF-8 <-> 16-bit text codec of the host side, shared by the tools
 // (through TextCodec.h) and by libnsgdevpath (which compiles this file into
 // itself, hidden). It allocates nothing: callers give the output room, so

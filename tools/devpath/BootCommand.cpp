@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // boot: changes to the boot entries of an efivarfs directory. Each
 // subcommand works out its list of variable changes, then prints it
 // (--dry-run) or applies it, undoing what it wrote when a step fails.

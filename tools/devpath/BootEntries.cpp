@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/BootEntries.h"
 
 #include "base/ByteOrder.h"

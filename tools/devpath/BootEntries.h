@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The load options of a Linux efivarfs directory (Boot####, or Driver####,
 // SysPrep####, PlatformRecovery####) in the order their Order variable
 // gives, with the variables around them and what looks wrong.

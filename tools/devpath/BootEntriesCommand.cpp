@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // boot-entries: the load options of an efivarfs directory, listed with the
 // variables around them (BootCurrent, BootNext, Timeout, the Order) and
 // warnings about what firmware would ignore.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The subcommands of devpath. Each Add function puts its subcommands on the
 // application, with options bound to state of its own, and says what to run
 // when one of them is the one given.

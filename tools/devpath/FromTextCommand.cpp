@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // from-text and node-from-text: text to bytes (hex, or raw into a file).
 #include "tools/common/FileOutput.h"
 #include "tools/common/HexText.h"

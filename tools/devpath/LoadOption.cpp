@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/LoadOption.h"
 
 #include "tools/devpath/LoadOptionAttributes.h"

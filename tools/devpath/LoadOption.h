@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_LOAD_OPTION (the contents of a Boot#### variable) decoded for display.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_LOAD_OPTION Attributes bits, as the UEFI standard defines them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // load-option: one EFI_LOAD_OPTION from a file, or a variable of an efivarfs
 // directory, decoded.
 #include "tools/common/Efivarfs.h"

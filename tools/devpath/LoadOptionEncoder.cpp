@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/LoadOptionEncoder.h"
 
 #include "base/ByteOrder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_LOAD_OPTION bytes from their parts: the inverse of DecodeLoadOption.
 // libnsgdevpath's nsgdp_load_option_encode gives the same bytes (a test
 // holds them side by side); this one takes the description as UCS-2, so

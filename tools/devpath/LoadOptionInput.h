@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A load option as the command line describes it (description, device path
 // texts, optional data, attribute flags), shared by make-load-option and
 // boot create, and the FilePathList of path texts that boot set-path takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/LoadOptionOutput.h"
 
 #include "tools/common/HexText.h"

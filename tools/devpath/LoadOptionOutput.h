@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a decoded load option is shown: text lines for people (control
 // characters escaped, so a description cannot forge a line) and a JSON
 // object for scripts (strings kept, escaped as JSON escapes them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // devpath: device paths between their binary and text forms, EFI_LOAD_OPTION
 // decoding and encoding, and the boot entries of a Linux efivarfs directory
 // listed and changed.

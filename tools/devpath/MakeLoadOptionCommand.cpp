@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-load-option: EFI_LOAD_OPTION bytes from a description and device path
 // texts, as hex on standard output or raw into a file.
 #include "tools/common/FileOutput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/OptionalDataText.h"
 
 #include "base/ByteOrder.h"

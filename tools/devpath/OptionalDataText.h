@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A load option's optional data as a listing shows it: text when it is a
 // UCS-2 string or printable ASCII, else hex together with the strings found
 // in it (Windows Boot Manager's "WINDOWS" header and UCS-2 BCDOBJECT={...}).

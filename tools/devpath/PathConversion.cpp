@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/PathConversion.h"
 
 #include "tools/common/TextCodec.h"

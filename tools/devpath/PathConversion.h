@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libnsgdevpath (nsg/devpath.h) as the tool calls it, with std types and the
 // tool's messages: every conversion between binary and text goes through
 // here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // to-text and node-to-text: bytes (hex, or raw from a file) to text.
 #include "tools/common/FileInput.h"
 #include "tools/common/HexText.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for devpath(1): the subcommands, then each one's options;
 # boot has subcommands of its own.
 _devpath() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report of a run: which variables were read, which of their bytes the
 // gate examined, the way through the policy those bytes imply, the marker
 // and the status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one run of an image in the simulator showed, and its two renderings:
 // text for people and one JSON object for scripts.
 #pragma once

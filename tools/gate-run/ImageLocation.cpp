@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/gate-run/ImageLocation.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where gate-run finds NetworkStackGate.efi when --image is not given.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the variable store: the embedded default, efivarfs, and edits.
 #include "tools/gate-run/VariableStore.h"
 

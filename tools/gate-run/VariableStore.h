@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The variable store gate-run hands to the simulator: the embedded default,
 // the gate's variables from a Linux efivarfs directory, and the edits given
 // on the command line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Variable keys as gate-run's options write them: NAME or NAME:GUID.
 #include "tools/common/GuidText.h"
 #include "tools/common/TextCodec.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for gate-run(1).
 _gate_run() {
   local cur prev words cword

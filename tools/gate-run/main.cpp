@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gate-run: runs the real NetworkStackGate.efi in the firmware simulator with
 // a chosen variable store and reports what the driver read, decided, installed
 // and returned. Exit status 0 whenever the image ran, whatever it returned.

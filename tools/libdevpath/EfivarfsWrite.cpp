@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // nsgdp_efivarfs_write: one variable file written with the devpath tool's
 // efivarfs writer, then read back and compared.
 #include "base/ByteOrder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/libdevpath/ErrorReport.h"
 
 #include "tools/libdevpath/LibraryPool.h"

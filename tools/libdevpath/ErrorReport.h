@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filling the caller's nsgdp_error.
 #pragma once
 

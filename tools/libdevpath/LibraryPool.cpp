@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The firmware tables of the library. The image libraries allocate through
 // gBS->AllocatePool and gBS->FreePool; here gBS points at a constant table
 // whose two pool slots call malloc and free, and every other slot is NULL

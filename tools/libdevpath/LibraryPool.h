@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's own allocator: malloc and free behind a per-thread failure
 // hook. It backs the boot-services pool the image libraries allocate from
 // and every buffer the library hands to its caller.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EFI_LOAD_OPTION records: UINT32 Attributes, UINT16 FilePathListLength, a
 // NUL-terminated 16-bit Description, FilePathListLength bytes of device
 // paths one after another (each closed by its end-of-path node), and the

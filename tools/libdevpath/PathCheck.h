@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library status for a fault of the binary-to-text walker.
 #pragma once
 

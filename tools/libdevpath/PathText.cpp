@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device paths and nodes between binary and UTF-8 text: the library's face
 // of devicepath/PathToText.h and devicepath/PathFromText.h.
 #include "devicepath/PathFromText.h"

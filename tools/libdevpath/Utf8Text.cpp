@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/libdevpath/Utf8Text.h"
 
 #include "tools/libdevpath/LibraryPool.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 to and from the 16-bit text of the device path library, on the
 // library's allocator: tools/common/Utf8Codec.h (the codec the tools use
 // too, with its behaviour) with buffers from LibraryPool.h.

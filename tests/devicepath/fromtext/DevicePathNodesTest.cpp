@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue's byte-wise accessors and its constant data: standard GUIDs
 // against their registry texts' stored bytes, the end-of-path template and
 // the compressed EISA helpers.

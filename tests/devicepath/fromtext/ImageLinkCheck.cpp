@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry point of an EFI application built only to prove that the node
 // parsers link into a PE32+ image with no C runtime: it reaches every parser
 // through the keyword table, so the linker must resolve all of them.

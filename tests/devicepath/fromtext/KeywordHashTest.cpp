@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyword lookup: every keyword of the table found by its whole text at
 // its own row, and nothing for a part of one, a longer word, another case or
 // a word that is no keyword; the hash builder on small tables, a table it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Media, BBS and SATA keywords: (keyword, parameter text) to exact node bytes.
 #include "tests/devicepath/fromtext/ParseCase.h"
 

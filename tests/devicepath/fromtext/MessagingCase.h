@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the messaging parser tests: the (keyword, text, node)
 // rows and their checker come from the parser test support; added here are
 // the expected messaging node, stored GUID bytes computed from a GUID's text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messaging nodes at the 16-bit Length limit, the URI that bounds itself, and
 // every allocation failing in turn.
 #include "tests/devicepath/fromtext/MessagingCase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Network keywords: (keyword, parameter text) to exact node bytes, and the
 // empty DNS list that gives no node.
 #include "tests/devicepath/fromtext/MessagingCase.h"

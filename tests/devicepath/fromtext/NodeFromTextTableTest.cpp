@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyword table: every keyword held once, spelled exactly, wired to a
 // parser that builds the node kind the keyword names.
 #include "tests/devicepath/fromtext/ParseCase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Variable-length nodes at the 16-bit Length limit, and every allocation
 // failing in turn.
 #include "tests/devicepath/fromtext/ParseCase.h"

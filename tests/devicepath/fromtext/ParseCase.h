@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Support for the parser tests: expected nodes built byte by byte at literal
 // offsets (independent of the catalogue constants the parsers use), keyword
 // lookup through the parser table, and one call of a parser on an exact-size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parameter splitting, number reading, node allocation and the generic
 // keywords.
 #include "tests/devicepath/fromtext/ParseCase.h"

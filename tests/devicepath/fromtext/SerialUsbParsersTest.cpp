@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serial and USB keywords: (keyword, parameter text) to exact node bytes.
 #include "tests/devicepath/fromtext/MessagingCase.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wireless keywords: (keyword, parameter text) to exact node bytes.
 #include "tests/devicepath/fromtext/MessagingCase.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-pass append against the two-pass append it replaced (count, grow by
 // the pending text, write), kept here as the reference: after every append
 // both buffers must hold the same text, terminator, Count, Capacity and Lost

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hardware and ACPI nodes to text.
 #include "tests/support/FirmwareFixture.h"
 #include "tests/devicepath/totext/RenderCase.h"

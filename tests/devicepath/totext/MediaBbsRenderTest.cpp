@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Media, BBS and end-of-instance nodes to text.
 #include "tests/support/FirmwareFixture.h"
 #include "tests/devicepath/totext/RenderCase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messaging renderer cases: each case is rendered through the dispatch table
 // with the flags it names and again with every flag the node kind ignores
 // flipped, and must give the same exact text each time. Only Ata, IPv4 and

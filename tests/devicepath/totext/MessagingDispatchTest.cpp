@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The messaging rows of the node-to-text dispatch table: each kind found and
 // wired to its renderer. Texts are checked by the other tests, which
 // reach every renderer through this table.

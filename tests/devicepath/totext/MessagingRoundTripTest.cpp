@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messaging nodes rendered with both flags clear and parsed back by the
 // parser their keyword names give the same bytes.
 //

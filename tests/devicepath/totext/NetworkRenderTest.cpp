@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Network, serial and wireless messaging nodes to text: MAC, IPv4, IPv6,
 // UART, iSCSI, VLAN, DNS, URI with its temporary copy, Bluetooth, Wi-Fi and
 // Bluetooth LE.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building device path nodes for renderer tests: fields as little-endian
 // byte runs, a node with its Length worked out, and a placement of the node
 // at an odd address at the very end of a heap block, so that a read past the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dispatch table: every kind once and found by its lookup, the vendor
 // renderer in its three places, and the generic type names.
 #include "devicepath/totext/NodeRenderers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rendered "Keyword(Parameters)" text parsed back to node bytes through the
 // keyword table, for the render-then-parse round trips.
 #pragma once

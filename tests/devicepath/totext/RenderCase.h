@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One renderer case: node bytes and flags to the exact text, rendered through
 // the dispatch table entry of the node's Type and SubType.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hardware, ACPI, vendor, media and BBS nodes rendered with DisplayOnly clear
 // and parsed back through the keyword table give the same bytes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Storage and bus messaging nodes to text: ATA, SCSI, Fibre Channel, SAS,
 // NVMe, UFS, SD, eMMC, 1394, I2O, InfiniBand, logical units and SATA.
 #include "tests/support/FirmwareFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formatted append: measured growth, counts, failed growth and texts the
 // engine cannot write in one call.
 #include "devicepath/totext/TextBuffer.h"

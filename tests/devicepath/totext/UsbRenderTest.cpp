@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // USB messaging nodes to text: by port, by serial number with its temporary
 // terminated copy, and by class with the class keywords.
 #include "tests/support/FirmwareFixture.h"

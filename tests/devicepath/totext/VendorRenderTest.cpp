@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vendor nodes of the three types to text, with and without the keywords of
 // the known messaging vendor GUIDs.
 #include "tests/support/FirmwareFixture.h"

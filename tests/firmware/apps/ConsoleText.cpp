@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/firmware/apps/ConsoleText.h"
 
 #include "platform/ServiceTables.h"

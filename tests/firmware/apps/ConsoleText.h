@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console output for the firmware test applications: CHAR16 text and numbers
 // written with ConOut->OutputString, without any C library. Each line the
 // applications print is one record the harness reads back from the serial log.

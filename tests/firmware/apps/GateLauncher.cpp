@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test application: loads the driver image from the memory buffer that the
 // "GateLauncherImage" variable names, starts it and prints the exact 64-bit
 // status of LoadImage and StartImage. U-Boot's own bootefi reports only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test application: reports what the handle database holds of the gate's
 // marker protocol, and what "SecureBoot" reads on this firmware.
 #include "gate/GateGuids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // U-Boot's x86-64 UEFI starts images with SSE disabled (CR4.OSFXSR clear):
 // the first SSE instruction, such as the compiler's 16-byte zero fill of a
 // local, raises an invalid-opcode fault and the machine resets. The test

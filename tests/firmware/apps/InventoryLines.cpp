@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/firmware/apps/InventoryLines.h"
 
 #include "devicepath/DevicePathNodes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines of the path inventory: one per device path the firmware hands
 // out, with its bytes, our texts and the firmware's own texts. The same code
 // runs in PathInventory.efi and in the host tests.

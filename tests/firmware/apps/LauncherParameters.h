@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the launcher finds the driver image: a volatile variable the harness
 // sets from the U-Boot shell after loading the driver file into memory.
 // Its 16 bytes are the buffer address and the file size, each a little-endian

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test application: every device path the firmware hands out, one line each
 // (InventoryLines.h): the path of every handle carrying the device path
 // protocol, and this image's own paths from its loaded-image protocols.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tiny EFI application whose data holds absolute pointers, so the linker
 // emits DIR64 base relocations. It prints the strings its pointer table names
 // and returns the sum of what the functions in its function table return:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/boot/BootChanges.h"
 
 #include "base/ByteOrder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boot-entry commands as lists of variable changes, worked out from what
 // the directory holds now. Nothing here writes: ApplyChanges or
 // PrintChanges takes the result.

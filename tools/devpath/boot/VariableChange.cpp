@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/boot/VariableChange.h"
 
 #include "tools/common/HexText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A command's changes to the variables of an efivarfs directory as a list of
 // actions: printed for a dry run, or applied in order with every write read
 // back, and undone in reverse when any step fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/boot/VariableFiles.h"
 
 #include "tools/common/Efivarfs.h"

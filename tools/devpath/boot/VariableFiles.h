@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file operations the boot-entry commands make on an efivarfs-style
 // directory, behind an interface so that tests can fail any one of them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names and small values of the UEFI global variables that describe load
 // options: Boot####, Driver####, SysPrep####, PlatformRecovery####, their
 // Order lists, BootNext, BootCurrent and Timeout.

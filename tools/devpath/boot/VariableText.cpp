@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/devpath/boot/VariableText.h"
 
 #include "base/ByteOrder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-line texts of the global variables the boot commands change, for
 // their dry runs and the lines that say what they did.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* libnsgdevpath: UEFI device paths between binary and text, and
  * EFI_LOAD_OPTION records, for host programs. C99 and C++.
  *
