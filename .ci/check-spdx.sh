@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a tracked source file lacks its SPDX licence line in its first
 # three lines (after a #! line, if any).
 set -euo pipefail
