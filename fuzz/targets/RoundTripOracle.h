@@ -247,7 +247,8 @@ inline const LossyText LossyTexts[] = {
 // A node that does not fit its kind has the lossless generic text, and the
 // rows read fields only of nodes that fit.
 inline const LossyText *FindLossyText(const UINT8 *Node, UINT16 Length, bool Alone) {
-  if (!NodeFitsItsKind(Node, Length, false))
+  const NodeToTextEntry *Kind = FindNodeKind(Node[0], Node[1]);
+  if (Kind == nullptr || !NodeFitsItsKind(*Kind, Node, Length, false))
     return nullptr;
   for (const LossyText &Row : LossyTexts)
     if (Node[0] == Row.Type && Node[1] == Row.SubType && (Alone || !Row.AloneOnly) &&

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StrictFinding, ::testing::ValuesIn(FindingCases)
 // words and numbers where a keyword takes either, and empty or missing
 // parameters.
 const char *const CleanTexts[] = {
-    "PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)/HD(1,GPT,8C8CE578-8A3D-4F1C-9935-896185C32DD3,"
-    "0x800,0x100000)/\\EFI\\BOOT\\BOOTX64.EFI",
+    ("PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)/HD(1,GPT,8C8CE578-8A3D-4F1C-9935-"
+     "896185C32DD3,0x800,0x100000)/\\EFI\\BOOT\\BOOTX64.EFI"),
     "Pci(0x1,)/Pci(,)/Pci()/Sata(0x1,,0x3)",
     "Acpi(PNP0A08,0x0)/AcpiEx(PNP0A03,@@@0000,0x0,A,B,C)/AcpiAdr(0x1,0x2,0x3)",
     "Uart(DEFAULT,DEFAULT,N,1.5)/Uart(9600,7,Even,2)/UartFlowCtrl(None)/UartFlowCtrl(XonXoff)",
