@@ -29,26 +29,14 @@ void Register(const std::string &Name, const char *Side, Call Fn) {
   });
 }
 
-struct Registrar {
+struct Registrar : CaseSides<Registrar> {
   std::vector<std::string> Order;
-  bool Failed = false;
 
-  template <typename Unit, typename PeerUnit, typename Engine, typename Libc, typename Fmt>
-  void Add(const char *Name, Engine E, Libc L, Fmt F) {
-    Failed |= !CheckCase<Unit, PeerUnit>(Name, E, L, F);
-    Order.push_back(Name);
-    Register<Unit>(Name, "engine", E);
-    Register<PeerUnit>(Name, "libc", L);
-    if constexpr (!__is_same(Fmt, NoPeer))
-      Register<PeerUnit>(Name, "fmt", F);
-  }
-  template <typename Engine, typename Libc, typename Fmt>
-  void Ascii(const char *Name, Engine E, Libc L, Fmt F) {
-    Add<CHAR8, char>(Name, E, L, F);
-  }
-  template <typename Engine, typename Libc, typename Fmt>
-  void Wide(const char *Name, Engine E, Libc L, Fmt F) {
-    Add<CHAR16, wchar_t>(Name, E, L, F);
+  template <typename Unit, typename Call>
+  void Side(const char *Name, const char *SideName, Call Fn) {
+    if (Order.empty() || Order.back() != Name)
+      Order.push_back(Name);
+    Register<Unit>(Name, SideName, Fn);
   }
 };
 

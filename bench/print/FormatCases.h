@@ -195,4 +195,30 @@ bool CheckCase(const char *Name, Engine EngineCall, Libc LibcCall, Fmt FmtCall) 
   return Same;
 }
 
+// What both drivers of the cases share: each case is checked once, then each
+// of its sides (engine, C library, {fmt} where it has one) is handed to
+// Driver::Side<Unit>(Name, SideName, Call), which times or counts it.
+template <typename Driver>
+struct CaseSides {
+  bool Failed = false;
+
+  template <typename Unit, typename PeerUnit, typename Engine, typename Libc, typename Fmt>
+  void Add(const char *Name, Engine E, Libc L, Fmt F) {
+    Failed |= !CheckCase<Unit, PeerUnit>(Name, E, L, F);
+    Driver &Self = static_cast<Driver &>(*this);
+    Self.template Side<Unit>(Name, "engine", E);
+    Self.template Side<PeerUnit>(Name, "libc", L);
+    if constexpr (!__is_same(Fmt, NoPeer))
+      Self.template Side<PeerUnit>(Name, "fmt", F);
+  }
+  template <typename Engine, typename Libc, typename Fmt>
+  void Ascii(const char *Name, Engine E, Libc L, Fmt F) {
+    Add<CHAR8, char>(Name, E, L, F);
+  }
+  template <typename Engine, typename Libc, typename Fmt>
+  void Wide(const char *Name, Engine E, Libc L, Fmt F) {
+    Add<CHAR16, wchar_t>(Name, E, L, F);
+  }
+};
+
 } // namespace benchprint

@@ -33,24 +33,10 @@ void Count(const std::string &Name, const char *Side, Call Fn) {
   CALLGRIND_DUMP_STATS_AT(Dump.c_str());
 }
 
-struct Counter {
-  bool Failed = false;
-
-  template <typename Unit, typename PeerUnit, typename Engine, typename Libc, typename Fmt>
-  void Add(const char *Name, Engine E, Libc L, Fmt F) {
-    Failed |= !CheckCase<Unit, PeerUnit>(Name, E, L, F);
-    Count<Unit>(Name, "engine", E);
-    Count<PeerUnit>(Name, "libc", L);
-    if constexpr (!__is_same(Fmt, NoPeer))
-      Count<PeerUnit>(Name, "fmt", F);
-  }
-  template <typename Engine, typename Libc, typename Fmt>
-  void Ascii(const char *Name, Engine E, Libc L, Fmt F) {
-    Add<CHAR8, char>(Name, E, L, F);
-  }
-  template <typename Engine, typename Libc, typename Fmt>
-  void Wide(const char *Name, Engine E, Libc L, Fmt F) {
-    Add<CHAR16, wchar_t>(Name, E, L, F);
+struct Counter : CaseSides<Counter> {
+  template <typename Unit, typename Call>
+  void Side(const char *Name, const char *SideName, Call Fn) {
+    Count<Unit>(Name, SideName, Fn);
   }
 };
 
