@@ -8,9 +8,13 @@ ours / libefivar (simulator pool and plain pool) per kind and whole path.
 
 LOG is devicepath_counts' standard output (case sizes), DUMP the callgrind
 output files (one per case)."""
+import os
 import re
 import statistics
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from callgrind_dump import read_dump  # noqa: E402
 
 
 def main(argv):
@@ -30,13 +34,7 @@ def main(argv):
     per_node = {}
     per_path = {}
     for path in argv[1:]:
-        name = total = None
-        for line in open(path, errors="replace"):
-            if line.startswith("desc: Trigger: Client Request: "):
-                name = line[len("desc: Trigger: Client Request: "):].strip()
-            elif line.startswith("summary:") or line.startswith("totals:"):
-                total = int(line.split()[1])
-                break
+        name, total = read_dump(path)
         if name in sizes and total is not None:
             items, paths, runs = sizes[name]
             per_node[name] = total / (items * runs)

@@ -7,8 +7,12 @@ callgrind, and the ratios engine / C library and engine / {fmt}.
 
 LOG is print_counts' standard output (the number of calls), DUMP the
 callgrind output files (one per case and side)."""
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from callgrind_dump import read_dump  # noqa: E402
 
 LIBC_GOAL = 0.40
 FMT_GOAL = 1.0
@@ -29,13 +33,7 @@ def main(argv):
     per_call = {}
     order = []
     for path in argv[1:]:
-        name = total = None
-        for line in open(path, errors="replace"):
-            if line.startswith("desc: Trigger: Client Request: "):
-                name = line[len("desc: Trigger: Client Request: "):].strip()
-            elif line.startswith("summary:") or line.startswith("totals:"):
-                total = int(line.split()[1])
-                break
+        name, total = read_dump(path)
         if name is None or total is None or "/" not in name:
             continue
         case, side = name.rsplit("/", 1)
