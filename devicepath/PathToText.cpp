@@ -96,29 +96,44 @@ PathToTextFault CheckNodeAt(const UINT8 *Bytes, UINTN Offset, UINTN Size, UINT16
   return PathToTextOk;
 }
 
-// Characters a node's text is expected to take, with its separator: at most
-// about three per byte for the fixed layouts (numbers, GUIDs and keywords
-// longer than their fields), half a character per byte for a file path.
-UINTN ExpectedTextLength(const UINT8 *Node, UINT16 Length) {
+// The most characters a node's text is expected to take, with its
+// separator: about three per byte for the fixed layouts (numbers, GUIDs and
+// keywords longer than their fields), half a character per byte for a file
+// path. Reserved before each node, so that a node's appends seldom find the
+// buffer short (an append that does grows it by its own text alone).
+UINTN NodeTextRoom(const UINT8 *Node, UINT16 Length) {
   if (Node[0] == MEDIA_DEVICE_PATH && Node[1] == MEDIA_FILEPATH_DP)
     return Length / 2 + 2;
   return 3 * static_cast<UINTN>(Length) + 10;
 }
 
-// The most the walk sizes ahead from the node headers. A longer path starts
-// with this much room and doubles it as it goes (ReserveNodeText).
-constexpr UINTN PresizeLimit = 0x10000;
+// What a node's text usually takes, with its separator: the strings as they
+// are stored (half a character per byte of a CHAR16 name, one per byte of a
+// URI), a comma for an end-of-instance node, and about two per byte plus the
+// keyword for the rest. The whole path is sized from these, which keeps its
+// buffer within about twice the text; a text that outgrows them doubles the
+// buffer (ReserveNodeText).
+UINTN ExpectedTextLength(const UINT8 *Node, UINT16 Length) {
+  const UINTN Bytes = Length;
+  if (Node[0] == MEDIA_DEVICE_PATH && Node[1] == MEDIA_FILEPATH_DP)
+    return Bytes / 2 + 2;
+  if (Node[0] == MESSAGING_DEVICE_PATH && Node[1] == MSG_USB_WWID_DP)
+    return Bytes / 2 + 40;
+  if (Node[0] == MESSAGING_DEVICE_PATH && Node[1] == MSG_URI_DP)
+    return Bytes + 6;
+  if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_INSTANCE_DEVICE_PATH_SUBTYPE)
+    return 1;
+  return 2 * Bytes + 8;
+}
 
-// Gives an empty buffer room for the expected text of the nodes (at most
-// PresizeLimit characters), so that the appends of a path rarely grow it
-// (each growth is an allocation, a fill and a copy). False when that
-// allocation fails: the text cannot be had, as when the first append of an
-// unsized buffer fails.
+// Gives an empty buffer room for the expected text of the nodes, so that
+// the appends of a path rarely grow it: each growth is an allocation and a
+// copy of the text so far, which for a long path is most of its cost. False
+// when that allocation fails: the text cannot be had, as when the first
+// append of an unsized buffer fails.
 bool Presize(TextBuffer *Buffer, UINTN Expected) {
   if (Expected == 0)
     return true;
-  if (Expected > PresizeLimit)
-    Expected = PresizeLimit;
   // Only the terminator needs writing: the appends write every character
   // before the one they terminate, and nothing reads past the text.
   const UINTN Capacity = 2 * (Expected + 1);
@@ -130,7 +145,7 @@ bool Presize(TextBuffer *Buffer, UINTN Expected) {
   return true;
 }
 
-// Before each node of a path: room for its expected text and the
+// Before each node of a path: room for its text (NodeTextRoom) and the
 // terminator, doubling the capacity when it is short. The appends grow a
 // buffer only by the text at hand, which for a long path would copy the
 // whole text again every other node; doubling here keeps the copies linear
@@ -158,9 +173,12 @@ bool ReserveNodeText(TextBuffer *Buffer, UINTN Expected) {
   return true;
 }
 
-// What the walk will find, from the node headers alone: the expected text
-// of the nodes (0 when the structure is broken: the walk then fails and
+// What the walk will find, from the node headers alone: the characters to
+// size the text for (0 when the structure is broken: the walk then fails and
 // nothing is sized) and the bytes up to and including the end-of-path node.
+// The size is the nodes' expected texts and the largest amount by which one
+// node's room exceeds its expected text, so that a text within the
+// estimates never has a node find the buffer short.
 struct PathOutline {
   UINTN Expected;
   UINTN Consumed;
@@ -168,6 +186,7 @@ struct PathOutline {
 
 PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
   UINTN Expected = 0;
+  UINTN Slack = 0;
   UINTN Offset = 0;
   while (Offset < PathSize) {
     UINT16 Length = 0;
@@ -175,13 +194,17 @@ PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
     const UINT8 *Node = Bytes + Offset;
     if (Fault != PathToTextShortHeader && Node[0] == END_DEVICE_PATH_TYPE &&
         Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE)
-      return {Expected, Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize)};
+      return {Expected + Slack, Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize)};
     if (Fault != PathToTextOk)
       return {0, Offset};
-    Expected += ExpectedTextLength(Node, Length);
+    const UINTN NodeExpected = ExpectedTextLength(Node, Length);
+    const UINTN NodeSlack = NodeTextRoom(Node, Length) - NodeExpected;
+    Expected += NodeExpected;
+    if (NodeSlack > Slack)
+      Slack = NodeSlack;
     Offset += Length;
   }
-  return {Expected, Offset};
+  return {Expected + Slack, Offset};
 }
 
 } // namespace
@@ -206,7 +229,7 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
                     Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize));
     if (Fault != PathToTextOk)
       return Fail(&Buffer, Fault, Offset);
-    if (!ReserveNodeText(&Buffer, ExpectedTextLength(Node, Length)))
+    if (!ReserveNodeText(&Buffer, NodeTextRoom(Node, Length)))
       return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
     if (IsEndInstance(Node, Length)) {
       AppendNode(&Buffer, Node, Length, DisplayOnly, AllowShortcuts);
@@ -232,7 +255,7 @@ PathToTextResult DeviceNodeToText(const VOID *Node, UINTN NodeSize, BOOLEAN Disp
     Fault = PathToTextTrailingBytes;
   if (Fault != PathToTextOk)
     return Fail(&Buffer, Fault, Fault == PathToTextTrailingBytes ? Length : 0);
-  if (!Presize(&Buffer, ExpectedTextLength(Bytes, Length)))
+  if (!Presize(&Buffer, NodeTextRoom(Bytes, Length)))
     return {nullptr, 0, PathToTextOutOfResources, 0, Length};
   AppendNode(&Buffer, Bytes, Length, DisplayOnly, AllowShortcuts);
   return Finish(&Buffer, PathToTextOk, Length);

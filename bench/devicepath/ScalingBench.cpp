@@ -5,6 +5,13 @@
 // N ADR entries parsed with TextToDeviceNode. Both directions run on the
 // same path and the same text (checked against each other before timing),
 // on a plain malloc pool so that the simulator's bookkeeping is not timed.
+//
+// Firmware's pool keeps what is freed; glibc's malloc gives a block of more
+// than 32 MB back to the kernel on free, so that every call of the
+// 1,000,000-node cases would take fresh zeroed pages while the smaller cases
+// reuse warm ones. So that each size is driven the same way, the process
+// keeps freed memory (no mmap blocks, no trimming) unless run with
+// --host-malloc, which leaves glibc's defaults.
 #include "bench/devicepath/PlainPool.h"
 #include "devicepath/PathFromText.h"
 #include "devicepath/PathToText.h"
@@ -12,8 +19,11 @@
 #include "platform/ServiceTables.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,9 +135,27 @@ void ParseAcpiAdrNode(benchmark::State &State) {
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 
+// Takes --host-malloc out of the arguments; true when it was there.
+bool TakeHostMallocFlag(int *argc, char **argv) {
+  bool Found = false;
+  int Kept = 0;
+  for (int I = 0; I < *argc; ++I) {
+    if (I != 0 && std::strcmp(argv[I], "--host-malloc") == 0)
+      Found = true;
+    else
+      argv[Kept++] = argv[I];
+  }
+  *argc = Kept;
+  return Found;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (!TakeHostMallocFlag(&argc, argv)) {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  }
   sim::Firmware Firmware;
   for (std::int64_t N : NodeCounts) {
     benchmark::RegisterBenchmark("RenderPciPath", RenderPciPath)

@@ -5,6 +5,8 @@
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/FirmwareFixture.h"
 
+#include <functional>
+
 namespace {
 
 class PathWalker : public FirmwareTest {
@@ -322,6 +324,20 @@ std::string PciChain(std::size_t Nodes) {
   return Text;
 }
 
+// AcpiAdr nodes of eight ADRs with ten-digit texts: about 2.8 characters a
+// byte, more than the walker expects of a fixed layout, so that the text
+// outgrows the buffer sized from the node headers.
+std::string AdrChain(std::size_t Nodes) {
+  std::string Text = "PciRoot(0x0)";
+  for (std::size_t I = 0; I < Nodes; ++I) {
+    Text += "/AcpiAdr(0x" + std::to_string(80000000 + I);
+    for (int Adr = 1; Adr < 8; ++Adr)
+      Text += ",0xFFFFFFFF";
+    Text += ")";
+  }
+  return Text;
+}
+
 struct RefusedAllocationCase {
   const char *Name;
   std::string Text;
@@ -345,7 +361,7 @@ const RefusedAllocationCase RefusedAllocationCases[] = {
      true, false},
     {"UART flow control of map 3 in the generic form",
      "PciRoot(0x0)/Pci(0x1F,0x2)/Msg(0xA,9D9A49372F54894CA02635DA142094E403000000)", false, true},
-    {"path longer than the presized text", PciChain(6000), false, false, false},
+    {"text longer than the buffer sized from the headers", AdrChain(300), false, false, false},
     {"parameters longer than the text walker's own scratch, then shorter and longer ones",
      "VenHw(8BE4DF61-93CA-11D2-AA0D-00E098032B8C," + std::string(600, 'A') +
          ")/Pci(0x0,0x0)/VenMsg(8BE4DF61-93CA-11D2-AA0D-00E098032B8C," + std::string(300, 'B') +
@@ -353,28 +369,52 @@ const RefusedAllocationCase RefusedAllocationCases[] = {
      false, false},
 };
 
-// Past the presized text the walker doubles its buffer: a handful of
-// allocations however long the path (growing by each node's text copied the
-// whole text again every other node), and a buffer within twice the text
-// and one node's room.
+// The walker sizes its buffer once from the node headers; a text that
+// outgrows that size doubles it. Either way a handful of allocations however
+// long the path (growing by each node's text copied the whole text again
+// every other node), and a buffer within twice the text and one node's room.
 TEST_F(PathWalker, LongPathGrowsByAFactor) {
-  for (std::size_t Nodes : {6000u, 24000u, 60000u}) {
-    SCOPED_TRACE(Nodes);
-    // Two instances of Pci nodes.
-    Bytes P;
-    for (std::size_t I = 0; I < Nodes; ++I)
-      P.insert(P.end(), {0x01, 0x01, 0x06, 0x00, static_cast<std::uint8_t>(I % 8), 0x1F});
-    P.insert(P.end(), {0x7F, 0x01, 0x04, 0x00});
-    P.insert(P.end(), P.begin(), P.end() - 4);
-    P.insert(P.end(), {0x7F, 0xFF, 0x04, 0x00});
-    Fw.ClearAllocationFaults();
-    PathToTextResult R = DevicePathToText(P.data(), P.size(), false, false);
-    ASSERT_NE(R.Text, nullptr);
-    const std::size_t Allocations = Fw.AllocationsSinceFaultPlan();
-    const std::size_t TextBytes = 2 * (R.Length + 1);
-    EXPECT_LE(Allocations, 16u) << "text of " << R.Length << " characters";
-    EXPECT_LE(Fw.BlockSize(R.Text), 2 * TextBytes + 256);
-    gBS->FreePool(R.Text);
+  struct Case {
+    const char *Name;
+    std::function<Bytes(std::size_t)> Node; // the I-th node
+    std::size_t MaxAllocations;
+  };
+  const Case Cases[] = {
+      {"Pci nodes: sized once",
+       [](std::size_t I) {
+         return Bytes{0x01, 0x01, 0x06, 0x00, static_cast<std::uint8_t>(I % 8), 0x1F};
+       },
+       1},
+      {"AcpiAdr nodes of eight ten-digit ADRs: outgrow the size",
+       [](std::size_t I) {
+         Bytes N = {0x02, 0x03, 36, 0x00};
+         for (int Adr = 0; Adr < 8; ++Adr)
+           N.insert(N.end(), {static_cast<std::uint8_t>(I), 0xFF, 0xFF, 0xFF});
+         return N;
+       },
+       16},
+  };
+  for (const Case &C : Cases) {
+    for (std::size_t Nodes : {6000u, 24000u, 60000u}) {
+      SCOPED_TRACE(std::string(C.Name) + ", " + std::to_string(Nodes) + " nodes");
+      // Two instances of the nodes.
+      Bytes P;
+      for (std::size_t I = 0; I < Nodes; ++I) {
+        const Bytes N = C.Node(I);
+        P.insert(P.end(), N.begin(), N.end());
+      }
+      P.insert(P.end(), {0x7F, 0x01, 0x04, 0x00});
+      P.insert(P.end(), P.begin(), P.end() - 4);
+      P.insert(P.end(), {0x7F, 0xFF, 0x04, 0x00});
+      Fw.ClearAllocationFaults();
+      PathToTextResult R = DevicePathToText(P.data(), P.size(), false, false);
+      ASSERT_NE(R.Text, nullptr);
+      const std::size_t Allocations = Fw.AllocationsSinceFaultPlan();
+      const std::size_t TextBytes = 2 * (R.Length + 1);
+      EXPECT_LE(Allocations, C.MaxAllocations) << "text of " << R.Length << " characters";
+      EXPECT_LE(Fw.BlockSize(R.Text), 2 * TextBytes + 256);
+      gBS->FreePool(R.Text);
+    }
   }
 }
 
