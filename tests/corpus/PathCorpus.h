@@ -15,12 +15,18 @@ namespace corpus {
 
 struct NodeTemplate {
   const char *Kind;     // the node kind, as its keyword
+  std::uint8_t Type;    // of the node the text parses to
+  std::uint8_t SubType; //
   const char *Template; // text with {placeholders}, see Instantiate
   bool Shortcut;        // renders so only with AllowShortcuts set
 };
 
-// One or more templates per kind: all 49 kinds with a renderer (the end of
-// instance appears as the "," between instances in paths).
+// One or more templates per kind: every kind with a renderer (the end of
+// instance appears as the "," between instances in paths). A template is
+// the test row of its kind: its keyword is held by the keyword table, its
+// texts parse to nodes of its Type and SubType and render back to
+// themselves, and the kinds of the templates are those of the renderer
+// table.
 const std::vector<NodeTemplate> &NodeTemplates();
 
 // Fills the placeholders of Template with random values:

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Both directions over a generated corpus of 10,000 paths, compared with
-// digests recorded from the code before a refactor of the node tables: the
-// bytes each text parses to, the texts those bytes render to under the four
-// flag combinations, the texts of the same paths with node bodies changed at
-// random (unusual field values, nodes that no longer fit their kind), and
-// the bytes and the strict reading's findings of the texts and of the texts
-// with one character changed at random.
+// Both directions over a generated corpus of 125 paths for each template of
+// the path corpus (more than 10,000 in all), compared with a digest recorded
+// for each template: the bytes each text parses to, the texts those bytes
+// render to under the four flag combinations, the texts of the same paths
+// with node bodies changed at random (unusual field values, nodes that no
+// longer fit their kind), and the bytes and the strict reading's findings of
+// the texts and of the texts with one character changed at random.
 // Any change of behaviour in a parser or renderer moves a digest.
 //
-// The digests are recorded in CorpusDigests.inc; to record them again after
-// an intended change of behaviour, run the test with NSG_PRINT_CORPUS_DIGESTS
-// set and paste the output.
+// A template's paths come from a generator seeded by its own text, so a
+// template added for a new kind leaves the others' digests as they were; it
+// has no digest until one is recorded for it. The digests are recorded in
+// CorpusDigests.inc; to record them after a new template or an intended
+// change of behaviour, run the test with NSG_PRINT_CORPUS_DIGESTS set and
+// paste the output.
 #include "devicepath/TextFindings.h"
 #include "tests/corpus/PathCorpus.h"
 #include "tests/devicepath/PathTextSupport.h"
@@ -18,16 +21,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
 
-constexpr std::uint64_t RecordedDigests[] = {
+struct RecordedDigest {
+  const char *Template;
+  std::uint64_t Value;
+};
+
+constexpr RecordedDigest RecordedDigests[] = {
 #include "tests/devicepath/CorpusDigests.inc"
 };
-constexpr std::size_t PathsPerDigest = 500;
-constexpr std::size_t PathCount = 10000;
-static_assert(PathCount % PathsPerDigest == 0);
+constexpr std::size_t PathsPerTemplate = 125;
 
 // FNV-1a, 64 bits.
 struct Digest {
@@ -116,39 +124,86 @@ std::string ChangeOneCharacter(const std::string &Text, std::mt19937_64 &Rng) {
   return Out;
 }
 
+// Paths of one to four nodes of the template, now and then in two
+// instances.
+std::string TemplatePath(const corpus::NodeTemplate &T, std::mt19937_64 &Rng) {
+  std::string Path;
+  const int Instances = Rng() % 8 == 0 ? 2 : 1;
+  for (int Instance = 0; Instance < Instances; ++Instance) {
+    if (Instance != 0)
+      Path += ",";
+    const int Nodes = 1 + static_cast<int>(Rng() % 4);
+    for (int N = 0; N < Nodes; ++N)
+      Path.append(N != 0 ? "/" : "").append(corpus::Instantiate(T.Template, Rng));
+  }
+  return Path;
+}
+
+std::uint64_t TemplateDigest(const corpus::NodeTemplate &T) {
+  Digest Seed;
+  Seed.Add(std::string(T.Template));
+  std::mt19937_64 Rng(Seed.Value);
+  Digest D;
+  for (std::size_t I = 0; I < PathsPerTemplate; ++I) {
+    const std::string Path = TemplatePath(T, Rng);
+    const BytesOutcome Parsed = ParsePath(Path);
+    D.Add(Parsed);
+    if (Parsed.Path) {
+      for (int Flags = 0; Flags < 4; ++Flags)
+        D.Add(RenderPath(*Parsed.Path, Flags & 1, Flags & 2));
+      const Bytes Changed = ChangeBodies(*Parsed.Path, Rng);
+      D.Add(RenderPath(Changed, false, false));
+      D.Add(RenderPath(Changed, true, true));
+    }
+    const std::string Changed = ChangeOneCharacter(Path, Rng);
+    D.Add(ParsePath(Changed));
+    D.AddChecked(Path);
+    D.AddChecked(Changed);
+  }
+  return D.Value;
+}
+
+// The template's text as a C string literal.
+std::string Quoted(const std::string &Text) {
+  std::string Out = "\"";
+  for (char C : Text) {
+    if (C == '\\' || C == '"')
+      Out += '\\';
+    Out += C;
+  }
+  return Out + "\"";
+}
+
 class CorpusDigest : public FirmwareTest {};
 
-TEST_F(CorpusDigest, BothDirectionsMatchTheRecordedDigests) {
-  const std::vector<std::string> Paths = corpus::GeneratePaths(PathCount, 20261223);
-  ASSERT_EQ(Paths.size(), PathCount);
-  std::mt19937_64 Rng(4021);
-  std::vector<std::uint64_t> Digests;
-  for (std::size_t Chunk = 0; Chunk < PathCount / PathsPerDigest; ++Chunk) {
-    Digest D;
-    for (std::size_t I = Chunk * PathsPerDigest; I < (Chunk + 1) * PathsPerDigest; ++I) {
-      const BytesOutcome Parsed = ParsePath(Paths[I]);
-      D.Add(Parsed);
-      if (Parsed.Path) {
-        for (int Flags = 0; Flags < 4; ++Flags)
-          D.Add(RenderPath(*Parsed.Path, Flags & 1, Flags & 2));
-        const Bytes Changed = ChangeBodies(*Parsed.Path, Rng);
-        D.Add(RenderPath(Changed, false, false));
-        D.Add(RenderPath(Changed, true, true));
-      }
-      const std::string Changed = ChangeOneCharacter(Paths[I], Rng);
-      D.Add(ParsePath(Changed));
-      D.AddChecked(Paths[I]);
-      D.AddChecked(Changed);
-    }
-    Digests.push_back(D.Value);
+TEST_F(CorpusDigest, EveryTemplateMatchesItsRecordedDigest) {
+  std::map<std::string, std::uint64_t> Recorded;
+  for (const RecordedDigest &R : RecordedDigests)
+    EXPECT_TRUE(Recorded.emplace(R.Template, R.Value).second) << "recorded twice: " << R.Template;
+  std::set<std::string> Seen;
+  std::string Lines;
+  std::string Unrecorded;
+  for (const corpus::NodeTemplate &T : corpus::NodeTemplates()) {
+    SCOPED_TRACE(T.Template);
+    ASSERT_TRUE(Seen.insert(T.Template).second) << "template listed twice";
+    const std::uint64_t Value = TemplateDigest(T);
+    char Hex[32];
+    std::snprintf(Hex, sizeof(Hex), "0x%016llXULL", static_cast<unsigned long long>(Value));
+    Lines += "    {" + Quoted(T.Template) + ", " + Hex + "},\n";
+    const auto It = Recorded.find(T.Template);
+    if (It == Recorded.end())
+      Unrecorded += std::string(" ") + T.Template;
+    else
+      EXPECT_EQ(Value, It->second);
   }
+  // A recorded template that has gone (or whose text has changed) is not
+  // silently dropped.
+  for (const auto &[Template, Value] : Recorded)
+    EXPECT_EQ(Seen.count(Template), 1u) << "recorded template not in the corpus: " << Template;
   if (std::getenv("NSG_PRINT_CORPUS_DIGESTS") != nullptr)
-    for (std::uint64_t Value : Digests)
-      std::printf("0x%016llXULL,\n", static_cast<unsigned long long>(Value));
-  ASSERT_EQ(std::size(RecordedDigests), Digests.size());
-  for (std::size_t Chunk = 0; Chunk < Digests.size(); ++Chunk)
-    EXPECT_EQ(Digests[Chunk], RecordedDigests[Chunk])
-        << "paths " << Chunk * PathsPerDigest << " to " << (Chunk + 1) * PathsPerDigest - 1;
+    std::printf("%s", Lines.c_str());
+  if (!Unrecorded.empty())
+    std::printf("no digest recorded yet for:%s\n", Unrecorded.c_str());
 }
 
 } // namespace

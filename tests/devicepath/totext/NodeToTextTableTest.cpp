@@ -4,6 +4,7 @@
 #include "devicepath/totext/NodeRenderers.h"
 
 #include "devicepath/DevicePathNodes.h"
+#include "tests/corpus/PathCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,19 @@ struct Kind {
   UINT8 SubType;
 };
 
-// Every kind with a text form, in no particular order.
-constexpr Kind Expected[] = {
-    {0x01, 0x01}, {0x01, 0x02}, {0x01, 0x03}, {0x01, 0x04}, {0x01, 0x05}, {0x01, 0x06},
-    {0x02, 0x01}, {0x02, 0x02}, {0x02, 0x03}, {0x03, 0x01}, {0x03, 0x02}, {0x03, 0x03},
-    {0x03, 0x15}, {0x03, 0x16}, {0x03, 0x17}, {0x03, 0x19}, {0x03, 0x1A}, {0x03, 0x1D},
-    {0x03, 0x04}, {0x03, 0x05}, {0x03, 0x10}, {0x03, 0x11}, {0x03, 0x0F}, {0x03, 0x12},
-    {0x03, 0x06}, {0x03, 0x0B}, {0x03, 0x0C}, {0x03, 0x0D}, {0x03, 0x09}, {0x03, 0x0E},
-    {0x03, 0x0A}, {0x03, 0x13}, {0x03, 0x14}, {0x03, 0x1F}, {0x03, 0x18}, {0x03, 0x1B},
-    {0x03, 0x1C}, {0x03, 0x1E}, {0x04, 0x01}, {0x04, 0x02}, {0x04, 0x03}, {0x04, 0x05},
-    {0x04, 0x04}, {0x04, 0x07}, {0x04, 0x06}, {0x04, 0x08}, {0x04, 0x09}, {0x05, 0x01},
-    {0x7F, 0x01},
-};
-
 bool IsVendorKind(const Kind &K) {
   return (K.Type == 0x01 && K.SubType == 0x04) || (K.Type == 0x03 && K.SubType == 0x0A) ||
          (K.Type == 0x04 && K.SubType == 0x03);
 }
 
-// The rows are exactly the expected kinds, each found by its own lookup, each
-// with a renderer of its own but for the three vendor kinds, which share one.
+// The rows are exactly the kinds of the corpus templates and the end of an
+// instance, each found by its own lookup, each with a renderer of its own
+// but for the three vendor kinds, which share one.
 TEST(NodeToTextTableTest, EveryKindOnceWithItsRenderer) {
-  std::set<std::pair<int, int>> ExpectedKinds;
-  for (const Kind &K : Expected)
-    ExpectedKinds.insert({K.Type, K.SubType});
+  std::set<std::pair<int, int>> ExpectedKinds = {
+      {END_DEVICE_PATH_TYPE, END_INSTANCE_DEVICE_PATH_SUBTYPE}};
+  for (const corpus::NodeTemplate &T : corpus::NodeTemplates())
+    ExpectedKinds.insert({T.Type, T.SubType});
   std::set<std::pair<int, int>> Held;
   std::set<NodeRenderer> Renderers;
   UINTN I = 0;
