@@ -79,8 +79,9 @@ PathToTextResult Finish(TextBuffer *Buffer, PathToTextFault Fault, UINTN Consume
   return {Buffer->Str, Buffer->Count, Fault, 0, Consumed};
 }
 
-PathToTextResult Fail(TextBuffer *Buffer, PathToTextFault Fault, UINTN Offset) {
-  return Release(Buffer, {nullptr, 0, Fault, Offset, Offset});
+// A structural fault at Offset: no text, nothing rendered.
+PathToTextResult Fail(PathToTextFault Fault, UINTN Offset) {
+  return {nullptr, 0, Fault, Offset, Offset};
 }
 
 // The structural check shared by both entry points: a whole header, a
@@ -121,7 +122,7 @@ UINTN ExpectedTextLength(const UINT8 *Node, UINT16 Length) {
     return Bytes / 2 + 40;
   if (Node[0] == MESSAGING_DEVICE_PATH && Node[1] == MSG_URI_DP)
     return Bytes + 6;
-  if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_INSTANCE_DEVICE_PATH_SUBTYPE)
+  if (IsEndInstance(Node, Length))
     return 1;
   return 2 * Bytes + 8;
 }
@@ -173,15 +174,18 @@ bool ReserveNodeText(TextBuffer *Buffer, UINTN Expected) {
   return true;
 }
 
-// What the walk will find, from the node headers alone: the characters to
-// size the text for (0 when the structure is broken: the walk then fails and
-// nothing is sized) and the bytes up to and including the end-of-path node.
-// The size is the nodes' expected texts and the largest amount by which one
-// node's room exceeds its expected text, so that a text within the
-// estimates never has a node find the buffer short.
+// What the walk will find, from the node headers alone: how the path ends
+// (at its end-of-path node, at the end of the buffer, or at a broken
+// header), where the nodes to render end, the bytes consumed (the
+// end-of-path node included) and the characters to size the text for: the
+// nodes' expected texts and the largest amount by which one node's room
+// exceeds its expected text, so that a text within the estimates never has
+// a node find the buffer short.
 struct PathOutline {
-  UINTN Expected;
+  PathToTextFault Fault; // Ok, MissingEnd or the header fault
+  UINTN NodesEnd;
   UINTN Consumed;
+  UINTN Expected;
 };
 
 PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
@@ -192,11 +196,13 @@ PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
     UINT16 Length = 0;
     const PathToTextFault Fault = CheckNodeAt(Bytes, Offset, PathSize, &Length);
     const UINT8 *Node = Bytes + Offset;
+    // The end-of-path node ends the walk whatever its Length.
     if (Fault != PathToTextShortHeader && Node[0] == END_DEVICE_PATH_TYPE &&
         Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE)
-      return {Expected + Slack, Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize)};
+      return {PathToTextOk, Offset, Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize),
+              Expected + Slack};
     if (Fault != PathToTextOk)
-      return {0, Offset};
+      return {Fault, Offset, Offset, 0};
     const UINTN NodeExpected = ExpectedTextLength(Node, Length);
     const UINTN NodeSlack = NodeTextRoom(Node, Length) - NodeExpected;
     Expected += NodeExpected;
@@ -204,7 +210,7 @@ PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
       Slack = NodeSlack;
     Offset += Length;
   }
-  return {Expected + Slack, Offset};
+  return {PathToTextMissingEnd, Offset, Offset, Expected + Slack};
 }
 
 } // namespace
@@ -212,23 +218,18 @@ PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
 PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN DisplayOnly,
                                   BOOLEAN AllowShortcuts) {
   const UINT8 *Bytes = static_cast<const UINT8 *>(Path);
-  TextBuffer Buffer = {nullptr, 0, 0, 0};
   const PathOutline Outline = OutlinePath(Bytes, PathSize);
+  if (Outline.Fault != PathToTextOk && Outline.Fault != PathToTextMissingEnd)
+    return Fail(Outline.Fault, Outline.Consumed);
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
   if (!Presize(&Buffer, Outline.Expected))
     return {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed};
+  // The outline has checked every header before NodesEnd.
   bool NeedSeparator = false;
   UINTN Offset = 0;
-  while (Offset < PathSize) {
-    UINT16 Length = 0;
-    PathToTextFault Fault = CheckNodeAt(Bytes, Offset, PathSize, &Length);
+  while (Offset < Outline.NodesEnd) {
     const UINT8 *Node = Bytes + Offset;
-    // The end-of-path node ends the walk whatever its Length.
-    if (Fault != PathToTextShortHeader && Node[0] == END_DEVICE_PATH_TYPE &&
-        Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE)
-      return Finish(&Buffer, PathToTextOk,
-                    Offset + (Fault == PathToTextOk ? Length : NodeHeaderSize));
-    if (Fault != PathToTextOk)
-      return Fail(&Buffer, Fault, Offset);
+    const UINT16 Length = ReadUnaligned16(Node + 2);
     if (!ReserveNodeText(&Buffer, NodeTextRoom(Node, Length)))
       return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
     if (IsEndInstance(Node, Length)) {
@@ -242,19 +243,19 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
     }
     Offset += Length;
   }
-  return Finish(&Buffer, PathToTextMissingEnd, Offset);
+  return Finish(&Buffer, Outline.Fault, Outline.Consumed);
 }
 
 PathToTextResult DeviceNodeToText(const VOID *Node, UINTN NodeSize, BOOLEAN DisplayOnly,
                                   BOOLEAN AllowShortcuts) {
   const UINT8 *Bytes = static_cast<const UINT8 *>(Node);
-  TextBuffer Buffer = {nullptr, 0, 0, 0};
   UINT16 Length = 0;
   PathToTextFault Fault = CheckNodeAt(Bytes, 0, NodeSize, &Length);
   if (Fault == PathToTextOk && Length != NodeSize)
     Fault = PathToTextTrailingBytes;
   if (Fault != PathToTextOk)
-    return Fail(&Buffer, Fault, Fault == PathToTextTrailingBytes ? Length : 0);
+    return Fail(Fault, Fault == PathToTextTrailingBytes ? Length : 0);
+  TextBuffer Buffer = {nullptr, 0, 0, 0};
   if (!Presize(&Buffer, NodeTextRoom(Bytes, Length)))
     return {nullptr, 0, PathToTextOutOfResources, 0, Length};
   AppendNode(&Buffer, Bytes, Length, DisplayOnly, AllowShortcuts);

@@ -5,8 +5,6 @@
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/FirmwareFixture.h"
 
-#include <functional>
-
 namespace {
 
 class PathWalker : public FirmwareTest {
@@ -376,7 +374,7 @@ const RefusedAllocationCase RefusedAllocationCases[] = {
 TEST_F(PathWalker, LongPathGrowsByAFactor) {
   struct Case {
     const char *Name;
-    std::function<Bytes(std::size_t)> Node; // the I-th node
+    Bytes (*Node)(std::size_t I); // the I-th node
     std::size_t MaxAllocations;
   };
   const Case Cases[] = {

@@ -47,24 +47,30 @@ std::set<std::u16string> TemplateKeywords() {
   return Keywords;
 }
 
+// Every keyword the table holds: the templates' and the listed ones.
+std::set<std::u16string> AllKeywords() {
+  std::set<std::u16string> Keywords = TemplateKeywords();
+  for (const KeywordRow &Row : KeywordRows)
+    Keywords.emplace(Row.Keyword);
+  return Keywords;
+}
+
 // The table's order is its lookup order only: what matters is that it holds
 // exactly these keywords and those of the templates, each once, and ends in
 // the terminator.
 TEST(NodeFromTextTable, HoldsEveryKeywordOnceThenTheTerminator) {
   const std::set<std::u16string> FromTemplates = TemplateKeywords();
-  std::set<std::u16string_view> Expected(FromTemplates.begin(), FromTemplates.end());
-  for (const KeywordRow &Row : KeywordRows) {
-    SCOPED_TRACE(Narrow(Row.Keyword));
-    EXPECT_TRUE(Expected.insert(Row.Keyword).second) << "keyword also in a corpus template";
-  }
-  std::set<std::u16string_view> Held;
+  for (const KeywordRow &Row : KeywordRows)
+    EXPECT_EQ(FromTemplates.count(std::u16string(Row.Keyword)), 0u)
+        << "keyword also in a corpus template: " << Narrow(Row.Keyword);
+  std::set<std::u16string> Held;
   std::size_t Index = 0;
   for (; Index < NodeFromTextEntryCount && NodeFromTextTable[Index].Keyword != nullptr; ++Index) {
     SCOPED_TRACE(Narrow(NodeFromTextTable[Index].Keyword));
-    EXPECT_TRUE(Held.insert(NodeFromTextTable[Index].Keyword).second) << "keyword held twice";
+    EXPECT_TRUE(Held.emplace(NodeFromTextTable[Index].Keyword).second) << "keyword held twice";
     EXPECT_NE(NodeFromTextTable[Index].Parser, nullptr);
   }
-  EXPECT_EQ(Held, Expected);
+  EXPECT_EQ(Held, AllKeywords());
   ASSERT_EQ(Index, NodeFromTextEntryCount);
   EXPECT_EQ(NodeFromTextTable[Index].Keyword, nullptr);
   EXPECT_EQ(NodeFromTextTable[Index].Parser, nullptr);
@@ -113,11 +119,7 @@ TEST_F(KeywordWiring, EachTemplateBuildsItsKind) {
 // nothing for a part of one, a longer word, another case or a text that does
 // not start with a letter.
 TEST(NodeFromTextTable, LookupFindsWholeKeywordsOnly) {
-  const std::set<std::u16string> FromTemplates = TemplateKeywords();
-  std::set<std::u16string_view> Keywords(FromTemplates.begin(), FromTemplates.end());
-  for (const KeywordRow &Row : KeywordRows)
-    Keywords.insert(Row.Keyword);
-  for (std::u16string_view Keyword : Keywords) {
+  for (const std::u16string &Keyword : AllKeywords()) {
     SCOPED_TRACE(Narrow(Keyword));
     const NodeFromTextEntry *Entry = FindNodeKeyword(Keyword.data(), Keyword.size());
     ASSERT_NE(Entry, nullptr);
