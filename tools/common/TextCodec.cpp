@@ -7,11 +7,12 @@
 
 namespace tool {
 
-std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, std::string *Error) {
+std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, std::string *Error,
+                                         AboveFFFF Above) {
   std::u16string Out(Text.size(), u'\0');
   std::size_t Units = 0;
   Utf8Fault Fault{};
-  if (!DecodeUtf8(Text, AboveFFFF::Refuse, Out.data(), &Units, &Fault)) {
+  if (!DecodeUtf8(Text, Above, Out.data(), &Units, &Fault)) {
     *Error = std::string(Fault.Reason) + " at byte " + std::to_string(Fault.Byte);
     return std::nullopt;
   }

@@ -4,9 +4,9 @@
 #include "base/ByteOrder.h"
 #include "tools/common/HexText.h"
 #include "tools/common/TextCodec.h"
-#include "tools/devpath/LoadOptionAttributes.h"
-#include "tools/devpath/LoadOptionEncoder.h"
 #include "tools/devpath/PathConversion.h"
+
+#include <nsg/devpath.h>
 
 namespace devpath {
 
@@ -36,23 +36,16 @@ void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *Descript
       ->check(CLI::IsMember({"boot", "app"}));
 }
 
-std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,
-                                                        bool Lenient, std::string *Error) {
-  std::vector<std::uint8_t> List;
+std::optional<DevicePaths> FilePathListOf(const std::vector<std::string> &Paths, bool Lenient,
+                                          std::string *Error) {
+  DevicePaths List;
   for (const std::string &Text : Paths) {
-    std::string Why;
-    auto Ucs2 = tool::Utf8ToUcs2(Text, &Why);
-    if (!Ucs2) {
-      *Error = "--path " + Text + ": " + Why;
-      return std::nullopt;
-    }
-    FromTextResult R =
-        TextToBytes(*Ucs2, Scope::Path, Lenient ? Reading::Lenient : Reading::Strict);
+    FromTextResult R = TextToBytes(Text, Scope::Path, Lenient ? Reading::Lenient : Reading::Strict);
     if (!R.Bytes) {
       *Error = "--path " + Text + ": " + R.Error;
       return std::nullopt;
     }
-    List.insert(List.end(), R.Bytes->begin(), R.Bytes->end());
+    List.push_back(std::move(*R.Bytes));
   }
   return List;
 }
@@ -60,11 +53,6 @@ std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::s
 std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,
                                                          std::string *Error) {
   std::string Why;
-  auto Description = tool::Utf8ToUcs2(Args.Description, &Why);
-  if (!Description) {
-    *Error = "description: " + Why;
-    return std::nullopt;
-  }
   auto Paths = FilePathListOf(Args.Paths, Args.Lenient, Error);
   if (!Paths)
     return std::nullopt;
@@ -77,7 +65,7 @@ std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &A
     }
     Optional = std::move(*Bytes);
   } else if (!Args.OptionalText.empty()) {
-    auto Text = tool::Utf8ToUcs2(Args.OptionalText, &Why);
+    auto Text = tool::Utf8ToUcs2(Args.OptionalText, &Why, tool::AboveFFFF::Pairs);
     if (!Text) {
       *Error = "--optional-data-text: " + Why;
       return std::nullopt;
@@ -86,10 +74,14 @@ std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &A
     for (std::size_t I = 0; I < Text->size(); ++I)
       WriteUnaligned16(Optional.data() + 2 * I, (*Text)[I]);
   }
-  std::uint32_t Attributes = (Args.Inactive ? 0 : LOAD_OPTION_ACTIVE) |
-                             (Args.Hidden ? LOAD_OPTION_HIDDEN : 0) |
-                             (Args.Category == "app" ? LOAD_OPTION_CATEGORY_APP : 0);
-  return EncodeLoadOption(Attributes, *Description, *Paths, Optional, Error);
+  std::uint32_t Attributes =
+      (Args.Inactive ? 0 : NSGDP_LOAD_OPTION_ACTIVE) |
+      (Args.Hidden ? NSGDP_LOAD_OPTION_HIDDEN : 0) |
+      (Args.Category == "app" ? NSGDP_LOAD_OPTION_CATEGORY_APP : NSGDP_LOAD_OPTION_CATEGORY_BOOT);
+  auto Bytes = EncodeLoadOption(Attributes, Args.Description, *Paths, Optional, &Why);
+  if (!Bytes)
+    *Error = Why;
+  return Bytes;
 }
 
 } // namespace devpath

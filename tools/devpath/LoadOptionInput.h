@@ -4,6 +4,8 @@
 // boot create, and the FilePathList of path texts that boot set-path takes.
 #pragma once
 
+#include "tools/devpath/LoadOption.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -32,9 +34,9 @@ void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *Descript
 // strictly unless --lenient.
 void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths, bool &Lenient);
 
-// The device paths one after another, each closed by its end node.
-std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,
-                                                        bool Lenient, std::string *Error);
+// The device paths of the texts, each closed by its end node.
+std::optional<DevicePaths> FilePathListOf(const std::vector<std::string> &Paths, bool Lenient,
+                                          std::string *Error);
 
 // The EFI_LOAD_OPTION bytes; Error says which argument is wrong.
 std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,

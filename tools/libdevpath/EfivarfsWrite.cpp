@@ -5,35 +5,30 @@
 #include "tools/common/Efivarfs.h"
 #include "tools/devpath/boot/VariableFiles.h"
 #include "tools/libdevpath/ErrorReport.h"
+#include "tools/libdevpath/LibraryPool.h"
 
 #include <nsg/devpath.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
 constexpr std::size_t AttributeBytes = sizeof(std::uint32_t);
 
 nsgdp_status IoFailed(nsgdp_error *Error, const devpath::FileError &Why) {
-  nsgdp_status Status = nsgdp::Fail(Error, NSGDP_ERR_VARIABLE_IO, 0, "%s", Why.Text.c_str());
-  errno = Why.Errno; // set last: formatting the reason may change it
-  return Status;
+  return nsgdp::FailSystemCall(Error, Why.Errno, Why.Text.c_str());
 }
 
-} // namespace
+// The file's bytes (the attributes, then the data) are held whole: a size
+// past what a buffer can hold is refused before any is made.
+constexpr std::size_t LargestData = static_cast<std::size_t>(PTRDIFF_MAX) - AttributeBytes;
 
-extern "C" {
-
-nsgdp_status nsgdp_efivarfs_write(const char *directory, const char *variable, uint32_t attributes,
-                                  const void *data, size_t size, nsgdp_error *error) {
-  if (directory == nullptr || variable == nullptr || (data == nullptr && size != 0))
-    return nsgdp::Fail(error, NSGDP_ERR_NULL_ARGUMENT, 0, "a required pointer is NULL");
-  if (std::strchr(variable, '/') != nullptr || !tool::ParseEfivarfsName(variable))
-    return nsgdp::Fail(error, NSGDP_ERR_VARIABLE_NAME, 0,
-                       "'%s' is not a Name-GUID variable file name", variable);
-
+nsgdp_status Write(const char *directory, const char *variable, uint32_t attributes,
+                   const void *data, size_t size, nsgdp_error *error) {
   std::vector<std::uint8_t> Bytes(AttributeBytes + size);
   WriteUnaligned32(Bytes.data(), attributes);
   if (size != 0)
@@ -60,6 +55,29 @@ nsgdp_status nsgdp_efivarfs_write(const char *directory, const char *variable, u
   return nsgdp::Fail(error, NSGDP_ERR_VARIABLE_READ_BACK, 0,
                      "%s/%s: read back %zu bytes that differ from the %zu written", directory,
                      variable, After.size(), Bytes.size());
+}
+
+} // namespace
+
+extern "C" {
+
+nsgdp_status nsgdp_efivarfs_write(const char *directory, const char *variable, uint32_t attributes,
+                                  const void *data, size_t size, nsgdp_error *error) {
+  nsgdp::StartCall();
+  if (directory == nullptr || variable == nullptr || (data == nullptr && size != 0))
+    return nsgdp::Fail(error, NSGDP_ERR_NULL_ARGUMENT, 0, "a required pointer is NULL");
+  if (std::strchr(variable, '/') != nullptr || !tool::ParseEfivarfsName(variable))
+    return nsgdp::Fail(error, NSGDP_ERR_VARIABLE_NAME, 0,
+                       "'%s' is not a Name-GUID variable file name", variable);
+  if (size > LargestData)
+    return nsgdp::FailTooLarge(error, "variable data");
+  // No C++ exception leaves a C function: a buffer the system refuses is out
+  // of memory.
+  try {
+    return Write(directory, variable, attributes, data, size, error);
+  } catch (const std::bad_alloc &) {
+    return nsgdp::Fail(error, NSGDP_ERR_NO_MEMORY, 0, "out of memory");
+  }
 }
 
 } // extern "C"

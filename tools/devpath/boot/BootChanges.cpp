@@ -3,9 +3,9 @@
 
 #include "base/ByteOrder.h"
 #include "tools/devpath/LoadOption.h"
-#include "tools/devpath/LoadOptionAttributes.h"
-#include "tools/devpath/LoadOptionEncoder.h"
 #include "tools/devpath/boot/VariableNames.h"
+
+#include <nsg/devpath.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -276,29 +276,22 @@ bool PlanActive(VariableFiles &Files, std::uint16_t Number, bool Active, ChangeL
   return ChangeEntry(Files, Number, Changes, Error,
                      [Active](const Bytes &File, const LoadOption &Option, std::string *) {
                        Bytes Data(File.begin() + 4, File.end());
-                       WriteUnaligned32(Data.data(), Active
-                                                         ? Option.Attributes | LOAD_OPTION_ACTIVE
-                                                         : Option.Attributes & ~LOAD_OPTION_ACTIVE);
+                       WriteUnaligned32(Data.data(),
+                                        Active ? Option.Attributes | NSGDP_LOAD_OPTION_ACTIVE
+                                               : Option.Attributes & ~NSGDP_LOAD_OPTION_ACTIVE);
                        return std::optional<Bytes>(std::move(Data));
                      });
 }
 
-bool PlanSetPath(VariableFiles &Files, std::uint16_t Number,
-                 const std::vector<std::uint8_t> &FilePathList, ChangeList *Changes,
-                 std::string *Error) {
-  return ChangeEntry(
-      Files, Number, Changes, Error,
-      [&FilePathList](const Bytes &File, const LoadOption &Option, std::string *Error) {
-        // The description's UCS-2 units as stored (the decoded text may have
-        // replaced some), between the 6-byte fixed part and the FilePathList.
-        std::size_t DescriptionBytes =
-            File.size() - 4 - 6 - Option.FilePathList.size() - Option.OptionalData.size();
-        std::u16string Description;
-        for (std::size_t I = 0; I + 2 < DescriptionBytes; I += 2)
-          Description += static_cast<char16_t>(ReadUnaligned16(File.data() + 4 + 6 + I));
-        return EncodeLoadOption(Option.Attributes, Description, FilePathList, Option.OptionalData,
-                                Error);
-      });
+bool PlanSetPath(VariableFiles &Files, std::uint16_t Number, const DevicePaths &Paths,
+                 ChangeList *Changes, std::string *Error) {
+  return ChangeEntry(Files, Number, Changes, Error,
+                     [&Paths](const Bytes &, const LoadOption &Option, std::string *Error) {
+                       // The description's units as stored (the decoded text
+                       // may have replaced some).
+                       return EncodeLoadOption(Option.Attributes, Option.DescriptionUnits, Paths,
+                                               Option.OptionalData, Error);
+                     });
 }
 
 } // namespace devpath

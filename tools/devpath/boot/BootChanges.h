@@ -4,6 +4,7 @@
 // PrintChanges takes the result.
 #pragma once
 
+#include "tools/devpath/LoadOption.h"
 #include "tools/devpath/boot/VariableChange.h"
 #include "tools/devpath/boot/VariableFiles.h"
 
@@ -52,8 +53,7 @@ bool PlanActive(VariableFiles &Files, std::uint16_t Number, bool Active, ChangeL
 
 // The entry's FilePathList replaced; attributes, description and optional
 // data kept byte for byte.
-bool PlanSetPath(VariableFiles &Files, std::uint16_t Number,
-                 const std::vector<std::uint8_t> &FilePathList, ChangeList *Changes,
-                 std::string *Error);
+bool PlanSetPath(VariableFiles &Files, std::uint16_t Number, const DevicePaths &Paths,
+                 ChangeList *Changes, std::string *Error);
 
 } // namespace devpath
