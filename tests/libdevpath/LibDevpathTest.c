@@ -331,6 +331,13 @@ static const DecodeFault DecodeFaults[] = {
      "010103007FFF0400",
      0, NSGDP_ERR_LENGTH_TOO_SMALL, 10},
     {"path without end node", "01000000060041000000010106000000", 0, NSGDP_ERR_MISSING_END, 16},
+    /* The walker stops at the end node; its Length 13 would, in the record,
+     * reach past the 4-byte list into the optional data. */
+    {"end node Length past its path",
+     "01000000040041000000"
+     "7FFF0D00"
+     "AABBCCDDEEFF001122",
+     0, NSGDP_ERR_LENGTH_PAST_END, 10},
 };
 
 static void TestLoadOptionDecode(void) {
@@ -454,6 +461,19 @@ static void TestLoadOptionEncode(void) {
   S = nsgdp_load_option_encode(1, "x\xFF", Paths, 1, NULL, 0, &Data, &Size, &Error);
   CHECK(S == NSGDP_ERR_BAD_UTF8 && Error.offset == 1, "bad description: %d at %zu", S,
         Error.offset);
+  {
+    /* An end node whose Length reaches past the path given: in the record
+     * it would take in the next path. */
+    unsigned char LongEnd[4] = {0x7F, 0xFF, 0x0D, 0x00};
+    nsgdp_path Two[2];
+    Two[0].bytes = LongEnd;
+    Two[0].size = 4;
+    Two[0].text = NULL;
+    Two[1] = Paths[0];
+    S = nsgdp_load_option_encode(1, "x", Two, 2, NULL, 0, &Data, &Size, &Error);
+    CHECK(S == NSGDP_ERR_LENGTH_PAST_END && Data == NULL && Error.offset == 0,
+          "end node Length past its path: %d at %zu '%s'", S, Error.offset, Error.reason);
+  }
   Paths[0].size = 12; /* PciRoot alone: no end node */
   S = nsgdp_load_option_encode(1, "x", Paths, 1, NULL, 0, &Data, &Size, &Error);
   CHECK(S == NSGDP_ERR_MISSING_END && Error.offset == 12, "no end node: %d at %zu", S,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/libdevpath/ErrorReport.h"
 
+#include "tools/common/Utf8Codec.h"
 #include "tools/libdevpath/LibraryPool.h"
 #include "tools/libdevpath/StatusTable.h"
 
@@ -12,6 +13,17 @@ namespace nsgdp {
 
 namespace {
 
+// The reason is UTF-8 whatever it quotes (a file name of any bytes) and
+// wherever it was cut: each byte that is not part of a whole UTF-8 sequence
+// becomes "?".
+void KeepUtf8(char *Reason) {
+  char16_t Units[sizeof(nsgdp_error::reason)];
+  std::size_t Count = 0;
+  tool::Utf8Fault Fault{};
+  while (!tool::DecodeUtf8(Reason, tool::AboveFFFF::Pairs, Units, &Count, &Fault))
+    Reason[Fault.Byte] = '?';
+}
+
 void Store(nsgdp_error *Error, nsgdp_status Status, std::size_t Offset, const char *Format,
            std::va_list Args) {
   if (Error == nullptr)
@@ -20,6 +32,7 @@ void Store(nsgdp_error *Error, nsgdp_status Status, std::size_t Offset, const ch
   Error->os_error = 0;
   Error->offset = Offset;
   std::vsnprintf(Error->reason, sizeof(Error->reason), Format, Args);
+  KeepUtf8(Error->reason);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // paths one after another (each closed by its end-of-path node), and the
 // optional data to the end.
 #include "base/ByteOrder.h"
+#include "devicepath/DevicePathNodes.h"
 #include "devicepath/PathToText.h"
 #include "platform/ServiceTables.h"
 #include "tools/common/CheckedSize.h"
@@ -64,9 +65,25 @@ bool AppendPath(OptionRecord *R, const nsgdp_path &Path) {
   return true;
 }
 
-// Checks the device path at Path[0 .. Size) and returns its length up to and
-// including the end-of-path node, with its text in *Text when Text is not
-// NULL. Offsets in the error are relative to Base.
+// The walker ends a path at its end-of-path node whatever that node's
+// Length says. In a record the next path follows, so an end node whose
+// Length reaches past the Length bytes walked would take in the next path's
+// bytes when the record is decoded: refused. (Every header before it was
+// checked by the walk.)
+nsgdp_status CheckEndNode(const std::uint8_t *Path, std::size_t Length, std::size_t Base,
+                          nsgdp_error *Error) {
+  std::size_t At = 0;
+  while (Path[At] != END_DEVICE_PATH_TYPE || Path[At + 1] != END_ENTIRE_DEVICE_PATH_SUBTYPE)
+    At += ReadUnaligned16(Path + At + 2);
+  if (ReadUnaligned16(Path + At + 2) > Length - At)
+    return FailToText(Error, PathToTextLengthPastEnd, Base + At);
+  return NSGDP_OK;
+}
+
+// Checks the device path at Path[0 .. Size) (its end node with
+// CheckEndNode) and returns its length up to and including the end-of-path
+// node, with its text in *Text when Text is not NULL. Offsets in the error
+// are relative to Base.
 nsgdp_status WalkPath(const std::uint8_t *Path, std::size_t Size, std::size_t Base, char **Text,
                       std::size_t *Length, nsgdp_error *Error) {
   PathToTextResult W = DevicePathToText(Path, Size, false, false);
@@ -76,7 +93,9 @@ nsgdp_status WalkPath(const std::uint8_t *Path, std::size_t Size, std::size_t Ba
                       Base + (W.Fault == PathToTextMissingEnd ? W.Consumed : W.FaultOffset));
   }
   *Length = W.Consumed;
-  nsgdp_status S = Text == nullptr ? NSGDP_OK : Ucs2ToUtf8(W.Text, W.Length, Text, Error);
+  nsgdp_status S = CheckEndNode(Path, W.Consumed, Base, Error);
+  if (S == NSGDP_OK && Text != nullptr)
+    S = Ucs2ToUtf8(W.Text, W.Length, Text, Error);
   gBS->FreePool(W.Text);
   return S;
 }

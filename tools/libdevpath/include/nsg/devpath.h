@@ -89,7 +89,8 @@ typedef enum nsgdp_status {
 /* Where and why a call failed. offset is a byte offset into binary input, or
  * the index of the character (code point) at fault in text input; os_error
  * is the errno value of the failed system call (NSGDP_ERR_VARIABLE_IO), else
- * 0; reason is a NUL-terminated UTF-8 sentence, cut to fit. After a success
+ * 0; reason is a NUL-terminated UTF-8 sentence, cut to fit (a byte it would
+ * quote that is not UTF-8 is "?"). After a success
  * status is NSGDP_OK and reason is empty, except that a call that passed
  * over what a flag let it pass over says so: with NSGDP_END_OPTIONAL, a path
  * without an end node gives status NSGDP_ERR_MISSING_END, its offset and
