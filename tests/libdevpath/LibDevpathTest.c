@@ -843,6 +843,9 @@ static const WriteCase WriteCases[] = {
      NSGDP_ERR_VARIABLE_NAME, "not a Name-GUID", 0, NULL},
     {"directory part", NOTHING, "", "../" VARIABLE, "01", NSGDP_ERR_VARIABLE_NAME,
      "not a Name-GUID", 0, NULL},
+    /* The reason quotes the name; a byte of it that is not UTF-8 is "?". */
+    {"name not UTF-8", NOTHING, "", "Boot\xFF\xC3", "01", NSGDP_ERR_VARIABLE_NAME,
+     "'Boot?\?' is not a Name-GUID", 0, NULL},
 };
 
 /* The whole file at Path as hex in Out; 0 when it is not a regular file. */
