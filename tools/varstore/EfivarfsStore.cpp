@@ -128,6 +128,64 @@ bool WriteAll(int Fd, const std::vector<std::uint8_t> &Bytes, const std::string 
   return true;
 }
 
+// On efivarfs: the existing file Old (if any) rewritten in place.
+bool WriteInPlace(int DirFd, const std::string &File, const std::string &Path, ExistingFile &Old,
+                  const std::vector<std::uint8_t> &Bytes, StoreError *Error) {
+  // One write(2): the kernel passes it to SetVariable, which replaces the
+  // variable whole (a partial write is refused there).
+  int Fd =
+      ::openat(DirFd, File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (Fd < 0)
+    return Failed(Error, "cannot open", Path);
+  bool Ok = true;
+  ssize_t Put;
+  do
+    Put = ::write(Fd, Bytes.data(), Bytes.size());
+  while (Put < 0 && errno == EINTR);
+  if (Put < 0) {
+    Ok = Failed(Error, "cannot write", Path);
+  } else if (static_cast<std::size_t>(Put) != Bytes.size()) {
+    Error->Errno = EIO;
+    Error->Text = "cannot write " + Path + ": " + std::to_string(Put) + " of " +
+                  std::to_string(Bytes.size()) + " bytes written";
+    Ok = false;
+  }
+  if (::close(Fd) != 0 && Ok)
+    Ok = Failed(Error, "cannot write", Path);
+  if (!Ok && !Old.Exists)
+    ::unlinkat(DirFd, File.c_str(), 0); // what the failed write created
+  if (Ok && Old.Exists && !Old.Restore(Old.Fd, Path, Error))
+    return false;
+  return Ok;
+}
+
+// Elsewhere: a temporary file renamed over Old (or where it would be).
+bool WriteReplacing(int DirFd, const std::string &File, const std::string &Path, ExistingFile &Old,
+                    const std::vector<std::uint8_t> &Bytes, StoreError *Error) {
+  const std::string Temporary = "." + File + std::string(TemporarySuffix);
+  ::unlinkat(DirFd, Temporary.c_str(), 0);
+  int Fd = ::openat(DirFd, Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    Old.Mode);
+  if (Fd < 0)
+    return Failed(Error, "cannot create a temporary file beside", Path);
+  bool Ok = WriteAll(Fd, Bytes, Path, Error);
+  if (Ok && ((Old.Exists && ::fchmod(Fd, Old.Mode) != 0) || ::fsync(Fd) != 0))
+    Ok = Failed(Error, "cannot write", Path);
+  if (Ok && ::renameat(DirFd, Temporary.c_str(), DirFd, File.c_str()) != 0)
+    Ok = Failed(Error, "cannot replace", Path);
+  if (!Ok) {
+    ::close(Fd);
+    ::unlinkat(DirFd, Temporary.c_str(), 0);
+    return false; // the old file is left as it was, its flag set back
+  }
+  Ok = Old.Restore(Fd, Path, Error);
+  if (::close(Fd) != 0 && Ok)
+    Ok = Failed(Error, "cannot write", Path);
+  if (::fsync(DirFd) != 0 && Ok)
+    Ok = Failed(Error, "cannot flush the directory of", Path);
+  return Ok;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> PrefixedBytes(const Variable &Value) {
@@ -260,91 +318,39 @@ bool EfivarfsStore::Read(const VariableName &Name, Variable *Out, StoreError *Er
   return Open(Error) && ReadPrefixedFile(Describe(Name), Out, Error);
 }
 
-bool EfivarfsStore::Write(const VariableName &Name, const Variable &Value, StoreError *Error) {
+// The file a change is about: its name, its path for messages, and what is
+// there now.
+struct EfivarfsStore::Target {
+  std::string File, Path;
+  ExistingFile Old;
+};
+
+bool EfivarfsStore::Prepare(const VariableName &Name, Target *T, StoreError *Error) {
   if (!Open(Error))
     return false;
+  T->File = FileOf(Name);
+  T->Path = Dir + "/" + T->File;
+  return T->Old.Open(DirFd, T->File, T->Path, Error);
+}
+
+bool EfivarfsStore::Write(const VariableName &Name, const Variable &Value, StoreError *Error) {
+  Target T;
+  if (!Prepare(Name, &T, Error))
+    return false;
   const std::vector<std::uint8_t> Bytes = PrefixedBytes(Value);
-  return Efivarfs ? WriteInPlace(FileOf(Name), Bytes, Error)
-                  : WriteReplacing(FileOf(Name), Bytes, Error);
-}
-
-bool EfivarfsStore::WriteInPlace(const std::string &File, const std::vector<std::uint8_t> &Bytes,
-                                 StoreError *Error) {
-  const std::string Path = Dir + "/" + File;
-  ExistingFile Old;
-  if (!Old.Open(DirFd, File, Path, Error))
-    return false;
-  // One write(2): the kernel passes it to SetVariable, which replaces the
-  // variable whole (a partial write is refused there).
-  int Fd =
-      ::openat(DirFd, File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (Fd < 0)
-    return Failed(Error, "cannot open", Path);
-  bool Ok = true;
-  ssize_t Put;
-  do
-    Put = ::write(Fd, Bytes.data(), Bytes.size());
-  while (Put < 0 && errno == EINTR);
-  if (Put < 0) {
-    Ok = Failed(Error, "cannot write", Path);
-  } else if (static_cast<std::size_t>(Put) != Bytes.size()) {
-    Error->Errno = EIO;
-    Error->Text = "cannot write " + Path + ": " + std::to_string(Put) + " of " +
-                  std::to_string(Bytes.size()) + " bytes written";
-    Ok = false;
-  }
-  if (::close(Fd) != 0 && Ok)
-    Ok = Failed(Error, "cannot write", Path);
-  if (!Ok && !Old.Exists)
-    ::unlinkat(DirFd, File.c_str(), 0); // what the failed write created
-  if (Ok && Old.Exists && !Old.Restore(Old.Fd, Path, Error))
-    return false;
-  return Ok;
-}
-
-bool EfivarfsStore::WriteReplacing(const std::string &File, const std::vector<std::uint8_t> &Bytes,
-                                   StoreError *Error) {
-  const std::string Path = Dir + "/" + File;
-  ExistingFile Old;
-  if (!Old.Open(DirFd, File, Path, Error))
-    return false;
-  const std::string Temporary = "." + File + std::string(TemporarySuffix);
-  ::unlinkat(DirFd, Temporary.c_str(), 0);
-  int Fd = ::openat(DirFd, Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    Old.Mode);
-  if (Fd < 0)
-    return Failed(Error, "cannot create a temporary file beside", Path);
-  bool Ok = WriteAll(Fd, Bytes, Path, Error);
-  if (Ok && ((Old.Exists && ::fchmod(Fd, Old.Mode) != 0) || ::fsync(Fd) != 0))
-    Ok = Failed(Error, "cannot write", Path);
-  if (Ok && ::renameat(DirFd, Temporary.c_str(), DirFd, File.c_str()) != 0)
-    Ok = Failed(Error, "cannot replace", Path);
-  if (!Ok) {
-    ::close(Fd);
-    ::unlinkat(DirFd, Temporary.c_str(), 0);
-    return false; // the old file is left as it was, its flag set back
-  }
-  Ok = Old.Restore(Fd, Path, Error);
-  if (::close(Fd) != 0 && Ok)
-    Ok = Failed(Error, "cannot write", Path);
-  if (::fsync(DirFd) != 0 && Ok)
-    Ok = Failed(Error, "cannot flush the directory of", Path);
-  return Ok;
+  return Efivarfs ? WriteInPlace(DirFd, T.File, T.Path, T.Old, Bytes, Error)
+                  : WriteReplacing(DirFd, T.File, T.Path, T.Old, Bytes, Error);
 }
 
 bool EfivarfsStore::Remove(const VariableName &Name, StoreError *Error) {
-  if (!Open(Error))
+  Target T;
+  if (!Prepare(Name, &T, Error))
     return false;
-  const std::string File = FileOf(Name);
-  const std::string Path = Dir + "/" + File;
-  ExistingFile Old;
-  if (!Old.Open(DirFd, File, Path, Error))
-    return false;
-  if (::unlinkat(DirFd, File.c_str(), 0) != 0)
-    return Failed(Error, "cannot remove", Path);
-  Old.Cleared = false; // the file is gone: nothing to set back
+  if (::unlinkat(DirFd, T.File.c_str(), 0) != 0)
+    return Failed(Error, "cannot remove", T.Path);
+  T.Old.Cleared = false; // the file is gone: nothing to set back
   if (!Efivarfs && ::fsync(DirFd) != 0)
-    return Failed(Error, "cannot flush the directory of", Path);
+    return Failed(Error, "cannot flush the directory of", T.Path);
   return true;
 }
 

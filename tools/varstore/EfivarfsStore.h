@@ -62,12 +62,10 @@ public:
   const std::string &Directory() const { return Dir; }
 
 private:
+  struct Target;
   bool Open(StoreError *Error);
+  bool Prepare(const VariableName &Name, Target *T, StoreError *Error);
   std::string FileOf(const VariableName &Name) const;
-  bool WriteInPlace(const std::string &File, const std::vector<std::uint8_t> &Bytes,
-                    StoreError *Error);
-  bool WriteReplacing(const std::string &File, const std::vector<std::uint8_t> &Bytes,
-                      StoreError *Error);
   void RemoveLeftovers();
 
   std::string Dir;
