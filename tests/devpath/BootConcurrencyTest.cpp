@@ -74,7 +74,8 @@ TEST_F(BootConcurrency, SixteenCreatesAtOnceAllLand) {
     // BootOrder holds every entry once: the old one and the 16 new ones.
     const Bytes Order = Files.at(devpath::GlobalVariableFile("BootOrder"));
     const std::vector<std::uint16_t> Numbers =
-        devpath::DecodeNumbers(Order.data() + 4, Order.size() - 4);
+        devpath::DecodeNumbers(Order.data() + varstore::AttributePrefixBytes,
+                               Order.size() - varstore::AttributePrefixBytes);
     std::multiset<std::uint16_t> InOrder(Numbers.begin(), Numbers.end());
     Made.insert(0);
     EXPECT_EQ(InOrder, std::multiset<std::uint16_t>(Made.begin(), Made.end()));
