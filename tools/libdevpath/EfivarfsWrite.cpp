@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-// nsgdp_efivarfs_write: one variable file written with the devpath tool's
-// efivarfs writer, then read back and compared.
-#include "base/ByteOrder.h"
-#include "tools/common/Efivarfs.h"
-#include "tools/devpath/boot/VariableFiles.h"
+// nsgdp_efivarfs_write: one variable written through the tools' variable
+// store (under its lock, read back and compared), as devpath writes.
 #include "tools/libdevpath/ErrorReport.h"
 #include "tools/libdevpath/LibraryPool.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <nsg/devpath.h>
 
@@ -17,44 +15,39 @@
 
 namespace {
 
-constexpr std::size_t AttributeBytes = sizeof(std::uint32_t);
-
-nsgdp_status IoFailed(nsgdp_error *Error, const devpath::FileError &Why) {
+nsgdp_status IoFailed(nsgdp_error *Error, const varstore::StoreError &Why) {
+  if (Why.ReadBackDiffers)
+    return nsgdp::Fail(Error, NSGDP_ERR_VARIABLE_READ_BACK, 0, "%s", Why.Text.c_str());
   return nsgdp::FailSystemCall(Error, Why.Errno, Why.Text.c_str());
 }
 
 // The file's bytes (the attributes, then the data) are held whole: a size
 // past what a buffer can hold is refused before any is made.
-constexpr std::size_t LargestData = static_cast<std::size_t>(PTRDIFF_MAX) - AttributeBytes;
+constexpr std::size_t LargestData =
+    static_cast<std::size_t>(PTRDIFF_MAX) - varstore::AttributePrefixBytes;
 
-nsgdp_status Write(const char *directory, const char *variable, uint32_t attributes,
+nsgdp_status Write(const char *directory, const varstore::VariableName &Name, uint32_t attributes,
                    const void *data, size_t size, nsgdp_error *error) {
-  std::vector<std::uint8_t> Bytes(AttributeBytes + size);
-  WriteUnaligned32(Bytes.data(), attributes);
-  if (size != 0)
-    std::memcpy(Bytes.data() + AttributeBytes, data, size);
+  varstore::Variable Value;
+  Value.Attributes = attributes;
+  if (size != 0) {
+    const auto *Bytes = static_cast<const std::uint8_t *>(data);
+    Value.Data.assign(Bytes, Bytes + size);
+  }
 
-  devpath::EfivarfsDirectory Files(directory);
-  std::vector<std::uint8_t> Before;
-  devpath::FileError Why;
-  bool Existed = Files.Read(variable, &Before, &Why) || Why.Errno != ENOENT;
-  // The writer itself removes a new file whose write failed.
-  if (!Files.Write(variable, Bytes, &Why))
+  varstore::EfivarfsStore Store(directory);
+  varstore::StoreError Why;
+  std::optional<varstore::Variable> Before;
+  if (!Store.Lock(varstore::DefaultLockWait, &Why))
     return IoFailed(error, Why);
-
-  std::vector<std::uint8_t> After;
-  bool ReadBack = Files.Read(variable, &After, &Why);
-  if (ReadBack && After == Bytes)
+  const bool Existed = !varstore::ReadIfPresent(Store, Name, &Before, &Why) || Before.has_value();
+  if (varstore::WriteChecked(Store, Name, Value, &Why))
     return nsgdp::Succeed(error);
   if (!Existed) {
-    devpath::FileError Ignored; // the first failure is the one reported
-    Files.Remove(variable, &Ignored);
+    varstore::StoreError Ignored; // the first failure is the one reported
+    Store.Remove(Name, &Ignored);
   }
-  if (!ReadBack)
-    return IoFailed(error, Why);
-  return nsgdp::Fail(error, NSGDP_ERR_VARIABLE_READ_BACK, 0,
-                     "%s/%s: read back %zu bytes that differ from the %zu written", directory,
-                     variable, After.size(), Bytes.size());
+  return IoFailed(error, Why);
 }
 
 } // namespace
@@ -66,7 +59,10 @@ nsgdp_status nsgdp_efivarfs_write(const char *directory, const char *variable, u
   nsgdp::StartCall();
   if (directory == nullptr || variable == nullptr || (data == nullptr && size != 0))
     return nsgdp::Fail(error, NSGDP_ERR_NULL_ARGUMENT, 0, "a required pointer is NULL");
-  if (std::strchr(variable, '/') != nullptr || !tool::ParseEfivarfsName(variable))
+  std::optional<varstore::VariableName> Name;
+  if (std::strchr(variable, '/') == nullptr)
+    Name = varstore::ParseEfivarfsName(variable);
+  if (!Name)
     return nsgdp::Fail(error, NSGDP_ERR_VARIABLE_NAME, 0,
                        "'%s' is not a Name-GUID variable file name", variable);
   if (size > LargestData)
@@ -74,7 +70,7 @@ nsgdp_status nsgdp_efivarfs_write(const char *directory, const char *variable, u
   // No C++ exception leaves a C function: a buffer the system refuses is out
   // of memory.
   try {
-    return Write(directory, variable, attributes, data, size, error);
+    return Write(directory, *Name, attributes, data, size, error);
   } catch (const std::bad_alloc &) {
     return nsgdp::Fail(error, NSGDP_ERR_NO_MEMORY, 0, "out of memory");
   }
