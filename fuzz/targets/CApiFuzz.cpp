@@ -16,9 +16,9 @@
 #include <nsg/devpath-testing.h>
 #include <nsg/devpath.h>
 
+#include "fuzz/targets/FuzzChecks.h"
+#include "fuzz/targets/ScratchDirectory.h"
 #include "tools/common/Utf8Codec.h"
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,15 +37,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-[[noreturn]] void Fail(const char *What) {
-  std::fprintf(stderr, "fuzz invariant broken: %s\n", What);
-  std::abort();
-}
-
-void Require(bool Condition, const char *What) {
-  if (!Condition)
-    Fail(What);
-}
+using fuzz::Require;
 
 enum class SizeMode { Own, Shorter, Zero, Wrapping };
 
@@ -135,11 +127,16 @@ struct AllocationFault {
   ~AllocationFault() { nsgdp_fail_allocation_after(-1); }
 };
 
+// The size of a buffer an entry point reads through: its own, shorter or
+// zero (a wrapping one would only be a caller's lie about the buffer).
+std::size_t ReadSize(const Call &C, std::size_t Own) {
+  return SizeOf(C.Main == SizeMode::Wrapping ? SizeMode::Own : C.Main, Own, C.Amount, 0);
+}
+
 void ToText(Call &C, bool Node) {
   const Bytes Path = C.In.Rest();
   const auto Copy = Exact(Path);
-  const std::size_t Size =
-      SizeOf(C.Main == SizeMode::Wrapping ? SizeMode::Own : C.Main, Path.size(), C.Amount, 0);
+  const std::size_t Size = ReadSize(C, Path.size());
   char *Text = nullptr;
   nsgdp_error E{};
   nsgdp_status S;
@@ -204,8 +201,7 @@ void CheckReencodes(const std::uint8_t *Data, std::size_t Size, const nsgdp_load
 void Decode(Call &C) {
   const Bytes Option = C.In.Rest();
   const auto Copy = Exact(Option);
-  const std::size_t Size =
-      SizeOf(C.Main == SizeMode::Wrapping ? SizeMode::Own : C.Main, Option.size(), C.Amount, 0);
+  const std::size_t Size = ReadSize(C, Option.size());
   nsgdp_load_option *O = nullptr;
   nsgdp_error E{};
   nsgdp_status S;
@@ -323,13 +319,7 @@ void Encode(Call &C, bool Units) {
 }
 
 const std::filesystem::path &Scratch() {
-  static const std::filesystem::path Dir = [] {
-    std::filesystem::path Base =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::filesystem::path D = Base / ("nsg-fuzz-c-api-" + std::to_string(getpid()));
-    std::filesystem::create_directories(D);
-    return D;
-  }();
+  static const std::filesystem::path Dir = fuzz::MakeScratchDirectory("nsg-fuzz-c-api");
   return Dir;
 }
 

@@ -691,8 +691,10 @@ static nsgdp_status CallDecode(void) {
   return S;
 }
 
-static nsgdp_status CallEncodeUnits(void) {
-  static const uint16_t Units[] = {0x42, 0xD800};
+/* One encode of the PCI path, with a UTF-8 description or as 16-bit units
+ * (a lone surrogate among them). */
+static nsgdp_status EncodeOnce(int Units) {
+  static const uint16_t Wide[] = {0x42, 0xD800};
   unsigned char B[64];
   nsgdp_path P;
   void *D = NULL;
@@ -701,7 +703,8 @@ static nsgdp_status CallEncodeUnits(void) {
   P.bytes = B;
   P.size = FromHex(PciPath, B, sizeof(B));
   P.text = NULL;
-  S = nsgdp_load_option_encode_units(1, Units, 2, &P, 1, NULL, 0, &D, &N, NULL);
+  S = Units ? nsgdp_load_option_encode_units(1, Wide, 2, &P, 1, NULL, 0, &D, &N, NULL)
+            : nsgdp_load_option_encode(1, "Boot", &P, 1, NULL, 0, &D, &N, NULL);
   if (S != NSGDP_OK && D != NULL)
     return (nsgdp_status)-1;
   nsgdp_free(D);
@@ -709,19 +712,11 @@ static nsgdp_status CallEncodeUnits(void) {
 }
 
 static nsgdp_status CallEncode(void) {
-  unsigned char B[64];
-  nsgdp_path P;
-  void *D = NULL;
-  size_t N = 0;
-  nsgdp_status S;
-  P.bytes = B;
-  P.size = FromHex(PciPath, B, sizeof(B));
-  P.text = NULL;
-  S = nsgdp_load_option_encode(1, "Boot", &P, 1, NULL, 0, &D, &N, NULL);
-  if (S != NSGDP_OK && D != NULL)
-    return (nsgdp_status)-1;
-  nsgdp_free(D);
-  return S;
+  return EncodeOnce(0);
+}
+
+static nsgdp_status CallEncodeUnits(void) {
+  return EncodeOnce(1);
 }
 
 static void TestAllocationFailures(void) {
