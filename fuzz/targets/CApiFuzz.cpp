@@ -361,9 +361,26 @@ void EfivarfsWrite(Call &C) {
 
 } // namespace
 
+// The entry points of no input: a status text for every value the enum
+// can hold (0 to 31; others are no value of it in C++), and the version,
+// whose string is its numbers.
+void CheckInfo(std::uint8_t Byte) {
+  const auto Status = static_cast<nsgdp_status>(Byte % 32);
+  const char *Text = nsgdp_status_text(Status);
+  Require(Text != nullptr && Text[0] != '\0', "status without a sentence");
+  Require((std::strcmp(Text, "unknown status") == 0) ==
+              (Status < NSGDP_OK || Status > NSGDP_ERR_TOO_LARGE),
+          "a listed status called unknown, or the reverse");
+  char Version[64];
+  std::snprintf(Version, sizeof(Version), "%u.%u.%u", nsgdp_version_major(), nsgdp_version_minor(),
+                nsgdp_version_patch());
+  Require(std::strcmp(Version, nsgdp_version_string()) == 0, "version string and numbers differ");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size) {
   if (Size < 4)
     return 0;
+  CheckInfo(Data[3]);
   Call C;
   C.Flags = Data[1] | ((Data[2] & 0x80) != 0 ? 0x80000000u : 0u);
   C.Main = static_cast<SizeMode>(Data[2] & 3);
