@@ -90,11 +90,11 @@ typedef enum nsgdp_status {
  * the index of the character (code point) at fault in text input; os_error
  * is the errno value of the failed system call (NSGDP_ERR_VARIABLE_IO), else
  * 0; reason is a NUL-terminated UTF-8 sentence, cut to fit (a byte it would
- * quote that is not UTF-8 is "?"). After a success
- * status is NSGDP_OK and reason is empty, except that a call that passed
- * over what a flag let it pass over says so: with NSGDP_END_OPTIONAL, a path
- * without an end node gives status NSGDP_ERR_MISSING_END, its offset and
- * reason, though the call returned NSGDP_OK (a warning). */
+ * quote that is not UTF-8 is "?"). After a success status is NSGDP_OK and
+ * reason is empty, except that a call that passed over what a flag let it
+ * pass over says so: with NSGDP_END_OPTIONAL, a path without an end node
+ * gives status NSGDP_ERR_MISSING_END, its offset and reason, though the call
+ * returned NSGDP_OK (a warning). */
 typedef struct nsgdp_error {
   nsgdp_status status;
   int os_error;
@@ -169,7 +169,9 @@ typedef struct nsgdp_load_option {
 } nsgdp_load_option;
 
 /* Decodes the load option in data[0 .. size) into *option; release it with
- * nsgdp_load_option_free. */
+ * nsgdp_load_option_free. Each path ends at its end-of-path node; one whose
+ * end node's Length reaches past the list is NSGDP_ERR_LENGTH_PAST_END (in
+ * a record it would take in what follows), here and when encoding. */
 NSGDP_API nsgdp_status nsgdp_load_option_decode(const void *data, size_t size,
                                                 nsgdp_load_option **option, nsgdp_error *error);
 
