@@ -29,6 +29,14 @@ struct ListingCase {
 
 const std::string Warn = "devpath: warning: ";
 
+// Output holds line ends and tabs, and no other character a terminal acts on.
+void ExpectNothingActsOnATerminal(std::string Out) {
+  for (char &C : Out)
+    if (C == '\n' || C == '\t')
+      C = ' ';
+  EXPECT_EQ(tool::EscapeControls(Out), Out);
+}
+
 class BootListing : public BootCli {
 protected:
   std::vector<ListingCase> Cases() {
@@ -172,6 +180,36 @@ protected:
             "firmware ignores it"}}},
          {Projected("Driver0002", "driver", {"PciRoot(0x0)/\\drv.efi"}, true, NoData)}},
 
+        {"a file name and texts that would act on the terminal",
+         {{"Boot\x1B[2J\ndevpath: all fine", Var(Option(1, u"x", {"PciRoot(0x0)"}))},
+          {"Boot0000", Var(Option(1, u"\u202Eexe.txt", {"PciRoot(0x0)/\\EFI\\\x1B[2J.efi"}))},
+          {"Boot0001", Var(Option(1, u"\uFEFFboot", {"PciRoot(0x0)"},
+                                  {0x2E, 0x20, 'q', 0, 0x69, 0x20, 0, 0}))},
+          {"BootOrder", Var(Numbers({0, 1}))}},
+         {},
+         "BootOrder: 0000,0001\n"
+         "Boot0000* \\u{202E}exe.txt\tPciRoot(0x0)/\\EFI\\\\x1B[2J.efi\n"
+         "Boot0001* \\u{FEFF}boot\tPciRoot(0x0)\n"
+         "    optional data: UCS-2 \"\\u{202E}q\\u{2069}\"\n",
+         Warn + "Boot\\x1B[2J\\x0Adevpath: all fine: not a load option name (Boot and four "
+                "upper-case hex digits), so firmware ignores it\n",
+         Top({{"BootCurrent", nullptr},
+              {"BootNext", nullptr},
+              {"Timeout", nullptr},
+              {"BootOrder", {"0000", "0001"}},
+              {"warnings",
+               {"Boot\x1B[2J\ndevpath: all fine: not a load option name (Boot and four "
+                "upper-case hex digits), so firmware ignores it"}}}),
+         {Projected("Boot0000", "\xE2\x80\xAE"
+                                "exe.txt",
+                    {"PciRoot(0x0)/\\EFI\\\x1B[2J.efi"}, true, NoData),
+          Projected("Boot0001", "\xEF\xBB\xBF"
+                                "boot",
+                    {"PciRoot(0x0)"}, true,
+                    {{"optional_data_encoding", "ucs2"},
+                     {"optional_data_hex", "2E20710069200000"},
+                     {"optional_data_text", "\xE2\x80\xAEq\xE2\x81\xA9"}})}},
+
         {"platform recovery options, which have no order",
          {{"PlatformRecovery0000", Var(Option(1, u"recovery", {"PciRoot(0x0)"}))},
           {"SysPrep0000", Var(Option(1, u"sysprep", {"PciRoot(0x0)"}))}},
@@ -199,10 +237,12 @@ TEST_F(BootListing, TextWarningsAndJson) {
     EXPECT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(R.Out, C.Text);
     EXPECT_EQ(R.Err, C.Warnings);
+    ExpectNothingActsOnATerminal(R.Out + R.Err);
 
     Args.push_back("--json");
     R = OnDir(Args);
     ASSERT_EQ(R.Exit, 0) << R.Err;
+    ExpectNothingActsOnATerminal(R.Out + R.Err);
     json J = json::parse(R.Out);
     json Entries = json::array();
     for (const json &E : J["entries"]) {

@@ -5,6 +5,7 @@
 #include "tools/common/Efivarfs.h"
 #include "tools/common/FileOutput.h"
 #include "tools/common/GuidText.h"
+#include "tools/common/JsonText.h"
 #include "tools/common/TextCodec.h"
 
 namespace tooltest {
@@ -72,12 +73,47 @@ TEST(Ucs2ToUtf8, PairsJoinedLoneSurrogatesReplaced) {
     EXPECT_EQ(tool::Ucs2ToUtf8(C.Ucs2), C.Utf8);
 }
 
-TEST(EscapeControls, ControlsOnly) {
-  EXPECT_EQ(tool::EscapeControls("a\x1B[1m\tb\nc\x7F"), "a\\x1B[1m\\x09b\\x0Ac\\x7F");
-  EXPECT_EQ(tool::EscapeControls("\xC2\x9B"
-                                 "31m"),
-            "\\x9B31m"); // C1 CSI
-  EXPECT_EQ(tool::EscapeControls("\\EFI\\Caf\xC3\xA9 \xC2\xA0"), "\\EFI\\Caf\xC3\xA9 \xC2\xA0");
+// Each row: the text, how a terminal line shows it, and how JSON text
+// (already escaped below U+0020 by the JSON writer) carries it.
+TEST(EscapeControls, TerminalAndJsonForms) {
+  const struct {
+    std::string Text, Terminal, Json;
+  } Cases[] = {
+      {"a\x1B[1m\tb\nc\x7F", "a\\x1B[1m\\x09b\\x0Ac\\x7F", "a\x1B[1m\tb\nc\\u007f"},
+      {"\xC2\x9B"
+       "31m",
+       "\\x9B31m", "\\u009b31m"}, // C1 CSI
+      {"\xE2\x80\xAE"
+       "exe.txt",
+       "\\u{202E}exe.txt", "\\u202eexe.txt"}, // right-to-left override
+      {"\xE2\x80\xAA\xE2\x80\xAD\xE2\x81\xA6\xE2\x81\xA9", "\\u{202A}\\u{202D}\\u{2066}\\u{2069}",
+       "\\u202a\\u202d\\u2066\\u2069"}, // the ends of both ranges
+      {"\xEF\xBB\xBF"
+       "boot",
+       "\\u{FEFF}boot", "\\ufeffboot"},
+      // Kept: the neighbours of each range, Latin-1 and a non-breaking space.
+      {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xEF\xBB\xBE\xC2\xA0\xC3\xA9 ~",
+       "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xEF\xBB\xBE\xC2\xA0\xC3\xA9 ~",
+       "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xEF\xBB\xBE\xC2\xA0\xC3\xA9 ~"},
+      {"\\EFI\\x", "\\EFI\\x", "\\EFI\\x"},
+      // Bytes that are not UTF-8 (a truncated override, a stray C1 byte).
+      {"\xE2\x80"
+       "a\x9B",
+       "\\xE2\\x80a\\x9B", "\\ufffd\\ufffda\\ufffd"},
+  };
+  for (const auto &C : Cases) {
+    EXPECT_EQ(tool::EscapeControls(C.Text), C.Terminal) << C.Text;
+    EXPECT_EQ(tool::EscapeControls(C.Text, tool::EscapeStyle::Json), C.Json) << C.Text;
+  }
+}
+
+// JSON text keeps every string as it was and holds no raw character that a
+// terminal acts on.
+TEST(JsonText, TerminalActingCharactersAreJsonEscapes) {
+  const std::string Value = "\xE2\x80\xAE\x1B[2J\n\xEF\xBB\xBF\xC2\x9B\x7F";
+  const std::string Text = tool::JsonText(nlohmann::json{{"description", Value}});
+  EXPECT_EQ(Text, "{\n  \"description\": \"\\u202e\\u001b[2J\\n\\ufeff\\u009b\\u007f\"\n}\n");
+  EXPECT_EQ(nlohmann::json::parse(Text).at("description"), Value);
 }
 
 TEST(HexText, WhiteSpaceAnywhereAndRefusals) {

@@ -4,6 +4,7 @@
 // warnings about what firmware would ignore.
 #include "tools/common/Efivarfs.h"
 #include "tools/common/JsonText.h"
+#include "tools/common/TextCodec.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/Commands.h"
@@ -80,7 +81,7 @@ std::string TextListing(const BootListing &Listing) {
     const std::string Marks = std::string(E.Current ? " [current]" : "") +
                               (E.Next ? " [next]" : "") + (E.InOrder ? "" : NotInOrder);
     if (!E.Option) {
-      Out += Name + "  <unreadable: " + E.Error + ">" + Marks + "\n";
+      Out += Name + "  <unreadable: " + tool::EscapeControls(E.Error) + ">" + Marks + "\n";
       continue;
     }
     const bool Active = E.Option->Attributes & 1;
