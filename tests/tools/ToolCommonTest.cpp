@@ -8,6 +8,10 @@
 #include "tools/common/JsonText.h"
 #include "tools/common/TextCodec.h"
 
+#include <csignal>
+#include <set>
+#include <sys/wait.h>
+
 namespace tooltest {
 namespace {
 
@@ -188,6 +192,93 @@ TEST_F(AtomicWrite, ThroughASymbolicLinkTheTargetIsReplaced) {
   ASSERT_TRUE(tool::WriteFileAtomically((Dir / "link").string(), New.data(), New.size(), &Error));
   EXPECT_TRUE(fs::is_symlink(Dir / "link"));
   EXPECT_EQ(toolrun::Slurp((Dir / "target").string()), "new");
+}
+
+std::set<std::string> Names(const fs::path &Dir) {
+  std::set<std::string> All;
+  for (const auto &E : fs::directory_iterator(Dir))
+    All.insert(E.path().filename().string());
+  return All;
+}
+
+// A temporary that a killed run left (its process is gone) goes with the
+// next write to the same path; one of a run still going, and every other
+// file, stays.
+TEST_F(AtomicWrite, TheNextWriteRemovesWhatAKilledRunLeft) {
+  const pid_t Gone = ::fork();
+  if (Gone == 0)
+    ::_exit(0);
+  ASSERT_GT(Gone, 0);
+  ::waitpid(Gone, nullptr, 0);
+  const std::string Mark = tool::PartialMark;
+  const std::string Stale = ".out" + Mark + std::to_string(Gone) + "-0";
+  const std::string Live = ".out" + Mark + std::to_string(::getpid()) + "-aB3xYz";
+  const std::string Other = ".other" + Mark + std::to_string(Gone) + "-0";
+  for (const std::string &Name : {Stale, Live, Other, std::string(".out.partial-x-0")})
+    std::ofstream(Dir / Name) << "part";
+  const Bytes New{1, 2};
+  std::string Error;
+  ASSERT_TRUE(tool::WriteFileAtomically((Dir / "out").string(), New.data(), New.size(), &Error))
+      << Error;
+  EXPECT_EQ(Names(Dir), (std::set<std::string>{"out", Live, Other, ".out.partial-x-0"}));
+}
+
+// devpath killed at each use of each system call of its --out write: the
+// file holds its old bytes or its new ones, no other name is left but a
+// recognisable temporary, and the next run leaves the new file alone in the
+// directory.
+TEST_F(AtomicWrite, KilledAtEachStepOfTheWrite) {
+  const char *Strace = "/usr/bin/strace";
+  if (::access(Strace, X_OK) != 0) {
+    const char *Ci = std::getenv("CI");
+    if (Ci != nullptr && std::string(Ci) == "true")
+      FAIL() << Strace << " is missing (CI installs the strace package)";
+    GTEST_SKIP() << Strace << " is not installed";
+  }
+  const std::vector<std::string> Make = {
+      NSG_DEVPATH, "make-load-option", "--description", "new",
+      "--path",    "PciRoot(0x0)",     "--out",         (Dir / "out").string()};
+  const toolrun::Run Reference = toolrun::RunProgram(NSG_DEVPATH, {Make.begin() + 1, Make.end()});
+  ASSERT_EQ(Reference.Exit, 0) << Reference.Err;
+  const std::string New = toolrun::Slurp((Dir / "out").string());
+  // The rename is followed by the directory's flush.
+  const std::string Log = (Dir / "trace").string();
+  std::vector<std::string> Order = {"-f", "-qq", "-o", Log, "-e", "trace=rename,fsync"};
+  Order.insert(Order.end(), Make.begin(), Make.end());
+  ASSERT_EQ(toolrun::RunProgram(Strace, Order).Exit, 0);
+  const std::string Calls = toolrun::Slurp(Log);
+  fs::remove(Log);
+  ASSERT_NE(Calls.find("rename("), std::string::npos) << Calls;
+  EXPECT_NE(Calls.find("fsync(", Calls.find("rename(")), std::string::npos) << Calls;
+
+  // Each use of each call the write makes, counted in a traced run first.
+  for (const char *Call : {"openat", "write", "fchmod", "fsync", "linkat", "rename"}) {
+    std::vector<std::string> Count = {"-f", "-qq", "-o", Log, "-e", std::string("trace=") + Call};
+    Count.insert(Count.end(), Make.begin(), Make.end());
+    ASSERT_EQ(toolrun::RunProgram(Strace, Count).Exit, 0);
+    const std::string Traced = toolrun::Slurp(Log);
+    fs::remove(Log);
+    const auto Uses = std::count(Traced.begin(), Traced.end(), '\n');
+    for (long When = 1; When <= Uses; ++When) {
+      SCOPED_TRACE(std::string(Call) + " #" + std::to_string(When));
+      std::ofstream(Dir / "out", std::ios::trunc) << "old";
+      std::vector<std::string> Args = {"-f", "-o", "/dev/null", "-e",
+                                       std::string("inject=") + Call +
+                                           ":signal=SIGKILL:when=" + std::to_string(When)};
+      Args.insert(Args.end(), Make.begin(), Make.end());
+      const toolrun::Run Killed = toolrun::RunProgram(Strace, Args);
+      EXPECT_EQ(Killed.Exit, 128 + SIGKILL) << Killed.Err;
+      const std::string Now = toolrun::Slurp((Dir / "out").string());
+      EXPECT_TRUE(Now == "old" || Now == New) << Now;
+      for (const std::string &Name : Names(Dir))
+        EXPECT_TRUE(Name == "out" || Name.rfind(".out" + std::string(tool::PartialMark), 0) == 0)
+            << Name;
+      const toolrun::Run Again = toolrun::RunProgram(NSG_DEVPATH, {Make.begin() + 1, Make.end()});
+      ASSERT_EQ(Again.Exit, 0) << Again.Err;
+      EXPECT_EQ(Names(Dir), std::set<std::string>{"out"});
+      EXPECT_EQ(toolrun::Slurp((Dir / "out").string()), New);
+    }
+  }
 }
 
 TEST_F(AtomicWrite, FifoWithoutAReaderIsRefusedNotWaitedOn) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 
 namespace devpath {
 
@@ -69,6 +70,23 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
     if (!GuidEquals(V.Name.Guid, EfiGlobalVariableGuid))
       continue;
     const std::string &Name = V.Name.Utf8Name;
+    // What the boot commands read and change: a regular file under the name
+    // efivarfs gives the variable. Anything else is said, and not listed.
+    const std::string File = V.Path.substr(V.Path.rfind('/') + 1);
+    struct stat Info;
+    if (File != tool::EfivarfsFileName(Name, EfiGlobalVariableGuid)) {
+      Listing.Warnings.push_back(File + ": not the file name efivarfs gives " + Name +
+                                 " (its GUID in lower case), so it is not read as " + Name +
+                                 " and devpath boot does not change it");
+      continue;
+    }
+    if (::lstat(V.Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) {
+      Listing.Warnings.push_back(File +
+                                 ": a symbolic link, not a variable file, so it is not "
+                                 "read as " +
+                                 Name + " and devpath boot does not change it");
+      continue;
+    }
     Files.emplace(Name, V.Path);
     if (const auto Number = OptionNumber(Kind.Prefix, Name))
       Options.emplace(*Number, V.Path);
@@ -85,10 +103,16 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
   if (Kind.Order != nullptr) {
     if (const auto Order = ReadGlobal(Files, Kind.Order, Listing.Errors)) {
       Listing.HasOrder = true;
-      if (Order->size() % 2 != 0)
-        Listing.Errors.push_back(std::string(Kind.Order) + ": " + std::to_string(Order->size()) +
-                                 " bytes, not a whole number of 2-byte entries");
       Listing.Order = DecodeNumbers(Order->data(), Order->size());
+      if (Order->size() % 2 != 0) {
+        Listing.OddOrder = true;
+        std::string Fault = std::string(Kind.Order) + ": " + std::to_string(Order->size()) +
+                            " bytes, not a whole number of 2-byte entries (the last byte is "
+                            "ignored)";
+        if (Kind.Order == std::string("BootOrder") && !Listing.Order.empty())
+          Fault += "; devpath boot order " + NumbersText(Listing.Order) + " writes it whole";
+        Listing.Errors.push_back(Fault);
+      }
     }
   }
 
@@ -108,6 +132,10 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
   for (const auto &[N, Path] : Options)
     if (!Contains(Numbers, N))
       Numbers.push_back(N);
+  if (Listing.BootNext && !Options.count(*Listing.BootNext))
+    Listing.Warnings.push_back("BootNext names " + NumberText(*Listing.BootNext) +
+                               ", which has no Boot" + NumberText(*Listing.BootNext) +
+                               " variable, so firmware boots by BootOrder");
 
   for (std::uint16_t N : Numbers) {
     BootEntry Entry;

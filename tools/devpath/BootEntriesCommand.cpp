@@ -72,7 +72,8 @@ std::string TextListing(const BootListing &Listing) {
     Out += "Timeout: " + std::to_string(*Listing.Timeout) + " seconds\n";
   if (Listing.Kind->Order != nullptr) {
     Out += std::string(Listing.Kind->Order) + ": " +
-           (Listing.HasOrder ? NumbersText(Listing.Order) : "(none)") + "\n";
+           (Listing.HasOrder ? NumbersText(Listing.Order) : "(none)") +
+           (Listing.OddOrder ? " (and an odd last byte)" : "") + "\n";
   }
   const std::string NotInOrder =
       Listing.Kind->Order ? std::string(" [not in ") + Listing.Kind->Order + "]" : "";

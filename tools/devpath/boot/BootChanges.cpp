@@ -84,9 +84,9 @@ public:
   }
 
   // BootOrder as given, or removed when empty (a variable cannot be empty).
+  // The bytes decide whether it changes: an odd-length BootOrder is
+  // rewritten even with the numbers it already lists.
   bool SetOrder(const std::vector<std::uint16_t> &Order, ChangeList *Changes, std::string *Error) {
-    if (Order == BootOrder)
-      return true;
     return Order.empty() ? Remove("BootOrder", Changes, Error)
                          : Set("BootOrder", EncodeNumbers(Order), Changes, Error);
   }
@@ -191,7 +191,12 @@ bool PlanDelete(VariableFiles &Files, std::uint16_t Number, ChangeList *Changes,
   Snapshot Now(Files);
   if (!Now.Load(Error))
     return false;
-  if (!Now.Entries.count(Number) && !Contains(Now.BootOrder, Number)) {
+  // Only the file efivarfs would name (lower-case GUID) is the entry; a file
+  // under another spelling of the name, or a link to nowhere, is none.
+  std::optional<Bytes> Entry;
+  if (!Now.Get(OptionVariable("Boot", Number), &Entry, Error))
+    return false;
+  if (!Entry && !Contains(Now.BootOrder, Number)) {
     *Error = "Boot" + NumberText(Number) + " does not exist and is not in BootOrder";
     return false;
   }

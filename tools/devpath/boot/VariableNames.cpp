@@ -33,6 +33,14 @@ std::optional<std::uint16_t> HexNumber(const std::string &Text, std::size_t From
 
 } // namespace
 
+std::string LargeVariableWarning(const std::string &Variable, std::size_t DataBytes) {
+  if (DataBytes <= LargeVariableBytes)
+    return "";
+  return Variable + " holds " + std::to_string(DataBytes) + " bytes, past " +
+         std::to_string(LargeVariableBytes / 1024) +
+         " KiB: many firmwares refuse a variable that large";
+}
+
 std::string GlobalVariableFile(const std::string &Variable) {
   return tool::EfivarfsFileName(Variable, EfiGlobalVariableGuid);
 }
@@ -94,9 +102,9 @@ std::string NumbersText(const std::vector<std::uint16_t> &Numbers) {
 
 std::vector<std::uint8_t> EfivarfsBytes(std::uint32_t Attributes,
                                         const std::vector<std::uint8_t> &Data) {
-  std::vector<std::uint8_t> Bytes(4 + Data.size());
+  std::vector<std::uint8_t> Bytes(EfivarfsAttributeBytes + Data.size());
   WriteUnaligned32(Bytes.data(), Attributes);
-  std::copy(Data.begin(), Data.end(), Bytes.begin() + 4);
+  std::copy(Data.begin(), Data.end(), Bytes.begin() + EfivarfsAttributeBytes);
   return Bytes;
 }
 

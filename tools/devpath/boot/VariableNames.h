@@ -4,6 +4,7 @@
 // Order lists, BootNext, BootCurrent and Timeout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,13 @@ inline constexpr const char *OptionPrefixedVariables[] = {
 // variable, BootOrder, BootNext or Timeout is written with.
 inline constexpr std::uint32_t BootVariableAttributes = 0x00000007;
 
+// Many firmwares refuse a variable whose data is larger than this; the
+// tools warn past it and write it all the same.
+inline constexpr std::size_t LargeVariableBytes = 32 * 1024;
+
+// The warning for a variable of DataBytes past LargeVariableBytes, else empty.
+std::string LargeVariableWarning(const std::string &Variable, std::size_t DataBytes);
+
 // "Boot0003-8be4df61-...": the efivarfs file of a global variable.
 std::string GlobalVariableFile(const std::string &Variable);
 
@@ -62,6 +70,9 @@ std::vector<std::uint8_t> EncodeNumbers(const std::vector<std::uint16_t> &Number
 
 // "0001,0003,0000".
 std::string NumbersText(const std::vector<std::uint16_t> &Numbers);
+
+// The attributes an efivarfs file starts with, before the data.
+inline constexpr std::size_t EfivarfsAttributeBytes = 4;
 
 // The 4 attribute bytes then Data: an efivarfs file's contents.
 std::vector<std::uint8_t> EfivarfsBytes(std::uint32_t Attributes,
