@@ -220,8 +220,9 @@ protected:
              "Boot0002 (its GUID in lower case), so it is not read as Boot0002 and devpath boot "
              "does not change it\n" +
              Warn +
-             "Boot0003-8be4df61-93ca-11d2-aa0d-00e098032b8c: a symbolic link, not a variable "
-             "file, so it is not read as Boot0003 and devpath boot does not change it\n" +
+             "Boot0003-8be4df61-93ca-11d2-aa0d-00e098032b8c: a symbolic link to nothing, "
+             "not a variable file, so it is not read as Boot0003 and devpath boot does not change "
+             "it\n" +
              Warn +
              "BootNext names 0007, which has no Boot0007 variable, so firmware boots by "
              "BootOrder\n"
@@ -237,8 +238,8 @@ protected:
            {"Boot0002-8BE4DF61-93CA-11D2-AA0D-00E098032B8C: not the file name efivarfs gives "
             "Boot0002 (its GUID in lower case), so it is not read as Boot0002 and devpath boot "
             "does not change it",
-            "Boot0003-8be4df61-93ca-11d2-aa0d-00e098032b8c: a symbolic link, not a variable "
-            "file, so it is not read as Boot0003 and devpath boot does not change it",
+            "Boot0003-8be4df61-93ca-11d2-aa0d-00e098032b8c: a symbolic link to nothing, not a "
+            "variable file, so it is not read as Boot0003 and devpath boot does not change it",
             "BootNext names 0007, which has no Boot0007 variable, so firmware boots by "
             "BootOrder"}},
           {"errors",

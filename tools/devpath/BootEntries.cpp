@@ -5,6 +5,7 @@
 #include "tools/common/Efivarfs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
@@ -70,8 +71,9 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
     if (!GuidEquals(V.Name.Guid, EfiGlobalVariableGuid))
       continue;
     const std::string &Name = V.Name.Utf8Name;
-    // What the boot commands read and change: a regular file under the name
-    // efivarfs gives the variable. Anything else is said, and not listed.
+    // What the boot commands read and change: the file under the name
+    // efivarfs gives the variable. Another spelling of the name, or a link
+    // to nothing, is said, and not listed.
     const std::string File = V.Path.substr(V.Path.rfind('/') + 1);
     struct stat Info;
     if (File != tool::EfivarfsFileName(Name, EfiGlobalVariableGuid)) {
@@ -80,10 +82,11 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
                                  " and devpath boot does not change it");
       continue;
     }
-    if (::lstat(V.Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) {
+    if (::lstat(V.Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode) &&
+        ::stat(V.Path.c_str(), &Info) != 0 && errno == ENOENT) {
       Listing.Warnings.push_back(File +
-                                 ": a symbolic link, not a variable file, so it is not "
-                                 "read as " +
+                                 ": a symbolic link to nothing, not a variable file, so "
+                                 "it is not read as " +
                                  Name + " and devpath boot does not change it");
       continue;
     }
