@@ -45,6 +45,11 @@ Bytes SetupBytes(std::uint8_t PermitIfZero, std::uint8_t PermitIfOne) {
   return B;
 }
 
+Bytes Resized(Bytes B, std::size_t Size) {
+  B.resize(Size);
+  return B;
+}
+
 class GateRunTool : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -327,6 +332,14 @@ struct ReadRow {
   std::vector<Examined> Bytes;
 };
 
+// The report's last lines, and what the JSON object says of the decision.
+struct Ending {
+  std::string Marker;
+  std::string Status;
+  const char *Decision;
+  nlohmann::json DecidedBy;
+};
+
 struct ExplanationCase {
   const char *Name;
   std::string Args;
@@ -334,12 +347,8 @@ struct ExplanationCase {
   std::string Verdict;
   std::vector<std::string> ReadLines; // "reads, in order:"
   std::vector<std::string> Path;      // "path:"
-  std::string Marker;
-  std::string Status;
-  // The JSON object's own keys.
-  const char *Decision;
-  nlohmann::json DecidedBy;
-  std::vector<ReadRow> Reads;
+  Ending End;
+  std::vector<ReadRow> Reads; // the JSON object's "variables"
 };
 
 nlohmann::json StatusHex(const std::string &Name) {
@@ -368,69 +377,70 @@ const std::string SetupGuidText = "{EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9}";
 const std::string StackGuid = "{D1405D16-7AFC-4695-BB12-41459D3695A2}";
 const std::string Installed = "NetworkStackGateProtocolGuid installed on handle #1";
 
+// Lines and reads more than one way shares.
+const std::string SecureBootOffRead =
+    "1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x00";
+const std::string StackOnRead =
+    "3. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 8; byte 0x0 = 0x01";
+const std::string SecureBootOffStep =
+    "SecureBoot: byte 0x0 = 0x00: Secure Boot counts as off, Setup decides";
+const std::string SecureBootOnStep =
+    "SecureBoot: byte 0x0 = 0x01: Secure Boot on, Setup is not consulted";
+const std::string StackOnStep =
+    "NetworkStackVar: byte 0x0 = 0x01: network stack enabled, the marker protocol is installed";
+const std::string InstalledVerdict = "marker installed: NetworkStackVar byte 0x0 = 0x01";
+const std::string Success = "0x0000000000000000 EFI_SUCCESS";
+const std::string Unsupported = "0x8000000000000003 EFI_UNSUPPORTED";
+const ReadRow SecureBootOff = {"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 0, true}}};
+const ReadRow StackOn = {"NetworkStackVar", "EFI_SUCCESS", 8, {}, {{0, 1, true}}};
+const Ending InstalledByTheStack = {Installed, Success, "installed",
+                                    Decided("NetworkStackVar", 0, 1)};
+
 const ExplanationCase ExplanationCases[] = {
     {"SecureBootOffSetupPermitsIfOneStackOn",
      "",
      {},
-     "marker installed: NetworkStackVar byte 0x0 = 0x01",
-     {"1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x00",
+     InstalledVerdict,
+     {SecureBootOffRead,
       "2. Setup " + SetupGuidText +
           ": EFI_SUCCESS, size 4800; byte 0xC44 = 0x01; byte 0xC4B = 0x01",
-      "3. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 8; byte 0x0 = 0x01"},
-     {"SecureBoot: byte 0x0 = 0x00: Secure Boot counts as off, Setup decides",
+      StackOnRead},
+     {SecureBootOffStep,
       "Setup: byte 0xC44 = 0x01 (not 0), byte 0xC4B = 0x01: the network stack decides",
-      "NetworkStackVar: byte 0x0 = 0x01: network stack enabled, the marker protocol is installed"},
-     Installed,
-     "0x0000000000000000 EFI_SUCCESS",
-     "installed",
-     Decided("NetworkStackVar", 0, 1),
-     {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 0, true}}},
+      StackOnStep},
+     InstalledByTheStack,
+     {SecureBootOff,
       {"Setup", "EFI_SUCCESS", 4800, {}, {{0xC44, 1, true}, {0xC4B, 1, true}}},
-      {"NetworkStackVar", "EFI_SUCCESS", 8, {}, {{0, 1, true}}}}},
+      StackOn}},
     {"SetupPermitsIfZero",
      "--var-file Setup={DIR}/setup",
      {{"setup", SetupBytes(0, 7)}},
-     "marker installed: NetworkStackVar byte 0x0 = 0x01",
-     {"1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x00",
+     InstalledVerdict,
+     {SecureBootOffRead,
       "2. Setup " + SetupGuidText +
           ": EFI_SUCCESS, size 4800; byte 0xC44 = 0x00; byte 0xC4B = 0x07",
-      "3. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 8; byte 0x0 = 0x01"},
-     {"SecureBoot: byte 0x0 = 0x00: Secure Boot counts as off, Setup decides",
-      "Setup: byte 0xC44 = 0x00: the network stack decides",
-      "NetworkStackVar: byte 0x0 = 0x01: network stack enabled, the marker protocol is installed"},
-     Installed,
-     "0x0000000000000000 EFI_SUCCESS",
-     "installed",
-     Decided("NetworkStackVar", 0, 1),
-     {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 0, true}}},
+      StackOnRead},
+     {SecureBootOffStep, "Setup: byte 0xC44 = 0x00: the network stack decides", StackOnStep},
+     InstalledByTheStack,
+     {SecureBootOff,
       {"Setup", "EFI_SUCCESS", 4800, {}, {{0xC44, 0, true}, {0xC4B, 7, true}}},
-      {"NetworkStackVar", "EFI_SUCCESS", 8, {}, {{0, 1, true}}}}},
+      StackOn}},
     {"SetupClosesTheGate",
      "--var-file Setup={DIR}/setup",
      {{"setup", SetupBytes(1, 2)}},
      "gate closed by Setup byte 0xC4B = 0x02 (not 1, and byte 0xC44 = 0x01 not 0): nothing "
      "installed, status EFI_SUCCESS",
-     {"1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x00",
-      "2. Setup " + SetupGuidText +
-          ": EFI_SUCCESS, size 4800; byte 0xC44 = 0x01; byte 0xC4B = 0x02"},
-     {"SecureBoot: byte 0x0 = 0x00: Secure Boot counts as off, Setup decides",
+     {SecureBootOffRead, "2. Setup " + SetupGuidText +
+                             ": EFI_SUCCESS, size 4800; byte 0xC44 = 0x01; byte 0xC4B = 0x02"},
+     {SecureBootOffStep,
       "Setup: byte 0xC44 = 0x01 (not 0), byte 0xC4B = 0x02 (not 1): the gate stays closed and "
       "the Setup read's status is returned"},
-     "not installed",
-     "0x0000000000000000 EFI_SUCCESS",
-     "closed-by-setup",
-     Decided("Setup", 0xC4B, 2),
-     {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 0, true}}},
-      {"Setup", "EFI_SUCCESS", 4800, {}, {{0xC44, 1, true}, {0xC4B, 2, true}}}}},
+     {"not installed", Success, "closed-by-setup", Decided("Setup", 0xC4B, 2)},
+     {SecureBootOff, {"Setup", "EFI_SUCCESS", 4800, {}, {{0xC44, 1, true}, {0xC4B, 2, true}}}}},
     // A Setup too short to hold byte 0xC4B: the zero fill stands there.
     {"ShortSetupClosesTheGate",
      "--var SecureBoot=0101 --var-file Setup={DIR}/setup",
-     {{"setup",
-       [] {
-         Bytes B = SetupBytes(1, 1);
-         B.resize(0xC45);
-         return B;
-       }()}},
+     {{"setup", Resized(SetupBytes(1, 1), 0xC45)}},
      "gate closed by Setup byte 0xC4B = 0x00 (zero fill) (not 1, and byte 0xC44 = 0x01 not 0): "
      "nothing installed, status EFI_SUCCESS",
      {"1. SecureBoot " + SbGuid +
@@ -441,52 +451,36 @@ const ExplanationCase ExplanationCases[] = {
       "Secure Boot counts as off, Setup decides",
       "Setup: byte 0xC44 = 0x01 (not 0), byte 0xC4B = 0x00 (zero fill) (not 1): the gate stays "
       "closed and the Setup read's status is returned"},
-     "not installed",
-     "0x0000000000000000 EFI_SUCCESS",
-     "closed-by-setup",
-     Decided("Setup", 0xC4B, 0),
+     {"not installed", Success, "closed-by-setup", Decided("Setup", 0xC4B, 0)},
      {{"SecureBoot", "EFI_BUFFER_TOO_SMALL", 0, 2, {{0, 0, false}}},
       {"Setup", "EFI_SUCCESS", 0xC45, {}, {{0xC44, 1, true}, {0xC4B, 0, false}}}}},
     // A Setup too large to read: its zero fill hands the decision on.
     {"LongSetupStackOn",
      "--var-file Setup={DIR}/setup --var NetworkStackVar=0100",
-     {{"setup",
-       [] {
-         Bytes B = SetupBytes(1, 2);
-         B.push_back(0);
-         return B;
-       }()}},
-     "marker installed: NetworkStackVar byte 0x0 = 0x01",
-     {"1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x00",
+     {{"setup", Resized(SetupBytes(1, 2), 4801)}},
+     InstalledVerdict,
+     {SecureBootOffRead,
       "2. Setup " + SetupGuidText +
           ": EFI_BUFFER_TOO_SMALL, size needed 4801; byte 0xC44 = 0x00 (zero fill); byte 0xC4B "
           "= 0x00 (zero fill)",
       "3. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 2; byte 0x0 = 0x01"},
-     {"SecureBoot: byte 0x0 = 0x00: Secure Boot counts as off, Setup decides",
+     {SecureBootOffStep,
       "Setup: the read failed with EFI_BUFFER_TOO_SMALL, byte 0xC44 = 0x00 (zero fill): the "
       "network stack decides",
-      "NetworkStackVar: byte 0x0 = 0x01: network stack enabled, the marker protocol is installed"},
-     Installed,
-     "0x0000000000000000 EFI_SUCCESS",
-     "installed",
-     Decided("NetworkStackVar", 0, 1),
-     {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 0, true}}},
+      StackOnStep},
+     InstalledByTheStack,
+     {SecureBootOff,
       {"Setup", "EFI_BUFFER_TOO_SMALL", 0, 4801, {{0xC44, 0, false}, {0xC4B, 0, false}}},
       {"NetworkStackVar", "EFI_SUCCESS", 2, {}, {{0, 1, true}}}}},
     {"SecureBootOnStackOn",
      "--var SecureBoot=01",
      {},
-     "marker installed: NetworkStackVar byte 0x0 = 0x01",
+     InstalledVerdict,
      {"1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x01",
       "2. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 8; byte 0x0 = 0x01"},
-     {"SecureBoot: byte 0x0 = 0x01: Secure Boot on, Setup is not consulted",
-      "NetworkStackVar: byte 0x0 = 0x01: network stack enabled, the marker protocol is installed"},
-     Installed,
-     "0x0000000000000000 EFI_SUCCESS",
-     "installed",
-     Decided("NetworkStackVar", 0, 1),
-     {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 1, true}}},
-      {"NetworkStackVar", "EFI_SUCCESS", 8, {}, {{0, 1, true}}}}},
+     {SecureBootOnStep, StackOnStep},
+     InstalledByTheStack,
+     {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 1, true}}}, StackOn}},
     {"SecureBootOnStackTwo",
      "--var SecureBoot=80 --var NetworkStackVar=02",
      {},
@@ -495,10 +489,7 @@ const ExplanationCase ExplanationCases[] = {
       "2. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x02"},
      {"SecureBoot: byte 0x0 = 0x80: Secure Boot on, Setup is not consulted",
       "NetworkStackVar: byte 0x0 = 0x02 (not 1): EFI_UNSUPPORTED, nothing is installed"},
-     "not installed",
-     "0x8000000000000003 EFI_UNSUPPORTED",
-     "unsupported",
-     Decided("NetworkStackVar", 0, 2),
+     {"not installed", Unsupported, "unsupported", Decided("NetworkStackVar", 0, 2)},
      {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 0x80, true}}},
       {"NetworkStackVar", "EFI_SUCCESS", 1, {}, {{0, 2, true}}}}},
     {"NothingInTheStore",
@@ -515,10 +506,7 @@ const ExplanationCase ExplanationCases[] = {
       "stack decides",
       "NetworkStackVar: the read failed with EFI_NOT_FOUND, byte 0x0 = 0x00 (zero fill) (not 1): "
       "EFI_UNSUPPORTED, nothing is installed"},
-     "not installed",
-     "0x8000000000000003 EFI_UNSUPPORTED",
-     "unsupported",
-     Decided("NetworkStackVar", 0, 0),
+     {"not installed", Unsupported, "unsupported", Decided("NetworkStackVar", 0, 0)},
      {{"SecureBoot", "EFI_NOT_FOUND", 0, {}, {{0, 0, false}}},
       {"Setup", "EFI_NOT_FOUND", 0, {}, {{0xC44, 0, false}, {0xC4B, 0, false}}},
       {"NetworkStackVar", "EFI_NOT_FOUND", 0, {}, {{0, 0, false}}}}},
@@ -532,13 +520,10 @@ const ExplanationCase ExplanationCases[] = {
      {"1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x01",
       "2. NetworkStackVar " + StackGuid +
           ": EFI_BUFFER_TOO_SMALL, size needed 9; byte 0x0 = 0x00 (zero fill)"},
-     {"SecureBoot: byte 0x0 = 0x01: Secure Boot on, Setup is not consulted",
+     {SecureBootOnStep,
       "NetworkStackVar: the read failed with EFI_BUFFER_TOO_SMALL, byte 0x0 = 0x00 (zero fill) "
       "(not 1): EFI_UNSUPPORTED, nothing is installed"},
-     "not installed",
-     "0x8000000000000003 EFI_UNSUPPORTED",
-     "unsupported",
-     Decided("NetworkStackVar", 0, 0),
+     {"not installed", Unsupported, "unsupported", Decided("NetworkStackVar", 0, 0)},
      {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 1, true}}},
       {"NetworkStackVar", "EFI_BUFFER_TOO_SMALL", 0, 9, {{0, 0, false}}}}},
 };
@@ -568,7 +553,7 @@ TEST_P(GateRunExplanation, EveryLineOfTheReport) {
   Text += "path:\n";
   for (const std::string &Step : C.Path)
     Text += "  " + Step + "\n";
-  Text += "marker: " + C.Marker + "\nstatus: " + C.Status + "\n";
+  Text += "marker: " + C.End.Marker + "\nstatus: " + C.End.Status + "\n";
   const Outcome O = Run(Args);
   ASSERT_EQ(O.Exit, 0) << O.Err;
   EXPECT_EQ(O.Out, Text);
@@ -589,12 +574,12 @@ TEST_P(GateRunExplanation, EveryLineOfTheReport) {
                          {"examined", Examined}});
     Names.push_back(R.Name);
   }
-  const bool IsInstalled = C.Marker == Installed;
-  const std::string StatusName = C.Status.substr(C.Status.find(' ') + 1);
+  const bool IsInstalled = C.End.Marker == Installed;
+  const std::string StatusName = C.End.Status.substr(C.End.Status.find(' ') + 1);
   const nlohmann::json Expected = {
       {"schema", 1},
-      {"decision", C.Decision},
-      {"decided_by", C.DecidedBy},
+      {"decision", C.End.Decision},
+      {"decided_by", C.End.DecidedBy},
       {"verdict", C.Verdict},
       {"image", NSG_GATE_IMAGE},
       {"relocations", J.at("relocations")},
