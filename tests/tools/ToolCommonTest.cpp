@@ -241,11 +241,16 @@ TEST_F(AtomicWrite, KilledAtEachStepOfTheWrite) {
   const toolrun::Run Reference = toolrun::RunProgram(NSG_DEVPATH, {Make.begin() + 1, Make.end()});
   ASSERT_EQ(Reference.Exit, 0) << Reference.Err;
   const std::string New = toolrun::Slurp((Dir / "out").string());
+  // strace with Options running Make; the leak checker of a sanitizer
+  // build does not run under a tracer.
+  const auto UnderStrace = [&](std::vector<std::string> Options) {
+    Options.insert(Options.begin(), {"-f", "-E", "ASAN_OPTIONS=detect_leaks=0"});
+    Options.insert(Options.end(), Make.begin(), Make.end());
+    return toolrun::RunProgram(Strace, Options);
+  };
   // The rename is followed by the directory's flush.
   const std::string Log = (Dir / "trace").string();
-  std::vector<std::string> Order = {"-f", "-qq", "-o", Log, "-e", "trace=rename,fsync"};
-  Order.insert(Order.end(), Make.begin(), Make.end());
-  ASSERT_EQ(toolrun::RunProgram(Strace, Order).Exit, 0);
+  ASSERT_EQ(UnderStrace({"-qq", "-o", Log, "-e", "trace=rename,fsync"}).Exit, 0);
   const std::string Calls = toolrun::Slurp(Log);
   fs::remove(Log);
   ASSERT_NE(Calls.find("rename("), std::string::npos) << Calls;
@@ -253,20 +258,16 @@ TEST_F(AtomicWrite, KilledAtEachStepOfTheWrite) {
 
   // Each use of each call the write makes, counted in a traced run first.
   for (const char *Call : {"openat", "write", "fchmod", "fsync", "linkat", "rename"}) {
-    std::vector<std::string> Count = {"-f", "-qq", "-o", Log, "-e", std::string("trace=") + Call};
-    Count.insert(Count.end(), Make.begin(), Make.end());
-    ASSERT_EQ(toolrun::RunProgram(Strace, Count).Exit, 0);
+    ASSERT_EQ(UnderStrace({"-qq", "-o", Log, "-e", std::string("trace=") + Call}).Exit, 0);
     const std::string Traced = toolrun::Slurp(Log);
     fs::remove(Log);
     const auto Uses = std::count(Traced.begin(), Traced.end(), '\n');
     for (long When = 1; When <= Uses; ++When) {
       SCOPED_TRACE(std::string(Call) + " #" + std::to_string(When));
       std::ofstream(Dir / "out", std::ios::trunc) << "old";
-      std::vector<std::string> Args = {"-f", "-o", "/dev/null", "-e",
-                                       std::string("inject=") + Call +
-                                           ":signal=SIGKILL:when=" + std::to_string(When)};
-      Args.insert(Args.end(), Make.begin(), Make.end());
-      const toolrun::Run Killed = toolrun::RunProgram(Strace, Args);
+      const toolrun::Run Killed = UnderStrace(
+          {"-o", "/dev/null", "-e",
+           std::string("inject=") + Call + ":signal=SIGKILL:when=" + std::to_string(When)});
       EXPECT_EQ(Killed.Exit, 128 + SIGKILL) << Killed.Err;
       const std::string Now = toolrun::Slurp((Dir / "out").string());
       EXPECT_TRUE(Now == "old" || Now == New) << Now;
