@@ -307,58 +307,64 @@ TEST_F(BootCommands, PathFile) {
 }
 
 // Each row is a directory the listing finds fault with; the command that
-// mends it does, and what it refuses it says why.
+// mends it does, what the listing shows as an entry the commands change,
+// and what it says is none they refuse.
 TEST_F(BootCommands, WhatTheListingFaultsTheCommandsMend) {
   const Bytes One = Var(Option(1, u"one", {"PciRoot(0x0)"}));
   const std::string Upper = "Boot0002-8BE4DF61-93CA-11D2-AA0D-00E098032B8C";
+  const Variables Order1 = {{"Boot0001", One}, {"BootOrder", Var(Numbers({1}))}};
+  auto With = [](DirectoryBytes Files, const std::string &Name, const Bytes &File) {
+    Files[Name] = File;
+    return Files;
+  };
   struct Case {
     const char *Name;
     Variables Vars;
     std::vector<std::string> Args;
     int Exit;
     const char *Message;  // standard error holds it
-    DirectoryBytes After; // the directory afterwards, besides Upper and the link
+    DirectoryBytes After; // the directory afterwards, but for the link
   } Cases[] = {
       {"an odd BootOrder rewritten by the numbers it lists",
        {{"Boot0001", One}, {"BootOrder", Var({1, 0, 0})}},
        {"boot", "order", "0001"},
        0,
        "",
-       AsFiles({{"Boot0001", One}, {"BootOrder", Var(Numbers({1}))}})},
-      {"an upper-case GUID file is not the entry to delete",
-       {{"Boot0001", One}, {"BootOrder", Var(Numbers({1}))}},
+       With(AsFiles(Order1), Upper, One)},
+      {"the entry under an upper-case GUID is deleted",
+       Order1,
        {"boot", "delete", "0002"},
-       1,
-       "Boot0002 does not exist and is not in BootOrder",
-       AsFiles({{"Boot0001", One}, {"BootOrder", Var(Numbers({1}))}})},
-      {"nor is a link to nowhere",
-       {{"Boot0001", One}, {"BootOrder", Var(Numbers({1}))}},
+       0,
+       "",
+       AsFiles(Order1)},
+      {"a link to nothing is no entry to delete",
+       Order1,
        {"boot", "delete", "0003"},
        1,
        "Boot0003 does not exist and is not in BootOrder",
-       AsFiles({{"Boot0001", One}, {"BootOrder", Var(Numbers({1}))}})},
+       With(AsFiles(Order1), Upper, One)},
       {"a number listed in BootOrder alone is taken out of it",
        {{"Boot0001", One}, {"BootOrder", Var(Numbers({3, 1}))}},
        {"boot", "delete", "0003"},
        0,
        "",
-       AsFiles({{"Boot0001", One}, {"BootOrder", Var(Numbers({1}))}})},
+       With(AsFiles(Order1), Upper, One)},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
     fs::remove_all(Dir);
     fs::create_directory(Dir);
     Write(C.Vars);
-    std::ofstream(Dir / Upper, std::ios::binary) << "\x07\0\0\0";
+    std::ofstream(Dir / Upper, std::ios::binary)
+        .write(reinterpret_cast<const char *>(One.data()),
+               static_cast<std::streamsize>(One.size()));
     fs::create_symlink("nowhere", Dir / devpath::GlobalVariableFile("Boot0003"));
     toolrun::Run R = OnDir(C.Args);
     EXPECT_EQ(R.Exit, C.Exit) << R.Err;
     EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
     EXPECT_TRUE(fs::is_symlink(Dir / devpath::GlobalVariableFile("Boot0003")));
     fs::remove(Dir / devpath::GlobalVariableFile("Boot0003"));
-    DirectoryBytes After = Read();
-    EXPECT_EQ(After.erase(Upper), 1u);
-    EXPECT_EQ(After, C.After);
+    EXPECT_EQ(Read(), C.After);
     // What the command mended the listing no longer finds fault with.
     if (C.Exit == 0) {
       R = OnDir({"boot-entries"});

@@ -209,23 +209,19 @@ protected:
                      {"optional_data_hex", "2E20710069200000"},
                      {"optional_data_text", "\xE2\x80\xAEq\xE2\x81\xA9"}})}},
 
-        {"an odd BootOrder, a BootNext without its entry, files not read as variables",
+        {"an odd BootOrder, a BootNext without its entry, a link to nothing, an upper-case GUID",
          {{"Boot0001", Var(Option(1, u"one", {"PciRoot(0x0)"}))},
           {"BootOrder", Var({1, 0, 0})},
           {"BootNext", Var(Numbers({7}))}},
          {},
-         "BootNext: 0007\nBootOrder: 0001 (and an odd last byte)\nBoot0001* one\tPciRoot(0x0)\n",
+         "BootNext: 0007\nBootOrder: 0001 (and an odd last byte)\nBoot0001* one\tPciRoot(0x0)\n"
+         "Boot0002* upper\tPciRoot(0x0) [not in BootOrder]\n",
          Warn +
-             "Boot0002-8BE4DF61-93CA-11D2-AA0D-00E098032B8C: not the file name efivarfs gives "
-             "Boot0002 (its GUID in lower case), so it is not read as Boot0002 and devpath boot "
-             "does not change it\n" +
-             Warn +
-             "Boot0003-8be4df61-93ca-11d2-aa0d-00e098032b8c: a symbolic link to nothing, "
-             "not a variable file, so it is not read as Boot0003 and devpath boot does not change "
-             "it\n" +
-             Warn +
              "BootNext names 0007, which has no Boot0007 variable, so firmware boots by "
-             "BootOrder\n"
+             "BootOrder\n" +
+             Warn +
+             "Boot0003: listed, with nothing to read behind the name (a symbolic link to "
+             "nothing?), so it is no entry and devpath boot does not change it\n"
              "devpath: BootOrder: 3 bytes, not a whole number of 2-byte entries (the last byte "
              "is ignored); devpath boot order 0001 writes it whole\n",
          {{"schema", 1},
@@ -235,17 +231,15 @@ protected:
           {"Timeout", nullptr},
           {"BootOrder", {"0001"}},
           {"warnings",
-           {"Boot0002-8BE4DF61-93CA-11D2-AA0D-00E098032B8C: not the file name efivarfs gives "
-            "Boot0002 (its GUID in lower case), so it is not read as Boot0002 and devpath boot "
-            "does not change it",
-            "Boot0003-8be4df61-93ca-11d2-aa0d-00e098032b8c: a symbolic link to nothing, not a "
-            "variable file, so it is not read as Boot0003 and devpath boot does not change it",
-            "BootNext names 0007, which has no Boot0007 variable, so firmware boots by "
-            "BootOrder"}},
+           {"BootNext names 0007, which has no Boot0007 variable, so firmware boots by "
+            "BootOrder",
+            "Boot0003: listed, with nothing to read behind the name (a symbolic link to "
+            "nothing?), so it is no entry and devpath boot does not change it"}},
           {"errors",
            {"BootOrder: 3 bytes, not a whole number of 2-byte entries (the last byte is "
             "ignored); devpath boot order 0001 writes it whole"}}},
-         {Projected("Boot0001", "one", {"PciRoot(0x0)"}, true, NoData)},
+         {Projected("Boot0001", "one", {"PciRoot(0x0)"}, true, NoData),
+          Projected("Boot0002", "upper", {"PciRoot(0x0)"}, false, NoData)},
          {{"Boot0002-8BE4DF61-93CA-11D2-AA0D-00E098032B8C",
            Var(Option(1, u"upper", {"PciRoot(0x0)"}))}},
          {{"Boot0003-8be4df61-93ca-11d2-aa0d-00e098032b8c", "nowhere"}},

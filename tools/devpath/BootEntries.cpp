@@ -2,38 +2,39 @@
 #include "tools/devpath/BootEntries.h"
 
 #include "base/ByteOrder.h"
-#include "tools/common/Efivarfs.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <sys/stat.h>
 
 namespace devpath {
 
 namespace {
 
-using Globals = std::map<std::string, std::string>; // variable name to file path
+// The global variables present, by name.
+using Globals = std::map<std::string, varstore::VariableName>;
 
 // The data of a global variable that is present, or nothing: absent, or
 // unreadable (then the reason goes to Errors).
-std::optional<std::vector<std::uint8_t>> ReadGlobal(const Globals &Files, const std::string &Name,
+std::optional<std::vector<std::uint8_t>> ReadGlobal(varstore::Store &Store, const Globals &Files,
+                                                    const std::string &Name,
                                                     std::vector<std::string> &Errors) {
   const auto It = Files.find(Name);
   if (It == Files.end())
     return std::nullopt;
-  tool::EfivarfsRead R = tool::ReadEfivarfsFile(It->second);
-  if (!R.Variable) {
-    Errors.push_back(Name + ": " + R.Error);
+  varstore::Variable V;
+  varstore::StoreError Why;
+  if (!Store.Read(It->second, &V, &Why)) {
+    Errors.push_back(Name + ": " + Why.Text);
     return std::nullopt;
   }
-  return std::move(R.Variable->Data);
+  return std::move(V.Data);
 }
 
-std::optional<std::uint16_t> ReadUint16(const Globals &Files, const std::string &Name,
-                                        std::vector<std::string> &Errors) {
-  const auto Data = ReadGlobal(Files, Name, Errors);
+std::optional<std::uint16_t> ReadUint16(varstore::Store &Store, const Globals &Files,
+                                        const std::string &Name, std::vector<std::string> &Errors) {
+  const auto Data = ReadGlobal(Store, Files, Name, Errors);
   if (!Data)
     return std::nullopt;
   if (Data->size() != 2) {
@@ -56,55 +57,39 @@ bool Contains(const std::vector<std::uint16_t> &List, std::uint16_t N) {
 
 } // namespace
 
-std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error,
+std::optional<BootListing> ListBootEntries(varstore::Store &Store, std::string *Error,
                                            const OptionKind &Kind) {
-  const auto Variables = tool::ListEfivarfs(Directory, Error);
-  if (!Variables)
+  std::vector<varstore::VariableName> Variables;
+  varstore::StoreError Why;
+  if (!Store.List(&Variables, &Why)) {
+    *Error = Why.Text;
     return std::nullopt;
+  }
   BootListing Listing;
   Listing.Kind = &Kind;
   // Global variables by name, and the options of this kind among them by number.
   Globals Files;
-  std::map<std::uint16_t, std::string> Options;
+  std::map<std::uint16_t, varstore::VariableName> Options;
   const std::size_t PrefixLength = std::strlen(Kind.Prefix);
-  for (const tool::EfivarfsEntry &V : *Variables) {
-    if (!GuidEquals(V.Name.Guid, EfiGlobalVariableGuid))
+  for (const varstore::VariableName &V : Variables) {
+    if (!GuidEquals(V.Guid, EfiGlobalVariableGuid))
       continue;
-    const std::string &Name = V.Name.Utf8Name;
-    // What the boot commands read and change: the file under the name
-    // efivarfs gives the variable. Another spelling of the name, or a link
-    // to nothing, is said, and not listed.
-    const std::string File = V.Path.substr(V.Path.rfind('/') + 1);
-    struct stat Info;
-    if (File != tool::EfivarfsFileName(Name, EfiGlobalVariableGuid)) {
-      Listing.Warnings.push_back(File + ": not the file name efivarfs gives " + Name +
-                                 " (its GUID in lower case), so it is not read as " + Name +
-                                 " and devpath boot does not change it");
-      continue;
-    }
-    if (::lstat(V.Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode) &&
-        ::stat(V.Path.c_str(), &Info) != 0 && errno == ENOENT) {
-      Listing.Warnings.push_back(File +
-                                 ": a symbolic link to nothing, not a variable file, so "
-                                 "it is not read as " +
-                                 Name + " and devpath boot does not change it");
-      continue;
-    }
-    Files.emplace(Name, V.Path);
+    const std::string &Name = V.Utf8Name;
+    Files.emplace(Name, V);
     if (const auto Number = OptionNumber(Kind.Prefix, Name))
-      Options.emplace(*Number, V.Path);
+      Options.emplace(*Number, V);
     else if (Name.compare(0, PrefixLength, Kind.Prefix) == 0 && !Known(Name))
       Listing.Warnings.push_back(Name + ": not a load option name (" + Kind.Prefix +
                                  " and four upper-case hex digits), so firmware ignores it");
   }
 
   if (std::strcmp(Kind.Prefix, "Boot") == 0) {
-    Listing.BootCurrent = ReadUint16(Files, "BootCurrent", Listing.Errors);
-    Listing.BootNext = ReadUint16(Files, "BootNext", Listing.Errors);
-    Listing.Timeout = ReadUint16(Files, "Timeout", Listing.Errors);
+    Listing.BootCurrent = ReadUint16(Store, Files, "BootCurrent", Listing.Errors);
+    Listing.BootNext = ReadUint16(Store, Files, "BootNext", Listing.Errors);
+    Listing.Timeout = ReadUint16(Store, Files, "Timeout", Listing.Errors);
   }
   if (Kind.Order != nullptr) {
-    if (const auto Order = ReadGlobal(Files, Kind.Order, Listing.Errors)) {
+    if (const auto Order = ReadGlobal(Store, Files, Kind.Order, Listing.Errors)) {
       Listing.HasOrder = true;
       Listing.Order = DecodeNumbers(Order->data(), Order->size());
       if (Order->size() % 2 != 0) {
@@ -132,7 +117,7 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
     else
       Numbers.push_back(N);
   }
-  for (const auto &[N, Path] : Options)
+  for (const auto &[N, Name] : Options)
     if (!Contains(Numbers, N))
       Numbers.push_back(N);
   if (Listing.BootNext && !Options.count(*Listing.BootNext))
@@ -146,11 +131,20 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
     Entry.InOrder = Contains(Listing.Order, N);
     Entry.Current = Listing.BootCurrent == N;
     Entry.Next = Listing.BootNext == N;
-    tool::EfivarfsRead R = tool::ReadEfivarfsFile(Options[N]);
-    if (R.Variable)
-      Entry.Option = DecodeLoadOption(R.Variable->Data, &Entry.Error);
-    else
-      Entry.Error = R.Error;
+    varstore::Variable V;
+    if (Store.Read(Options.at(N), &V, &Why)) {
+      Entry.Option = DecodeLoadOption(V.Data, &Entry.Error);
+    } else if (Why.Errno == ENOENT) {
+      // Listed, with nothing behind the name (a symbolic link to nothing):
+      // no entry, and none the boot commands would change.
+      Listing.Warnings.push_back(Options.at(N).Utf8Name +
+                                 ": listed, with nothing to read behind the name (a symbolic link "
+                                 "to nothing?), so it is no entry and devpath boot does not "
+                                 "change it");
+      continue;
+    } else {
+      Entry.Error = Why.Text;
+    }
     Listing.Entries.push_back(std::move(Entry));
   }
   return Listing;

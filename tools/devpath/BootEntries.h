@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The load options of a Linux efivarfs directory (Boot####, or Driver####,
+// The load options of a variable store (Boot####, or Driver####,
 // SysPrep####, PlatformRecovery####) in the order their Order variable
 // gives, with the variables around them and what looks wrong.
 #pragma once
 
 #include "tools/devpath/LoadOption.h"
 #include "tools/devpath/boot/VariableNames.h"
+#include "tools/varstore/VariableStore.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,12 +36,12 @@ struct BootListing {
   std::vector<BootEntry> Entries;    // the Order first, then the others by number
   std::vector<std::string> Errors;   // Order, BootCurrent, BootNext or Timeout present but unusable
   std::vector<std::string> Warnings; // names firmware ignores, Order entries or BootNext without
-                                     // a variable, files that are not read as variables
+                                     // a variable, names with nothing to read behind them
 };
 
 // Nothing (and Error) only when the directory itself cannot be listed; an
 // entry that cannot be read is listed with its error and the listing goes on.
-std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error,
+std::optional<BootListing> ListBootEntries(varstore::Store &Store, std::string *Error,
                                            const OptionKind &Kind = OptionKinds[0]);
 
 } // namespace devpath

@@ -7,6 +7,7 @@
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionInput.h"
 #include "tools/devpath/boot/VariableNames.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <memory>
 
@@ -28,7 +29,7 @@ int Run(const MakeLoadOptionState &S) {
   if (const std::string W = LargeVariableWarning("the load option", Data->size()); !W.empty())
     tool::Warn(Tool, W);
   const std::vector<std::uint8_t> Bytes =
-      S.WithAttributes ? EfivarfsBytes(BootVariableAttributes, *Data) : *Data;
+      S.WithAttributes ? varstore::PrefixedBytes({BootVariableAttributes, *Data}) : *Data;
   if (S.Out.empty())
     return tool::Finish(Tool, tool::ToHex(Bytes) + "\n", tool::ExitSuccess);
   if (!tool::WriteFileAtomically(S.Out, Bytes.data(), Bytes.size(), &Error))

@@ -43,11 +43,9 @@ inline constexpr std::size_t LargeVariableBytes = 32 * 1024;
 // The warning for a variable of DataBytes past LargeVariableBytes, else empty.
 std::string LargeVariableWarning(const std::string &Variable, std::size_t DataBytes);
 
-// "Boot0003-8be4df61-...": the efivarfs file of a global variable.
+// "Boot0003-8be4df61-...": the efivarfs file of a global variable, which is
+// also how the commands name a variable of any store.
 std::string GlobalVariableFile(const std::string &Variable);
-
-// The variable name of a global variable file, when the file is one.
-std::optional<std::string> GlobalVariableOf(const std::string &File);
 
 // Kind followed by four hex digits: "Boot" and 3 give "Boot0003".
 std::string OptionVariable(const std::string &Kind, std::uint16_t Number);
@@ -70,12 +68,5 @@ std::vector<std::uint8_t> EncodeNumbers(const std::vector<std::uint16_t> &Number
 
 // "0001,0003,0000".
 std::string NumbersText(const std::vector<std::uint16_t> &Numbers);
-
-// The attributes an efivarfs file starts with, before the data.
-inline constexpr std::size_t EfivarfsAttributeBytes = 4;
-
-// The 4 attribute bytes then Data: an efivarfs file's contents.
-std::vector<std::uint8_t> EfivarfsBytes(std::uint32_t Attributes,
-                                        const std::vector<std::uint8_t> &Data);
 
 } // namespace devpath
