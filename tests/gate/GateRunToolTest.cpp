@@ -4,6 +4,7 @@
 #include "gate/GateGuids.h"
 #include "loader/ImageLoader.h"
 #include "tests/support/ToolProcess.h"
+#include "tools/gate-run/GateReport.h"
 #include "tools/gate-run/VariableStore.h"
 
 #include <gmock/gmock.h>
@@ -597,6 +598,17 @@ TEST_P(GateRunExplanation, EveryLineOfTheReport) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, GateRunExplanation, ::testing::ValuesIn(ExplanationCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
+
+// What an image printed is shown line by line, escaped like every other
+// text; JSON keeps it as it was.
+TEST(GateReportConsole, LinesEscaped) {
+  gaterun::RunReport Report;
+  Report.Console = "Booting\r\n\x1B[2Jverdict: forged\xE2\x80\xAE\r\nlast";
+  const std::string Text = gaterun::RenderText(Report, false);
+  EXPECT_THAT(Text,
+              HasSubstr("console:\nBooting\n\\x1B[2Jverdict: forged\\u{202E}\nlast\nstatus: "));
+  EXPECT_EQ(gaterun::RenderJson(Report, false).at("console"), Report.Console);
+}
 
 // ------------------------------------------------------------ bad input
 
