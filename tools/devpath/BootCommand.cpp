@@ -222,11 +222,12 @@ Command AddBootCommand(CLI::App &App) {
   RequireValueOrClear(Timeout, "SECONDS",
                       Timeout->add_option("seconds", S->Seconds, "whole seconds"),
                       Timeout->add_flag("--clear", S->Clear, "remove Timeout"));
-  Subs.emplace_back(Timeout, [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
-    std::optional<std::uint16_t> N;
-    return ValueOrClear(St, St.Seconds, Seconds, &N, Error) &&
-           PlanTimeout(Files, N, Changes, Error);
-  });
+  Subs.emplace_back(Timeout,
+                    [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
+                      std::optional<std::uint16_t> N;
+                      return ValueOrClear(St, St.Seconds, Seconds, &N, Error) &&
+                             PlanTimeout(Files, N, Changes, Error);
+                    });
 
   for (bool Active : {true, false}) {
     CLI::App *Sub = AddBootSub(Boot, *S, Active ? "activate" : "deactivate",
