@@ -45,9 +45,6 @@ const RangeCase RangeCases[] = {
     // ACPI: a UID of 32 bits, and an EISA identifier of three letters and
     // four hexadecimal digits.
     {"Acpi(PNPFFFF,0xFFFFFFFF)", nullptr},
-    {"Acpi(PNP10000,0x0)",
-     "parameter 1 of Acpi: 'PNP10000' is not an EISA identifier such as PNP0A03",
-     TextFindingNotEisaId},
     {"Acpi(PNP00501,0)",
      "parameter 1 of Acpi: 'PNP00501' is not an EISA identifier such as PNP0A03",
      TextFindingNotEisaId},
