@@ -77,15 +77,6 @@ bool NamesNoNode(const UINT8 *Path, UINTN Size) {
   return true;
 }
 
-// A node text with a "/" or "," after its ")" is a path of more nodes than
-// one: the walker's trailing-text fault is, for the caller, not one node.
-PathFromTextFault NodeFault(const PathFromTextResult &R, const CHAR16 *Wide) {
-  if (R.Fault == PathFromTextTrailingText &&
-      (Wide[R.FaultPosition] == u'/' || Wide[R.FaultPosition] == u','))
-    return PathFromTextNotOneNode;
-  return R.Fault;
-}
-
 nsgdp_status FromText(Lenient Convert, Checked ConvertChecked, bool WholePath, const char *Text,
                       unsigned Flags, void **Bytes, size_t *Size, nsgdp_error *Error) {
   StartCall();
@@ -107,7 +98,7 @@ nsgdp_status FromText(Lenient Convert, Checked ConvertChecked, bool WholePath, c
   PathFromTextResult R = Strict ? ConvertChecked(Wide, &Findings) : Convert(Wide);
   nsgdp_status S = NSGDP_OK;
   if (R.Fault != PathFromTextOk)
-    S = FailFromText(Error, WholePath ? R.Fault : NodeFault(R, Wide), R.FaultPosition);
+    S = FailFromText(Error, R.Fault, R.FaultPosition);
   else if (Strict && Findings.Count != 0)
     S = StrictFinding(First, Wide, Error);
   else if (Strict && WholePath && NamesNoNode(R.Path, R.Size))

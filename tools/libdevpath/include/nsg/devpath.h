@@ -72,7 +72,7 @@ typedef enum nsgdp_status {
   NSGDP_ERR_UNBALANCED,         /* a parenthesis without its partner */
   NSGDP_ERR_TRAILING_TEXT,      /* text after the ")" that closes a node */
   NSGDP_ERR_PARSER_FAILED,      /* a node's parameters make no node */
-  NSGDP_ERR_NOT_ONE_NODE,       /* single node: none, or more than one (a "/" or "," after it) */
+  NSGDP_ERR_NOT_ONE_NODE,       /* single node: none, or a "/" or "," that starts another */
   NSGDP_ERR_END_NODE,           /* an end-of-path node text inside a whole path */
   NSGDP_ERR_STRICT_FINDING,     /* strict reading: what the lenient reading passes over */
   NSGDP_ERR_OPTION_TOO_SHORT,   /* load option shorter than its 6-byte fixed part */
@@ -131,9 +131,9 @@ NSGDP_API nsgdp_status nsgdp_node_to_text(const void *node, size_t size, unsigne
 NSGDP_API nsgdp_status nsgdp_path_from_text(const char *text, unsigned flags, void **path,
                                             size_t *size, nsgdp_error *error);
 
-/* Exactly one node, without an end node: none ("") or a "/" or "," after
- * a node's ")" is NSGDP_ERR_NOT_ONE_NODE. A text without parentheses is one
- * file path node, whatever it holds. */
+/* Exactly one node, without an end node: none (""), or a "/" or ","
+ * outside parentheses (which would start another node), is
+ * NSGDP_ERR_NOT_ONE_NODE. */
 NSGDP_API nsgdp_status nsgdp_node_from_text(const char *text, unsigned flags, void **node,
                                             size_t *size, nsgdp_error *error);
 
