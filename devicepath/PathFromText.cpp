@@ -28,13 +28,9 @@ bool ReserveBytes(PathBuilder *Builder, UINTN Count) {
   UINTN NewCapacity = Builder->Capacity == 0 ? FirstPathCapacity : 2 * Builder->Capacity;
   while (NewCapacity - Builder->Size < Count)
     NewCapacity *= 2;
-  auto *Grown = static_cast<UINT8 *>(PoolAllocate(NewCapacity));
+  auto *Grown = static_cast<UINT8 *>(PoolGrow(Builder->Bytes, Builder->Size, NewCapacity));
   if (Grown == nullptr)
     return false;
-  if (Builder->Bytes != nullptr) {
-    CopyBytes(Grown, Builder->Bytes, Builder->Size);
-    gBS->FreePool(Builder->Bytes);
-  }
   Builder->Bytes = Grown;
   Builder->Capacity = NewCapacity;
   return true;
@@ -69,11 +65,12 @@ CHAR16 *CopyParams(ParamScratch *Scratch, const CHAR16 *Text, UINTN Count) {
     UINTN NewCapacity = 2 * Scratch->Capacity;
     if (NewCapacity <= Count)
       NewCapacity = Count + 1;
-    auto *Grown = static_cast<CHAR16 *>(PoolAllocate(NewCapacity * sizeof(CHAR16)));
+    // Nothing of the earlier parameters is kept; the inline array is the
+    // walk's own, not the pool's.
+    CHAR16 *Old = Scratch->Text != Scratch->Inline ? Scratch->Text : nullptr;
+    auto *Grown = static_cast<CHAR16 *>(PoolGrow(Old, 0, NewCapacity * sizeof(CHAR16)));
     if (Grown == nullptr)
       return nullptr;
-    if (Scratch->Text != Scratch->Inline)
-      gBS->FreePool(Scratch->Text);
     Scratch->Text = Grown;
     Scratch->Capacity = NewCapacity;
   }

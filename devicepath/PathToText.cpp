@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "devicepath/PathToText.h"
 
-#include "base/Memory.h"
-#include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/NodeFit.h"
 #include "devicepath/totext/NodeRenderers.h"
@@ -48,18 +46,6 @@ void AppendNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length, BOOLEAN Di
 bool IsEndInstance(const UINT8 *Node, UINT16 Length) {
   return Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_INSTANCE_DEVICE_PATH_SUBTYPE &&
          Length == NodeHeaderSize;
-}
-
-// The "/" between two nodes: stored straight into the buffer when it has
-// room for it and the terminator, else appended like any text (which grows
-// the buffer).
-void AppendSlash(TextBuffer *Buffer) {
-  if (Buffer->Str != nullptr && 2 * (Buffer->Count + 2) <= Buffer->Capacity) {
-    Buffer->Str[Buffer->Count++] = u'/';
-    Buffer->Str[Buffer->Count] = 0;
-    return;
-  }
-  AppendFormatted(Buffer, u"/");
 }
 
 // Frees the text of a walk that ends without one.
@@ -133,17 +119,7 @@ UINTN ExpectedTextLength(const UINT8 *Node, UINT16 Length) {
 // when that allocation fails: the text cannot be had, as when the first
 // append of an unsized buffer fails.
 bool Presize(TextBuffer *Buffer, UINTN Expected) {
-  if (Expected == 0)
-    return true;
-  // Only the terminator needs writing: the appends write every character
-  // before the one they terminate, and nothing reads past the text.
-  const UINTN Capacity = 2 * (Expected + 1);
-  CHAR16 *Str = static_cast<CHAR16 *>(PoolAllocate(Capacity));
-  if (Str == nullptr)
-    return false;
-  Str[0] = 0;
-  *Buffer = {Str, 0, Capacity, 0};
-  return true;
+  return Expected == 0 || ReserveText(Buffer, Expected, 0);
 }
 
 // Before each node of a path: room for its text (NodeTextRoom) and the
@@ -153,25 +129,7 @@ bool Presize(TextBuffer *Buffer, UINTN Expected) {
 // in the text (about one copy of it in all) and the buffer within twice the
 // text. False when the growth is refused.
 bool ReserveNodeText(TextBuffer *Buffer, UINTN Expected) {
-  const UINTN Least = 2 * (Buffer->Count + Expected + 1);
-  if (Least <= Buffer->Capacity)
-    return true;
-  UINTN NewCapacity = 2 * Buffer->Capacity;
-  if (NewCapacity < Least)
-    NewCapacity = Least;
-  // Only the text and its terminator are copied; as in Presize, nothing
-  // past them is read, so the rest is not filled.
-  CHAR16 *Grown = static_cast<CHAR16 *>(PoolAllocate(NewCapacity));
-  if (Grown == nullptr)
-    return false;
-  if (Buffer->Str != nullptr) {
-    CopyBytes(Grown, Buffer->Str, 2 * Buffer->Count);
-    gBS->FreePool(Buffer->Str);
-  }
-  Grown[Buffer->Count] = 0;
-  Buffer->Str = Grown;
-  Buffer->Capacity = NewCapacity;
-  return true;
+  return ReserveText(Buffer, Expected, 2 * Buffer->Capacity);
 }
 
 // What the walk will find, from the node headers alone: how the path ends
@@ -237,7 +195,7 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
       NeedSeparator = false;
     } else {
       if (NeedSeparator)
-        AppendSlash(&Buffer);
+        AppendTextChar(&Buffer, u'/');
       AppendNode(&Buffer, Node, Length, DisplayOnly, AllowShortcuts);
       NeedSeparator = true;
     }

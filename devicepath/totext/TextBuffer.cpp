@@ -31,15 +31,9 @@ CHAR16 *CountGrowWrite(TextBuffer *Buffer, const CHAR16 *Format, const FormatArg
     Buffer->Lost = 1;
     return Buffer->Str;
   }
-  if (2 * (Buffer->Count + Needed) + 2 > Buffer->Capacity) {
-    const UINTN NewCapacity = 2 * (Buffer->Count + 2 * Needed + 2);
-    VOID *Grown = PoolReallocate(2 * Buffer->Count, NewCapacity, Buffer->Str);
-    if (Grown == nullptr) {
-      Buffer->Lost = 1;
-      return Buffer->Str;
-    }
-    Buffer->Str = static_cast<CHAR16 *>(Grown);
-    Buffer->Capacity = NewCapacity;
+  if (!ReserveText(Buffer, Needed, 2 * (Buffer->Count + 2 * Needed + 2))) {
+    Buffer->Lost = 1;
+    return Buffer->Str;
   }
 
   // The room left may be far larger than the text after earlier growth; the
@@ -68,6 +62,35 @@ UINTN CountText(const CHAR16 *Format, const FormatArgList *Args) {
 }
 
 } // namespace
+
+BOOLEAN ReserveText(TextBuffer *Buffer, UINTN Characters, UINTN Capacity) {
+  if (Characters > MaxUintn / 2 - 1 - Buffer->Count)
+    return 0;
+  const UINTN Least = 2 * (Buffer->Count + Characters + 1);
+  if (Buffer->Str != nullptr && Least <= Buffer->Capacity)
+    return 1;
+  if (Capacity < Least)
+    Capacity = Least;
+  // Only the text is copied: nothing past the terminator is ever read.
+  const UINTN Keep = Buffer->Str != nullptr ? 2 * Buffer->Count : 0;
+  auto *Grown = static_cast<CHAR16 *>(PoolGrow(Buffer->Str, Keep, Capacity));
+  if (Grown == nullptr)
+    return 0;
+  Grown[Buffer->Count] = 0;
+  Buffer->Str = Grown;
+  Buffer->Capacity = Capacity;
+  return 1;
+}
+
+VOID AppendTextChar(TextBuffer *Buffer, CHAR16 Char) {
+  // The growth of an append of one character: 2 * (Count + 2 + 2) bytes.
+  if (!ReserveText(Buffer, 1, 2 * (Buffer->Count + 4))) {
+    Buffer->Lost = 1;
+    return;
+  }
+  Buffer->Str[Buffer->Count++] = Char;
+  Buffer->Str[Buffer->Count] = 0;
+}
 
 CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
   // Room for at least one character besides the terminator: write straight

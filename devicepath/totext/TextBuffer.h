@@ -21,9 +21,21 @@ struct TextBuffer {
   BOOLEAN Lost;
 };
 
+// Room for Characters more characters after the text and a terminator. A
+// buffer short of it grows (PoolGrow: the text kept, nothing else copied or
+// filled, the terminator written) to Capacity bytes, or to just that room
+// when Capacity is less. True when the room is there; false, with the buffer
+// as it was, when the pool refuses or the sizes would wrap.
+BOOLEAN ReserveText(TextBuffer *Buffer, UINTN Characters, UINTN Capacity);
+
+// Appends one character: stored straight after the text when there is room,
+// else after a growth as an append of one character makes. Lost is set when
+// the growth is refused.
+VOID AppendTextChar(TextBuffer *Buffer, CHAR16 Char);
+
 // Appends the text of Format (CHAR16 format, format-engine directives) with
 // the arguments in Args. A text that fits the room left is written in one
-// pass; otherwise one count pass, one growth through PoolReallocate to
+// pass; otherwise one count pass, one growth (ReserveText) to
 // 2 * (Count + 2N + 2) bytes, one write pass. Either way the buffer ends as
 // the count-grow-write append would leave it. An append that cannot be
 // completed (no memory, or text longer than the engine accepts) appends
