@@ -2,7 +2,7 @@
 #include "devicepath/PathToText.h"
 
 #include "devicepath/DevicePathNodes.h"
-#include "devicepath/NodeFit.h"
+#include "devicepath/totext/NodeFit.h"
 #include "devicepath/totext/NodeRenderers.h"
 #include "platform/ServiceTables.h"
 

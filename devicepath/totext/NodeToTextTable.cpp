@@ -5,7 +5,7 @@
 // written here, each with the renderer of its own.
 #include "base/IndexList.h"
 #include "devicepath/DevicePathNodes.h"
-#include "devicepath/KindIndex.h"
+#include "devicepath/totext/KindIndex.h"
 #include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
 

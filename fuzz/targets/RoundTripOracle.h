@@ -8,7 +8,7 @@
 #pragma once
 
 #include "devicepath/DevicePathNodes.h"
-#include "devicepath/NodeFit.h"
+#include "devicepath/totext/NodeFit.h"
 #include "devicepath/PathFromText.h"
 #include "devicepath/PathToText.h"
 #include "fuzz/targets/FuzzSupport.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "devicepath/NodeFit.h"
+#include "devicepath/totext/NodeFit.h"
 
 namespace {
 
