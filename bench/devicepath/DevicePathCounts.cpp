@@ -11,7 +11,7 @@
 // runs (and nothing of the set-up) to functions.
 #include "bench/devicepath/BenchCases.h"
 #include "bench/devicepath/PlainPool.h"
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <valgrind/callgrind.h>
 
