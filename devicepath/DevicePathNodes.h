@@ -362,6 +362,12 @@ inline constexpr Field<ByteArray<32>> MacAddress{4};
 inline constexpr UINT16 MacAddressSize = MacAddress.Width;
 inline constexpr Field<UINT8> IfType{36};
 inline constexpr UINT16 Size = 37;
+inline constexpr UINT16 EthernetAddressSize = 6;
+// The address bytes the text holds: six for the Ethernet-style interface
+// types 0 and 1, the whole field for any other.
+constexpr UINT16 AddressSize(UINT8 Type) {
+  return Type <= 1 ? EthernetAddressSize : MacAddressSize;
+}
 } // namespace MacAddrNode
 static_assert(FieldsFill(MacAddrNode::Size, MacAddrNode::MacAddress, MacAddrNode::IfType));
 

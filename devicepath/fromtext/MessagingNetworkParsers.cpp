@@ -77,9 +77,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   const UINT8 IfType = static_cast<UINT8>(TextToUintn(IfTypeText));
   Bytes[MacAddrNode::IfType] = IfType;
-  // Ethernet-style interface types (0 and 1) use six address bytes.
-  const UINTN AddressBytes = IfType <= 1 ? 6 : MacAddrNode::MacAddressSize;
-  StoreHexText(Bytes + MacAddrNode::MacAddress, AddressText, AddressBytes,
+  StoreHexText(Bytes + MacAddrNode::MacAddress, AddressText, MacAddrNode::AddressSize(IfType),
                TextFindingNotMacAddress);
   return Node;
 }

@@ -2,21 +2,22 @@
 // Renderers of the messaging nodes for networks, serial lines and wireless
 // links: MAC, IPv4, IPv6, UART, iSCSI, DNS, URI, Bluetooth, Wi-Fi and
 // Bluetooth LE.
-#include "base/Memory.h"
-#include "base/Pool.h"
 #include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeRenderers.h"
-#include "platform/ServiceTables.h"
 
 namespace {
 
-// Interface types whose hardware address is a 6-byte Ethernet address.
-constexpr bool HasEthernetAddress(UINT8 IfType) {
-  return IfType == 0 || IfType == 1;
-}
-
 VOID AppendIpv4Address(TextBuffer *Buffer, const UINT8 *Address) {
   AppendFormatted(Buffer, u"%d.%d.%d.%d", Address[0], Address[1], Address[2], Address[3]);
+}
+
+// Characters of the 8-bit text at Text before its first zero byte, or Size
+// when none of its Size bytes is zero.
+UINTN BoundedTextLength(const UINT8 *Text, UINTN Size) {
+  UINTN Length = 0;
+  while (Length < Size && Text[Length] != 0)
+    ++Length;
+  return Length;
 }
 
 VOID AppendIpProtocol(TextBuffer *Buffer, UINT16 Protocol) {
@@ -40,10 +41,9 @@ VOID RenderIpv6Address(TextBuffer *Buffer, const UINT8 *Address) {
 VOID RenderMac(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT8 IfType = Bytes[MacAddrNode::IfType];
-  const UINTN AddressSize = HasEthernetAddress(IfType) ? 6 : MacAddrNode::MacAddressSize;
 
   AppendFormatted(Buffer, u"MAC(");
-  AppendHexBytes(Buffer, Bytes + MacAddrNode::MacAddress, AddressSize);
+  AppendHexBytes(Buffer, Bytes + MacAddrNode::MacAddress, MacAddrNode::AddressSize(IfType));
   AppendFormatted(Buffer, u",0x%x)", IfType);
 }
 
@@ -169,15 +169,11 @@ VOID RenderUri(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   const UINT16 Length = NodeLength(Node);
   const UINTN UriLength = Length < UriNode::MinSize ? 0 : Length - UriNode::MinSize;
 
-  // The node holds no terminator: print a terminated copy.
-  auto *Copy = static_cast<CHAR8 *>(
-      PoolAllocateTerminatedCopy(UriLength, NodeBytes(Node) + UriNode::Uri, 1));
-  if (Copy == nullptr) {
-    Buffer->Lost = 1; // no copy, no text: the node's text is lost
-    return;
-  }
-  AppendFormatted(Buffer, u"Uri(%a)", Copy);
-  gBS->FreePool(Copy);
+  // The node holds no terminator: the text ends at the node's end or at a
+  // zero byte inside it, and a precision of exactly that length (which the
+  // engine would pad up to) keeps the engine inside the node.
+  const UINT8 *Uri = NodeBytes(Node) + UriNode::Uri;
+  AppendFormatted(Buffer, u"Uri(%.*a)", BoundedTextLength(Uri, UriLength), Uri);
 }
 
 VOID RenderBluetooth(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
@@ -187,11 +183,9 @@ VOID RenderBluetooth(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, B
 }
 
 VOID RenderWiFi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  // A 32-character SSID fills its field without a terminator; the zeroed
-  // extra byte ends it.
-  CHAR8 Ssid[WiFiNode::SSIdSize + 1] = {};
-  CopyBytes(Ssid, NodeBytes(Node) + WiFiNode::SSId, WiFiNode::SSIdSize);
-  AppendFormatted(Buffer, u"Wi-Fi(%a)", static_cast<const CHAR8 *>(Ssid));
+  // A 32-character SSID fills its field without a terminator.
+  const UINT8 *Ssid = NodeBytes(Node) + WiFiNode::SSId;
+  AppendFormatted(Buffer, u"Wi-Fi(%.*a)", BoundedTextLength(Ssid, WiFiNode::SSIdSize), Ssid);
 }
 
 VOID RenderBluetoothLe(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
