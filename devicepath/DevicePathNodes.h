@@ -729,17 +729,12 @@ inline constexpr const FixedLayout *TextLayouts[] = {
     &OffsetNode::Layout,
 };
 
-// The kinds whose parser is their layout but whose renderer has a text of
-// its own (a display form, the RAM disk kind keywords).
-inline constexpr const FixedLayout *ParsedLayouts[] = {&CdromNode::Layout, &RamDiskNode::Layout};
-
 constexpr bool LayoutsAreConsistent() {
   for (const FixedLayout *Layout : TextLayouts)
     if (!LayoutIsConsistent(*Layout))
       return false;
-  for (const FixedLayout *Layout : ParsedLayouts)
-    if (!LayoutIsConsistent(*Layout))
-      return false;
-  return true;
+  // Parsed from their layouts, rendered with texts of their own (a display
+  // form, the RAM disk kind keywords): NodeKinds.h.
+  return LayoutIsConsistent(CdromNode::Layout) && LayoutIsConsistent(RamDiskNode::Layout);
 }
 static_assert(LayoutsAreConsistent(), "every layout field inside its node, one directive each");

@@ -87,22 +87,34 @@ static_assert(RamDiskKindsAreConsistent());
 // flow control and SAS texts read the fields after the GUID.
 enum ShortcutKind : UINT8 { PlainKeyword, UartFlowControlText, SasText };
 
+// Size is the least Length of a node whose shortcut text is used: the
+// fields that text reads end there. A shorter node is rendered as VenMsg.
 struct VendorShortcut {
   const EFI_GUID *Guid;
   ShortcutKind Kind;
   const CHAR16 *Format; // the whole text of a plain keyword; the opening of the others
+  UINT16 Size;
 };
 
 // Compared in this order; the first match wins.
 inline constexpr VendorShortcut VendorShortcuts[] = {
-    {&EFI_PC_ANSI_GUID, PlainKeyword, u"VenPcAnsi()"},
-    {&EFI_VT_100_GUID, PlainKeyword, u"VenVt100()"},
-    {&EFI_VT_100_PLUS_GUID, PlainKeyword, u"VenVt100Plus()"},
-    {&EFI_VT_UTF8_GUID, PlainKeyword, u"VenUtf8()"},
-    {&DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL, UartFlowControlText, u"UartFlowCtrl(%s)"},
-    {&DEVICE_PATH_MESSAGING_SAS, SasText, u"SAS(0x%lx,0x%lx,0x%x,"},
-    {&EFI_DEBUGPORT_PROTOCOL_GUID, PlainKeyword, u"DebugPort()"},
+    {&EFI_PC_ANSI_GUID, PlainKeyword, u"VenPcAnsi()", TerminalNode::Size},
+    {&EFI_VT_100_GUID, PlainKeyword, u"VenVt100()", TerminalNode::Size},
+    {&EFI_VT_100_PLUS_GUID, PlainKeyword, u"VenVt100Plus()", TerminalNode::Size},
+    {&EFI_VT_UTF8_GUID, PlainKeyword, u"VenUtf8()", TerminalNode::Size},
+    {&DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL, UartFlowControlText, u"UartFlowCtrl(%s)",
+     UartFlowControlNode::Size},
+    {&DEVICE_PATH_MESSAGING_SAS, SasText, u"SAS(0x%lx,0x%lx,0x%x,", SasNode::Size},
+    {&EFI_DEBUGPORT_PROTOCOL_GUID, PlainKeyword, u"DebugPort()", TerminalNode::Size},
 };
+
+// The shortcut of the messaging vendor GUID stored at Guid, or NULL.
+inline const VendorShortcut *FindVendorShortcut(const UINT8 *Guid) {
+  for (const VendorShortcut &Shortcut : VendorShortcuts)
+    if (GuidFieldEquals(Guid, *Shortcut.Guid))
+      return &Shortcut;
+  return nullptr;
+}
 
 // IP protocol numbers with a word of their own in the IPv4 and IPv6 texts;
 // any other protocol is a number.
@@ -191,6 +203,13 @@ template <const auto &Table, UINTN I>
 struct Of {
   static constexpr const CHAR16 *Format = FormatOf(Table[I]);
   static constexpr Text<Length(Format)> Value = Cut<Length(Format)>(Format);
+  static constexpr const CHAR16 *Keyword = Value.Chars;
+};
+
+// The keyword of one layout's format.
+template <const FixedLayout *Layout>
+struct OfLayout {
+  static constexpr Text<Length(Layout->Format)> Value = Cut<Length(Layout->Format)>(Layout->Format);
   static constexpr const CHAR16 *Keyword = Value.Chars;
 };
 } // namespace KeywordOfFormat
