@@ -135,28 +135,103 @@ constexpr const CHAR16 *IpProtocolName(UINT16 Protocol) {
 
 // Words that stand for a small field value, each table indexed by the value:
 // the parser takes a word's place in its table as the value, the renderer
-// the word at the value's place.
+// the word at the value's place. Each table has a named enum beside it, the
+// names used by both directions, and the compiler checks that the table has
+// one word per name.
+template <typename Names, UINTN N>
+constexpr bool OneWordPerName(const CHAR16 *const (&)[N], Names Count) {
+  return N == static_cast<UINTN>(Count);
+}
+
+enum AtaChannel : UINT8 { AtaPrimary, AtaSecondary, AtaChannelCount };
 inline constexpr const CHAR16 *AtaChannelWords[] = {u"Primary", u"Secondary"};
+static_assert(OneWordPerName(AtaChannelWords, AtaChannelCount));
+
+enum AtaDrive : UINT8 { AtaMaster, AtaSlave, AtaDriveCount };
 inline constexpr const CHAR16 *AtaDriveWords[] = {u"Master", u"Slave"};
+static_assert(OneWordPerName(AtaDriveWords, AtaDriveCount));
+
 // SAS and SasEx DeviceTopology: the SATA bit, the location bit and the
 // connection bit.
+enum SasDevice : UINT8 { SasDeviceSas, SasDeviceSata, SasDeviceCount };
 inline constexpr const CHAR16 *SasDeviceWords[] = {u"SAS", u"SATA"};
+static_assert(OneWordPerName(SasDeviceWords, SasDeviceCount));
+
+enum SasLocation : UINT8 { SasInternal, SasExternal, SasLocationCount };
 inline constexpr const CHAR16 *SasLocationWords[] = {u"Internal", u"External"};
+static_assert(OneWordPerName(SasLocationWords, SasLocationCount));
+
+enum SasConnection : UINT8 { SasDirect, SasExpanded, SasConnectionCount };
 inline constexpr const CHAR16 *SasConnectionWords[] = {u"Direct", u"Expanded"};
+static_assert(OneWordPerName(SasConnectionWords, SasConnectionCount));
+
 // IPv4 StaticIpAddress and IPv6 IpAddressOrigin.
+enum Ipv4Type : UINT8 { Ipv4Dhcp, Ipv4Static, Ipv4TypeCount };
 inline constexpr const CHAR16 *Ipv4TypeWords[] = {u"DHCP", u"Static"};
+static_assert(OneWordPerName(Ipv4TypeWords, Ipv4TypeCount));
+
+enum Ipv6Origin : UINT8 {
+  Ipv6StaticOrigin,
+  Ipv6StatelessOrigin,
+  Ipv6StatefulOrigin,
+  Ipv6OriginCount
+};
 inline constexpr const CHAR16 *Ipv6OriginWords[] = {u"Static", u"StatelessAutoConfigure",
                                                     u"StatefulAutoConfigure"};
+static_assert(OneWordPerName(Ipv6OriginWords, Ipv6OriginCount));
+
 // iSCSI digests (each its LoginOption bit), authentication and protocol.
+enum IscsiDigest : UINT8 { IscsiNoDigest, IscsiCrc32c, IscsiDigestCount };
 inline constexpr const CHAR16 *IscsiDigestWords[] = {u"None", u"CRC32C"};
+static_assert(OneWordPerName(IscsiDigestWords, IscsiDigestCount));
+
+enum IscsiAuthentication : UINT8 {
+  IscsiNoAuthentication,
+  IscsiChapUni,
+  IscsiChapBi,
+  IscsiAuthenticationCount
+};
 inline constexpr const CHAR16 *IscsiAuthenticationWords[] = {u"None", u"CHAP_UNI", u"CHAP_BI"};
+static_assert(OneWordPerName(IscsiAuthenticationWords, IscsiAuthenticationCount));
+
+enum IscsiProtocol : UINT8 { IscsiTcp, IscsiReserved, IscsiProtocolCount };
 inline constexpr const CHAR16 *IscsiProtocolWords[] = {u"TCP", u"reserved"};
+static_assert(OneWordPerName(IscsiProtocolWords, IscsiProtocolCount));
+
 // UART flow control map, parity letters and stop bits.
+enum UartFlowControl : UINT8 {
+  UartNoFlowControl,
+  UartHardwareFlowControl,
+  UartXonXoffFlowControl,
+  UartFlowControlCount
+};
 inline constexpr const CHAR16 *UartFlowControlWords[] = {u"None", u"Hardware", u"XonXoff"};
-static_assert(UartFlowControlNode::Hardware == 1 && UartFlowControlNode::XonXoff == 2,
+static_assert(OneWordPerName(UartFlowControlWords, UartFlowControlCount));
+static_assert(UartFlowControlNode::Hardware == UartHardwareFlowControl &&
+                  UartFlowControlNode::XonXoff == UartXonXoffFlowControl,
               "flow control words at their map values");
+
+enum UartParity : UINT8 {
+  UartDefaultParity,
+  UartNoParity,
+  UartEvenParity,
+  UartOddParity,
+  UartMarkParity,
+  UartSpaceParity,
+  UartParityCount
+};
 inline constexpr CHAR16 UartParityLetters[] = u"DNEOMS";
+static_assert(ArrayLength(UartParityLetters) == UartParityCount + 1, "one letter per parity");
+
+enum UartStopBits : UINT8 {
+  UartDefaultStopBits,
+  UartOneStopBit,
+  UartOneAndHalfStopBits,
+  UartTwoStopBits,
+  UartStopBitsCount
+};
 inline constexpr const CHAR16 *UartStopBitsWords[] = {u"D", u"1", u"1.5", u"2"};
+static_assert(OneWordPerName(UartStopBitsWords, UartStopBitsCount));
 
 // Legacy boot device types 1 to 6 by word; other types are numbers.
 inline constexpr const CHAR16 *BbsDeviceWords[] = {u"Floppy", u"HD",  u"CDROM",

@@ -15,19 +15,11 @@ namespace {
 // The longest URI a node can hold: 65535 bytes less the header.
 constexpr UINTN MaxUriLength = 0xFFFF - UriNode::MinSize;
 
-// Places in the word families (KeywordFamilies.h): only Static sets
-// StaticIpAddress; an IPv6 origin past the words is stateful
+// The words by their names in the word families (KeywordFamilies.h): only
+// Static sets StaticIpAddress; an IPv6 origin past the words is stateful
 // auto-configuration; a digest other than CRC32C is none, an authentication
 // other than None or CHAP_UNI bidirectional CHAP, a protocol other than TCP
 // the reserved value.
-constexpr UINTN Ipv4Static = 1;
-
-constexpr UINT8 Ipv6OriginStateful = 2;
-
-constexpr UINTN IscsiCrc32c = 1;
-constexpr UINTN IscsiNone = 0;
-constexpr UINTN IscsiChapUni = 1;
-constexpr UINTN IscsiTcp = 0;
 
 // Parameters in the list, counted on a copy because NextParam writes into
 // the text it walks. A trailing comma adds none; empty ones between commas
@@ -124,8 +116,9 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv6(CHAR16 *Text) {
   StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, LocalText);
   WriteUnaligned16(Bytes + Ipv6Node::Protocol, static_cast<UINT16>(TextToIpProtocol(ProtocolText)));
   const UINTN Origin = ParamWord(OriginText, Ipv6OriginWords);
-  Bytes[Ipv6Node::IpAddressOrigin] =
-      Origin < Ipv6OriginStateful ? static_cast<UINT8>(Origin) : Ipv6OriginStateful;
+  Bytes[Ipv6Node::IpAddressOrigin] = Origin < Ipv6StatefulOrigin
+                                         ? static_cast<UINT8>(Origin)
+                                         : static_cast<UINT8>(Ipv6StatefulOrigin);
   // The text gives the prefix length before the gateway; both or neither.
   if (*PrefixText != 0 && *GatewayText != 0) {
     Bytes[Ipv6Node::PrefixLength] = static_cast<UINT8>(TextToUintn(PrefixText));
@@ -164,7 +157,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
   if (ParamWord(DataDigestText, IscsiDigestWords) == IscsiCrc32c)
     Options |= IscsiNode::DataDigestCrc32c;
   const UINTN Authentication = ParamWord(AuthenticationText, IscsiAuthenticationWords);
-  if (Authentication == IscsiNone)
+  if (Authentication == IscsiNoAuthentication)
     Options |= IscsiNode::AuthenticationNone;
   else if (Authentication == IscsiChapUni)
     Options |= IscsiNode::AuthenticationChapUni;

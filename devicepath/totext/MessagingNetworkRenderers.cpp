@@ -58,7 +58,7 @@ VOID RenderIpv4(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
     return;
   }
   const UINT16 Protocol = ReadUnaligned16(Bytes + Ipv4Node::Protocol);
-  const CHAR16 *Origin = Ipv4TypeWords[Bytes[Ipv4Node::StaticIpAddress] ? 1 : 0];
+  const CHAR16 *Origin = Ipv4TypeWords[Bytes[Ipv4Node::StaticIpAddress] ? Ipv4Static : Ipv4Dhcp];
   const UINT8 *Local = Bytes + Ipv4Node::LocalIpAddress;
   if (const CHAR16 *Word = IpProtocolName(Protocol)) {
     AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d,%s,%s,%d.%d.%d.%d", Remote[0], Remote[1], Remote[2],
@@ -88,8 +88,9 @@ VOID RenderIpv6(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
     AppendIpProtocol(Buffer, ReadUnaligned16(Bytes + Ipv6Node::Protocol));
     const UINT8 Origin = Bytes[Ipv6Node::IpAddressOrigin];
     // Any origin past the words is stateful auto-configuration.
-    const UINTN Stateful = ArrayLength(Ipv6OriginWords) - 1;
-    AppendFormatted(Buffer, u",%s,", Ipv6OriginWords[Origin < Stateful ? Origin : Stateful]);
+    AppendFormatted(
+        Buffer, u",%s,",
+        Ipv6OriginWords[Origin < Ipv6StatefulOrigin ? Origin : UINT8{Ipv6StatefulOrigin}]);
     RenderIpv6Address(Buffer, Bytes + Ipv6Node::LocalIpAddress);
     // Nodes of the older, shorter layout carry no prefix length or gateway.
     if (NodeLength(Node) == Ipv6Node::Size) {
@@ -119,9 +120,8 @@ VOID RenderUart(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
   // Codes past the letters and words print as "x".
   const UINT8 Parity = Bytes[UartNode::Parity];
   const UINT8 StopBits = Bytes[UartNode::StopBits];
-  const UINTN ParityCount = ArrayLength(UartParityLetters) - 1;
-  AppendFormatted(Buffer, u"%c,%s)", Parity < ParityCount ? UartParityLetters[Parity] : u'x',
-                  StopBits < ArrayLength(UartStopBitsWords) ? UartStopBitsWords[StopBits] : u"x");
+  AppendFormatted(Buffer, u"%c,%s)", Parity < UartParityCount ? UartParityLetters[Parity] : u'x',
+                  StopBits < UartStopBitsCount ? UartStopBitsWords[StopBits] : u"x");
 }
 
 // The 8-byte big-endian Lun, printed byte by byte in stored order, is the
@@ -130,17 +130,19 @@ VOID RenderIscsi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLE
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT16 LoginOption = ReadUnaligned16(Bytes + IscsiNode::LoginOption);
   const CHAR16 *Authentication =
-      IscsiAuthenticationWords[(LoginOption & IscsiNode::AuthenticationNone)      ? 0
-                               : (LoginOption & IscsiNode::AuthenticationChapUni) ? 1
-                                                                                  : 2];
+      IscsiAuthenticationWords[(LoginOption & IscsiNode::AuthenticationNone) ? IscsiNoAuthentication
+                               : (LoginOption & IscsiNode::AuthenticationChapUni) ? IscsiChapUni
+                                                                                  : IscsiChapBi];
   AppendFormatted(
       Buffer, u"iSCSI(%a,0x%x,0x%016lx,%s,%s,%s,%s)",
       reinterpret_cast<const CHAR8 *>(Bytes + IscsiNode::iSCSITargetName),
       ReadUnaligned16(Bytes + IscsiNode::TargetPortalGroupTag),
       ReadBigEndian64(Bytes + IscsiNode::Lun),
-      IscsiDigestWords[(LoginOption & IscsiNode::HeaderDigestCrc32c) ? 1 : 0],
-      IscsiDigestWords[(LoginOption & IscsiNode::DataDigestCrc32c) ? 1 : 0], Authentication,
-      IscsiProtocolWords[ReadUnaligned16(Bytes + IscsiNode::NetworkProtocol) == 0 ? 0 : 1]);
+      IscsiDigestWords[(LoginOption & IscsiNode::HeaderDigestCrc32c) ? IscsiCrc32c : IscsiNoDigest],
+      IscsiDigestWords[(LoginOption & IscsiNode::DataDigestCrc32c) ? IscsiCrc32c : IscsiNoDigest],
+      Authentication,
+      IscsiProtocolWords[ReadUnaligned16(Bytes + IscsiNode::NetworkProtocol) == 0 ? IscsiTcp
+                                                                                  : IscsiReserved]);
 }
 
 VOID RenderDns(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {

@@ -10,7 +10,7 @@ namespace {
 VOID RenderUartFlowControl(TextBuffer *Buffer, const CHAR16 *Format, const UINT8 *Bytes) {
   const UINT32 Map = ReadUnaligned32(Bytes + UartFlowControlNode::FlowControlMap) & 0x3;
   // Both bits set has no text form.
-  if (Map < ArrayLength(UartFlowControlWords)) {
+  if (Map < UartFlowControlCount) {
     AppendFormatted(Buffer, Format, UartFlowControlWords[Map]);
   }
 }
