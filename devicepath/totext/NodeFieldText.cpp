@@ -30,5 +30,5 @@ VOID AppendNodeFields(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
     }
   }
   const FormatArgList Args = {Slots, Layout.FieldCount};
-  AppendFormattedList(Buffer, Layout.Format, &Args);
+  AppendConstantFormatList(Buffer, Layout.Format, &Args);
 }

@@ -72,8 +72,9 @@ BOOLEAN ReserveText(TextBuffer *Buffer, UINTN Characters, UINTN Capacity) {
   if (Capacity < Least)
     Capacity = Least;
   // Only the text is copied: nothing past the terminator is ever read.
-  const UINTN Keep = Buffer->Str != nullptr ? 2 * Buffer->Count : 0;
-  auto *Grown = static_cast<CHAR16 *>(PoolGrow(Buffer->Str, Keep, Capacity));
+  auto *Grown = static_cast<CHAR16 *>(Buffer->Str != nullptr
+                                          ? PoolGrow(Buffer->Str, 2 * Buffer->Count, Capacity)
+                                          : PoolAllocate(Capacity));
   if (Grown == nullptr)
     return 0;
   Grown[Buffer->Count] = 0;
@@ -92,7 +93,12 @@ VOID AppendTextChar(TextBuffer *Buffer, CHAR16 Char) {
   Buffer->Str[Buffer->Count] = 0;
 }
 
-CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
+// Constant: the format is known to pass the engine's entry checks, which
+// the one-pass write then skips.
+namespace {
+
+template <bool Constant>
+CHAR16 *Append(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
   // Room for at least one character besides the terminator: write straight
   // into it. The engine stops at the last slot of the room, so a text that
   // ends before it is whole, and it is the text the count pass would have
@@ -105,7 +111,8 @@ CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const Form
     }
     CHAR16 *const End = Buffer->Str + Buffer->Count;
     const UINTN Written =
-        FormatToBuffer(End, Room, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args);
+        Constant ? FormatToCheckedBuffer(End, Room, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args)
+                 : FormatToBuffer(End, Room, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args);
     if (Written + 1 < Room) {
       Buffer->Count += Written;
       return Buffer->Str;
@@ -122,6 +129,17 @@ CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const Form
     return CountGrowWrite(Buffer, Format, Args, Needed);
   }
   return CountGrowWrite(Buffer, Format, Args, CountText(Format, Args));
+}
+
+} // namespace
+
+CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
+  return Append<false>(Buffer, Format, Args);
+}
+
+CHAR16 *AppendConstantFormatList(TextBuffer *Buffer, const CHAR16 *Format,
+                                 const FormatArgList *Args) {
+  return Append<true>(Buffer, Format, Args);
 }
 
 VOID AppendHexBytes(TextBuffer *Buffer, const UINT8 *Bytes, UINTN Count) {

@@ -43,12 +43,20 @@ VOID AppendTextChar(TextBuffer *Buffer, CHAR16 Char);
 // Returns Buffer->Str.
 CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args);
 
-// Typed front end: each argument becomes one 64-bit slot.
+// AppendFormattedList of a format known to be good: not NULL and far
+// shorter than the engine's limit, as every renderer's constant format is.
+// The engine's entry checks (the format's length among them) are not made
+// again on each append.
+CHAR16 *AppendConstantFormatList(TextBuffer *Buffer, const CHAR16 *Format,
+                                 const FormatArgList *Args);
+
+// Typed front end for a constant format (as AppendConstantFormatList): each
+// argument becomes one 64-bit slot.
 template <typename... Args>
 CHAR16 *AppendFormatted(TextBuffer *Buffer, const CHAR16 *Format, Args... args) {
   const UINT64 Slots[sizeof...(Args) + 1] = {FormatSlot(args)..., 0};
   const FormatArgList List = {Slots, sizeof...(Args)};
-  return AppendFormattedList(Buffer, Format, &List);
+  return AppendConstantFormatList(Buffer, Format, &List);
 }
 
 // Appends Count bytes as two upper-case hex digits each, in stored order,
