@@ -37,7 +37,8 @@ int main(int argc, char **argv) {
   for (const benchdp::BenchCase &C : Cases) {
     if (C.Name.find(Filter) == std::string::npos)
       continue;
-    std::printf("%s items=%zu paths=%zu runs=%ld\n", C.Name.c_str(), C.Items, C.Paths, Runs);
+    std::printf("%s items=%zu paths=%zu runs=%ld same_text=%d\n", C.Name.c_str(), C.Items, C.Paths,
+                Runs, C.SameText ? 1 : 0);
     std::fflush(stdout);
     auto Body = [&] {
       C.Run();

@@ -172,10 +172,20 @@ VOID RenderUri(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   const UINTN UriLength = Length < UriNode::MinSize ? 0 : Length - UriNode::MinSize;
 
   // The node holds no terminator: the text ends at the node's end or at a
-  // zero byte inside it, and a precision of exactly that length (which the
-  // engine would pad up to) keeps the engine inside the node.
+  // zero byte inside it, copied as it stands.
+  // Room for the whole text first, so that it is appended whole or not at
+  // all.
   const UINT8 *Uri = NodeBytes(Node) + UriNode::Uri;
-  AppendFormatted(Buffer, u"Uri(%.*a)", BoundedTextLength(Uri, UriLength), Uri);
+  const UINTN TextLength = BoundedTextLength(Uri, UriLength);
+  constexpr UINTN Frame = sizeof("Uri()") - 1;
+  if (!ReserveText(Buffer, TextLength + Frame,
+                   2 * (Buffer->Count + 2 * (TextLength + Frame) + 2))) {
+    Buffer->Lost = 1;
+    return;
+  }
+  AppendFormatted(Buffer, u"Uri(");
+  AppendNarrowText(Buffer, Uri, TextLength);
+  AppendTextChar(Buffer, u')');
 }
 
 VOID RenderBluetooth(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {

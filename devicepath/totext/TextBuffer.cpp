@@ -83,6 +83,21 @@ BOOLEAN ReserveText(TextBuffer *Buffer, UINTN Characters, UINTN Capacity) {
   return 1;
 }
 
+VOID AppendNarrowText(TextBuffer *Buffer, const UINT8 *Text, UINTN Length) {
+  // The growth of an append of Length characters: 2 * (Count + 2N + 2)
+  // bytes (an absurd Length is refused by ReserveText before it wraps).
+  if (Length > StringLengthLimit ||
+      !ReserveText(Buffer, Length, 2 * (Buffer->Count + 2 * Length + 2))) {
+    Buffer->Lost = 1;
+    return;
+  }
+  CHAR16 *Out = Buffer->Str + Buffer->Count;
+  for (UINTN I = 0; I < Length; ++I)
+    Out[I] = Text[I];
+  Out[Length] = 0;
+  Buffer->Count += Length;
+}
+
 VOID AppendTextChar(TextBuffer *Buffer, CHAR16 Char) {
   // The growth of an append of one character: 2 * (Count + 2 + 2) bytes.
   if (!ReserveText(Buffer, 1, 2 * (Buffer->Count + 4))) {

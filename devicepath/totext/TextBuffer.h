@@ -33,6 +33,10 @@ BOOLEAN ReserveText(TextBuffer *Buffer, UINTN Characters, UINTN Capacity);
 // the growth is refused.
 VOID AppendTextChar(TextBuffer *Buffer, CHAR16 Char);
 
+// Appends the Length 8-bit characters at Text, each as its CHAR16, growing
+// as an append of that text would; Lost is set when the growth is refused.
+VOID AppendNarrowText(TextBuffer *Buffer, const UINT8 *Text, UINTN Length);
+
 // Appends the text of Format (CHAR16 format, format-engine directives) with
 // the arguments in Args. A text that fits the room left is written in one
 // pass; otherwise one count pass, one growth (ReserveText) to

@@ -255,4 +255,25 @@ TEST_F(TextBufferTest, CharacterAppendGrowsAsAnAppendOfOneCharacter) {
   EXPECT_EQ(Text(), "abcdef");
 }
 
+TEST_F(TextBufferTest, NarrowTextIsWidenedAndGrowsAsItsAppend) {
+  const UINT8 Narrow[] = {'h', 't', 't', 'p', 0xE9, '/'};
+  AppendNarrowText(&Buffer, Narrow, 4);
+  EXPECT_EQ(Buffer.Capacity, 2u * (0 + 8 + 2)); // as an append of four characters
+  EXPECT_EQ(Text(), "http");
+  AppendNarrowText(&Buffer, Narrow + 4, 2);
+  EXPECT_EQ(Buffer.Str[4], u'\u00E9') << "a byte is its own code unit";
+  EXPECT_EQ(Buffer.Count, 6u);
+  AppendNarrowText(&Buffer, Narrow, 0);
+  EXPECT_EQ(Buffer.Count, 6u);
+  EXPECT_EQ(Buffer.Str[6], u'\0');
+
+  const TextBuffer Before = Buffer;
+  Fw.FailAllocationNumber(1);
+  AppendNarrowText(&Buffer, Narrow, 6); // 6 + 6 + 1 > 10 characters: must grow
+  EXPECT_TRUE(Buffer.Lost);
+  EXPECT_EQ(Buffer.Str, Before.Str);
+  EXPECT_EQ(Buffer.Count, 6u);
+  EXPECT_EQ(Buffer.Str[6], u'\0');
+}
+
 } // namespace
