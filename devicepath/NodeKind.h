@@ -71,7 +71,8 @@ struct TextSize {
 // every node without a kind.
 inline constexpr TextSize FieldsTextSize = {{4, 8}, {6, 10}};
 
-// A further keyword a kind answers to, with its own parser.
+// A further keyword a kind answers to, with its own parser; an empty
+// Keyword for none.
 struct ShortcutKeyword {
   const CHAR16 *Keyword;
   NodeParser Parser;
@@ -80,9 +81,12 @@ struct ShortcutKeyword {
 struct NodeKind {
   UINT8 Type;
   UINT8 SubType;
-  const CHAR16 *Keyword;           // NULL: the kind has no keyword
-  NodeParser Parser;               // NULL when Keyword is
-  const ShortcutKeyword *Shortcut; // NULL: none
+  // Empty (and Parser NULL) for a kind without a keyword. The tables are
+  // built from the characters, never from a comparison of addresses, which
+  // a sanitizer build cannot make at compile time.
+  const CHAR16 *Keyword;
+  NodeParser Parser;
+  ShortcutKeyword Shortcut;
   LengthRule Length;
   NodeRenderer Renderer;
   TextSize Size;

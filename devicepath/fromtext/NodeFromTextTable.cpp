@@ -84,7 +84,7 @@ constexpr Rows<sizeof...(I)> VendorShortcutRows(IndexList<I...>) {
 constexpr UINTN KindKeywordCount() {
   UINTN Count = 0;
   for (const NodeKind &Kind : NodeKinds)
-    Count += (Kind.Keyword != nullptr) + (Kind.Shortcut != nullptr);
+    Count += (Kind.Keyword[0] != 0) + (Kind.Shortcut.Keyword[0] != 0);
   return Count;
 }
 
@@ -92,10 +92,10 @@ constexpr Rows<KindKeywordCount()> KindRows() {
   Rows<KindKeywordCount()> Out = {};
   UINTN At = 0;
   for (const NodeKind &Kind : NodeKinds) {
-    if (Kind.Keyword != nullptr)
+    if (Kind.Keyword[0] != 0)
       Out.Row[At++] = {Kind.Keyword, Kind.Parser};
-    if (Kind.Shortcut != nullptr)
-      Out.Row[At++] = {Kind.Shortcut->Keyword, Kind.Shortcut->Parser};
+    if (Kind.Shortcut.Keyword[0] != 0)
+      Out.Row[At++] = {Kind.Shortcut.Keyword, Kind.Shortcut.Parser};
   }
   return Out;
 }
