@@ -16,8 +16,9 @@ struct TextBuffer;
 // AllowShortcuts lets messaging vendor nodes with a known GUID use their own
 // keyword. The renderers trust the node: its Length fitting its kind is
 // checked by whoever hands nodes to them.
-typedef VOID (*NodeRenderer)(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
-                             BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts);
+typedef VOID NodeRendererFunction(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
+                                  BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts);
+typedef NodeRendererFunction *NodeRenderer;
 
 // How a node's Length must fit its kind before the renderer may read it.
 enum FitRule : UINT8 {

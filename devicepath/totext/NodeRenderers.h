@@ -42,48 +42,29 @@ extern const UINTN NodeTypeNameEntryCount;
 extern const NodeTypeNameEntry *const NodeTypeNameTable;
 
 // ACPI (Type 0x02).
-VOID RenderAcpi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                BOOLEAN AllowShortcuts);
-VOID RenderAcpiEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                  BOOLEAN AllowShortcuts);
-VOID RenderAcpiAdr(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                   BOOLEAN AllowShortcuts);
+NodeRendererFunction RenderAcpi;
+NodeRendererFunction RenderAcpiEx;
+NodeRendererFunction RenderAcpiAdr;
 
 // Vendor nodes of the hardware, messaging and media types.
-VOID RenderVendorNode(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                      BOOLEAN AllowShortcuts);
+NodeRendererFunction RenderVendorNode;
 
 // Messaging (Type 0x03).
-VOID RenderAta(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-               BOOLEAN AllowShortcuts);
-VOID RenderSasEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                 BOOLEAN AllowShortcuts);
-VOID RenderNvme(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                BOOLEAN AllowShortcuts);
-VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                   BOOLEAN AllowShortcuts);
-VOID RenderUsbClass(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                    BOOLEAN AllowShortcuts);
-VOID RenderMac(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-               BOOLEAN AllowShortcuts);
-VOID RenderIpv4(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                BOOLEAN AllowShortcuts);
-VOID RenderIpv6(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                BOOLEAN AllowShortcuts);
-VOID RenderUart(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                BOOLEAN AllowShortcuts);
-VOID RenderIscsi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                 BOOLEAN AllowShortcuts);
-VOID RenderDns(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-               BOOLEAN AllowShortcuts);
-VOID RenderUri(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-               BOOLEAN AllowShortcuts);
-VOID RenderBluetooth(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                     BOOLEAN AllowShortcuts);
-VOID RenderWiFi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                BOOLEAN AllowShortcuts);
-VOID RenderBluetoothLe(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
-                       BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts);
+NodeRendererFunction RenderAta;
+NodeRendererFunction RenderSasEx;
+NodeRendererFunction RenderNvme;
+NodeRendererFunction RenderUsbWwid;
+NodeRendererFunction RenderUsbClass;
+NodeRendererFunction RenderMac;
+NodeRendererFunction RenderIpv4;
+NodeRendererFunction RenderIpv6;
+NodeRendererFunction RenderUart;
+NodeRendererFunction RenderIscsi;
+NodeRendererFunction RenderDns;
+NodeRendererFunction RenderUri;
+NodeRendererFunction RenderBluetooth;
+NodeRendererFunction RenderWiFi;
+NodeRendererFunction RenderBluetoothLe;
 
 // Appends the 16 bytes at Address as eight groups of four upper-case hex
 // digits joined by ":", in stored order, nothing shortened.
@@ -95,15 +76,9 @@ VOID RenderIpv6Address(TextBuffer *Buffer, const UINT8 *Address);
 VOID AppendSasTopology(TextBuffer *Buffer, UINT16 Topology, const CHAR16 *Tail);
 
 // Media (Type 0x04), BBS (Type 0x05) and end of instance (7F/01).
-VOID RenderHardDrive(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                     BOOLEAN AllowShortcuts);
-VOID RenderCdrom(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                 BOOLEAN AllowShortcuts);
-VOID RenderFilePath(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                    BOOLEAN AllowShortcuts);
-VOID RenderRamDisk(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-                   BOOLEAN AllowShortcuts);
-VOID RenderBbs(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
-               BOOLEAN AllowShortcuts);
-VOID RenderEndInstance(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
-                       BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts);
+NodeRendererFunction RenderHardDrive;
+NodeRendererFunction RenderCdrom;
+NodeRendererFunction RenderFilePath;
+NodeRendererFunction RenderRamDisk;
+NodeRendererFunction RenderBbs;
+NodeRendererFunction RenderEndInstance;
