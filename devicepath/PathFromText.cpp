@@ -49,6 +49,24 @@ bool AppendEndNode(PathBuilder *Builder, UINT8 SubType) {
   return AppendBytes(Builder, End, sizeof(End));
 }
 
+// The node sink of one parser call: CreateNode reserves the node at the end
+// of the path being built. Refused notes a buffer that could not grow, so
+// that the walk reports memory, not a parser, at fault.
+struct PathSink {
+  NodeSink Base; // first: the sink CreateNode is handed is this record
+  PathBuilder *Builder;
+  bool Refused;
+};
+
+UINT8 *ReserveNode(NodeSink *Base, UINTN Length) {
+  PathSink *Sink = reinterpret_cast<PathSink *>(Base);
+  if (!ReserveBytes(Sink->Builder, Length)) {
+    Sink->Refused = true;
+    return nullptr;
+  }
+  return Sink->Builder->Bytes + Sink->Builder->Size;
+}
+
 // The parameters' writable copy, one node at a time: in the walk's own
 // array while they are short, else in a pool buffer of the walk's that
 // doubles as longer ones come.
@@ -137,6 +155,9 @@ bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN O
   CHAR16 *Params = CopyParams(&W->Scratch, Text + Open + 1, ParamsLength);
   if (Params == nullptr)
     return Fail(W, PathFromTextOutOfResources, Start);
+  // The parser's node is written at the end of the path (PathSink).
+  PathSink Sink = {{ReserveNode, nullptr}, &W->Builder, false};
+  BeginNodeSink(&Sink.Base);
   EFI_DEVICE_PATH_PROTOCOL *Node;
   if (W->Findings != nullptr) {
     NodeTextCheck Check;
@@ -146,17 +167,14 @@ bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN O
   } else {
     Node = Entry->Parser(Params);
   }
+  EndNodeSink(&Sink.Base);
   if (Node == nullptr)
-    return Fail(W, PathFromTextParserFailed, Start);
+    return Fail(W, Sink.Refused ? PathFromTextOutOfResources : PathFromTextParserFailed, Start);
   if (WholePath && Node->Type == END_DEVICE_PATH_TYPE &&
-      Node->SubType == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
-    gBS->FreePool(Node);
-    return Fail(W, PathFromTextEndNode, Start);
-  }
-  const bool Stored = AppendBytes(&W->Builder, Node, NodeLength(Node));
-  gBS->FreePool(Node);
-  if (!Stored)
-    return Fail(W, PathFromTextOutOfResources, Start);
+      Node->SubType == END_ENTIRE_DEVICE_PATH_SUBTYPE)
+    return Fail(W, PathFromTextEndNode, Start); // reserved, never committed
+  // Commit: the node already lies where the path goes on.
+  W->Builder.Size += NodeLength(Node);
   ++W->Nodes;
   return true;
 }

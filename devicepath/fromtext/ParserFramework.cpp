@@ -95,10 +95,28 @@ VOID EndNodeTextCheck(NodeTextCheck *Check) {
                 Check->Keyword});
 }
 
+namespace {
+
+// Where CreateNode puts nodes, if a walker installed a sink.
+NSG_PER_THREAD constinit NodeSink *InstalledSink = nullptr;
+
+} // namespace
+
+VOID BeginNodeSink(NodeSink *Sink) {
+  Sink->Hidden = InstalledSink;
+  InstalledSink = Sink;
+}
+
+VOID EndNodeSink(NodeSink *Sink) {
+  InstalledSink = Sink->Hidden;
+}
+
 EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length) {
   if (Length < NodeHeaderSize)
     return nullptr;
-  auto *Node = static_cast<EFI_DEVICE_PATH_PROTOCOL *>(PoolAllocate(Length));
+  NodeSink *Sink = InstalledSink;
+  auto *Node = static_cast<EFI_DEVICE_PATH_PROTOCOL *>(
+      Sink != nullptr ? static_cast<VOID *>(Sink->Reserve(Sink, Length)) : PoolAllocate(Length));
   if (Node == nullptr)
     return nullptr;
   ZeroBytes(Node, Length);
