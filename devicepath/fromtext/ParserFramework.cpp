@@ -7,6 +7,7 @@
 #include "base/Memory.h"
 #include "base/NumericText.h"
 #include "base/Pool.h"
+#include "base/TextScan.h"
 
 namespace {
 
@@ -162,31 +163,45 @@ bool IsHexadecimalText(const CHAR16 *Text) {
 
 } // namespace
 
-UINTN TextToUintn(const CHAR16 *Text) {
+namespace {
+
+// Text as a number in the base IsHexadecimalText chooses. Under a walker's
+// node sink every node text is already bounded by StringLengthLimit, so the
+// scanners run without measuring the parameter first; alone, a parser's
+// text goes through the checked converters.
+EFI_STATUS ReadNumber(const CHAR16 *Text, CHAR16 **End, UINT64 *Value) {
+  const bool Hex = IsHexadecimalText(Text);
+  if (InstalledSink != nullptr) {
+    const CHAR16 *Stop = Text;
+    const EFI_STATUS Status = Hex ? base_detail::ScanHex(Text, &Stop, Value)
+                                  : base_detail::ScanDecimal(Text, &Stop, Value);
+    *End = const_cast<CHAR16 *>(Stop);
+    return Status;
+  }
   // A refused text (longer than StringLengthLimit) leaves Value at 0.
-  UINTN Value = 0;
+  UINTN Read = 0;
+  const EFI_STATUS Status =
+      Hex ? HexTextToUintn(Text, End, &Read) : DecimalTextToUintn(Text, End, &Read);
+  *Value = Read;
+  return Status;
+}
+
+} // namespace
+
+UINTN TextToUintn(const CHAR16 *Text) {
+  UINT64 Value = 0;
   CHAR16 *End = nullptr;
-  const EFI_STATUS Status = IsHexadecimalText(Text) ? HexTextToUintn(Text, &End, &Value)
-                                                    : DecimalTextToUintn(Text, &End, &Value);
+  const EFI_STATUS Status = ReadNumber(Text, &End, &Value);
   if (InstalledCheck != nullptr)
     CheckNumberEnd(Text, Status, End);
   return Value;
 }
 
 VOID TextToUint64(const CHAR16 *Text, UINT64 *Value) {
+  UINT64 Read = 0;
   CHAR16 *End = nullptr;
-  EFI_STATUS Status;
-  if (IsHexadecimalText(Text)) {
-    *Value = HexTextToUint64(Text);
-    if (InstalledCheck == nullptr)
-      return;
-    UINTN Ignored = 0;
-    Status = HexTextToUintn(Text, &End, &Ignored);
-  } else {
-    UINTN Decimal = 0;
-    Status = DecimalTextToUintn(Text, &End, &Decimal);
-    *Value = Decimal;
-  }
+  const EFI_STATUS Status = ReadNumber(Text, &End, &Read);
+  *Value = Read;
   if (InstalledCheck != nullptr)
     CheckNumberEnd(Text, Status, End);
 }
