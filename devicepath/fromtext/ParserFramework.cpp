@@ -243,24 +243,32 @@ VOID StoreGuidText(UINT8 *Field, const CHAR16 *Text) {
     NoteParamFault(Text, TextFindingNotGuid);
 }
 
-VOID StoreIpv4Text(UINT8 *Field, const CHAR16 *Text) {
-  EFI_IPv4_ADDRESS Address;
+namespace {
+
+// An address text into a field at any alignment through Convert (an IPv4
+// or IPv6 reader of base/), the field untouched when the text is not one;
+// the strict reading notes Kind for a text not read whole.
+template <typename Address>
+VOID StoreAddressText(UINT8 *Field, const CHAR16 *Text,
+                      EFI_STATUS (*Convert)(const CHAR16 *, Address *, const CHAR16 **),
+                      TextFindingKind Kind) {
+  Address Value;
   const CHAR16 *End = nullptr;
-  const EFI_STATUS Status = TextToIpv4Address(Text, &Address, &End);
+  const EFI_STATUS Status = Convert(Text, &Value, &End);
   if (Status == EFI_SUCCESS)
-    CopyBytes(Field, &Address, sizeof(Address));
+    CopyBytes(Field, &Value, sizeof(Value));
   if (InstalledCheck != nullptr && (Status != EFI_SUCCESS || *End != 0))
-    NoteParamFault(Text, TextFindingNotIpv4Address);
+    NoteParamFault(Text, Kind);
+}
+
+} // namespace
+
+VOID StoreIpv4Text(UINT8 *Field, const CHAR16 *Text) {
+  StoreAddressText(Field, Text, TextToIpv4Address, TextFindingNotIpv4Address);
 }
 
 VOID StoreIpv6Text(UINT8 *Field, const CHAR16 *Text) {
-  EFI_IPv6_ADDRESS Address;
-  const CHAR16 *End = nullptr;
-  const EFI_STATUS Status = TextToIpv6Address(Text, &Address, &End);
-  if (Status == EFI_SUCCESS)
-    CopyBytes(Field, &Address, sizeof(Address));
-  if (InstalledCheck != nullptr && (Status != EFI_SUCCESS || *End != 0))
-    NoteParamFault(Text, TextFindingNotIpv6Address);
+  StoreAddressText(Field, Text, TextToIpv6Address, TextFindingNotIpv6Address);
 }
 
 VOID StoreHexText(UINT8 *Field, const CHAR16 *Text, UINTN Count, TextFindingKind Kind) {
