@@ -12,7 +12,8 @@
 #include "devicepath/TextFindings.h"
 #include "platform/EfiTypes.h"
 
-typedef EFI_DEVICE_PATH_PROTOCOL *(*NodeParser)(CHAR16 *TextDeviceNode);
+typedef EFI_DEVICE_PATH_PROTOCOL *NodeParserFunction(CHAR16 *TextDeviceNode);
+typedef NodeParserFunction *NodeParser;
 
 // A zero-filled node of Length bytes with its header written, or NULL when
 // Length is below 4 or there is no room. A pool node, unless a whole-path
