@@ -32,7 +32,11 @@ void AppendGenericNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length) {
 // would be shorter: it takes the generic form too.
 void AppendNode(TextBuffer *Buffer, const NodeToTextEntry *Kind, const UINT8 *Node, UINT16 Length,
                 BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts) {
-  if (Kind != nullptr && NodeFitsItsKind(*Kind, Node, Length, AllowShortcuts)) {
+  // A fixed Length, the rule of most kinds, is checked here; the others by
+  // their rule.
+  if (Kind != nullptr &&
+      (Kind->Length.Fit == FitExact ? Length == Kind->Length.Size
+                                    : NodeFitsItsKind(*Kind, Node, Length, AllowShortcuts))) {
     const UINTN Before = Buffer->Count;
     Kind->Renderer(Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Node), DisplayOnly,
                    AllowShortcuts);
@@ -104,6 +108,9 @@ bool Presize(TextBuffer *Buffer, UINTN Expected) {
 // in the text (about one copy of it in all) and the buffer within twice the
 // text. False when the growth is refused.
 bool ReserveNodeText(TextBuffer *Buffer, UINTN Expected) {
+  // Nearly always there is room: the buffer was sized for the whole path.
+  if (Buffer->Str != nullptr && 2 * (Buffer->Count + Expected + 1) <= Buffer->Capacity)
+    return true;
   return ReserveText(Buffer, Expected, 2 * Buffer->Capacity);
 }
 
