@@ -573,6 +573,9 @@ namespace BluetoothNode {
 inline constexpr Field<ByteArray<6>> BD_ADDR{4}; // in text order
 inline constexpr UINT16 BdAddrSize = BD_ADDR.Width;
 inline constexpr UINT16 Size = 10;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_BLUETOOTH_DP, Size,
+               u"Bluetooth(%02x%02x%02x%02x%02x%02x)", InText(BD_ADDR));
 } // namespace BluetoothNode
 static_assert(FieldsFill(BluetoothNode::Size, BluetoothNode::BD_ADDR));
 
@@ -588,6 +591,9 @@ inline constexpr Field<ByteArray<6>> BD_ADDR{4}; // in text order
 inline constexpr UINT16 BdAddrSize = BD_ADDR.Width;
 inline constexpr Field<UINT8> AddressType{10};
 inline constexpr UINT16 Size = 11;
+inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_BLUETOOTH_LE_DP, Size,
+                                                 u"BluetoothLE(%02x%02x%02x%02x%02x%02x,0x%02x)",
+                                                 InText(BD_ADDR), InText(AddressType));
 } // namespace BluetoothLeNode
 static_assert(FieldsFill(BluetoothLeNode::Size, BluetoothLeNode::BD_ADDR,
                          BluetoothLeNode::AddressType));
@@ -719,14 +725,14 @@ inline constexpr UINT16 MinSize = 4;
 // directions: the renderer and the parser of each come from its layout.
 
 inline constexpr const FixedLayout *TextLayouts[] = {
-    &PciNode::Layout,           &PcCardNode::Layout,  &MemoryMappedNode::Layout,
-    &ControllerNode::Layout,    &BmcNode::Layout,     &ScsiNode::Layout,
-    &FibreNode::Layout,         &FibreExNode::Layout, &I1394Node::Layout,
-    &UsbNode::Layout,           &I2ONode::Layout,     &InfinibandNode::Layout,
-    &LogicalUnitNode::Layout,   &SataNode::Layout,    &VlanNode::Layout,
-    &UfsNode::Layout,           &SlotNode::SdLayout,  &SlotNode::EmmcLayout,
-    &MediaProtocolNode::Layout, &FvFileNode::Layout,  &FvNode::Layout,
-    &OffsetNode::Layout,
+    &PciNode::Layout,           &PcCardNode::Layout,    &MemoryMappedNode::Layout,
+    &ControllerNode::Layout,    &BmcNode::Layout,       &ScsiNode::Layout,
+    &FibreNode::Layout,         &FibreExNode::Layout,   &I1394Node::Layout,
+    &UsbNode::Layout,           &I2ONode::Layout,       &InfinibandNode::Layout,
+    &LogicalUnitNode::Layout,   &SataNode::Layout,      &VlanNode::Layout,
+    &UfsNode::Layout,           &SlotNode::SdLayout,    &SlotNode::EmmcLayout,
+    &MediaProtocolNode::Layout, &FvFileNode::Layout,    &FvNode::Layout,
+    &OffsetNode::Layout,        &BluetoothNode::Layout, &BluetoothLeNode::Layout,
 };
 
 constexpr bool LayoutsAreConsistent() {

@@ -60,9 +60,7 @@ NodeParserFunction ParseUsbWwid;
 NodeParserFunction ParseISCSI;
 NodeParserFunction ParseDns;
 NodeParserFunction ParseUri;
-NodeParserFunction ParseBluetooth;
 NodeParserFunction ParseWiFi;
-NodeParserFunction ParseBluetoothLE;
 
 // Media, Type 0x04 (MediaParsers.cpp).
 NodeParserFunction ParseHD;

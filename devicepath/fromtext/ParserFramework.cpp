@@ -345,6 +345,9 @@ VOID StoreField(UINT8 *Field, const LayoutField &Rule, const CHAR16 *Param) {
   case FieldConversion::Guid:
     StoreGuidText(Field, Param);
     break;
+  case FieldConversion::HexBytes:
+    StoreHexText(Field, Param, Rule.Bytes, TextFindingNotHexBytes);
+    break;
   }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Renderers of the messaging nodes for networks, serial lines and wireless
-// links: MAC, IPv4, IPv6, UART, iSCSI, DNS, URI, Bluetooth, Wi-Fi and
-// Bluetooth LE.
+// networks: MAC, IPv4, IPv6, UART, iSCSI, DNS, URI and Wi-Fi (the Bluetooth
+// and Bluetooth LE nodes render from their layouts).
 #include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeRenderers.h"
 
@@ -188,22 +188,8 @@ VOID RenderUri(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   AppendTextChar(Buffer, u')');
 }
 
-VOID RenderBluetooth(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Address = NodeBytes(Node) + BluetoothNode::BD_ADDR;
-  AppendFormatted(Buffer, u"Bluetooth(%02x%02x%02x%02x%02x%02x)", Address[0], Address[1],
-                  Address[2], Address[3], Address[4], Address[5]);
-}
-
 VOID RenderWiFi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   // A 32-character SSID fills its field without a terminator.
   const UINT8 *Ssid = NodeBytes(Node) + WiFiNode::SSId;
   AppendFormatted(Buffer, u"Wi-Fi(%.*a)", BoundedTextLength(Ssid, WiFiNode::SSIdSize), Ssid);
-}
-
-VOID RenderBluetoothLe(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Bytes = NodeBytes(Node);
-  const UINT8 *Address = Bytes + BluetoothLeNode::BD_ADDR;
-  AppendFormatted(Buffer, u"BluetoothLE(%02x%02x%02x%02x%02x%02x,0x%02x)", Address[0], Address[1],
-                  Address[2], Address[3], Address[4], Address[5],
-                  Bytes[BluetoothLeNode::AddressType]);
 }

@@ -62,9 +62,7 @@ NodeRendererFunction RenderUart;
 NodeRendererFunction RenderIscsi;
 NodeRendererFunction RenderDns;
 NodeRendererFunction RenderUri;
-NodeRendererFunction RenderBluetooth;
 NodeRendererFunction RenderWiFi;
-NodeRendererFunction RenderBluetoothLe;
 
 // Appends the 16 bytes at Address as eight groups of four upper-case hex
 // digits joined by ":", in stored order, nothing shortened.
