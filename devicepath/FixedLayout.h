@@ -38,6 +38,7 @@ struct LayoutField {
   NodeFieldKind Kind;
   FieldConversion Conversion;
   UINT8 Bytes;
+  NumberRange Range; // the numbers the strict reading takes for it
 };
 
 constexpr UINT16 FieldWidth(const LayoutField &F) {
@@ -88,13 +89,13 @@ constexpr LayoutField InText(Field<T> F) {
           : Kind == FieldUint64      ? FieldConversion::Number64
           : Kind == FieldBytes       ? FieldConversion::HexBytes
                                      : FieldConversion::Number,
-          static_cast<UINT8>(Kind == FieldBytes ? F.Width : 0)};
+          static_cast<UINT8>(Kind == FieldBytes ? F.Width : 0), F.Range()};
 }
 
 // A field in the text with a conversion of its own (Hex64, NumberOrOnes).
 template <typename T>
 constexpr LayoutField InText(Field<T> F, FieldConversion Conversion) {
-  return {F.Offset, KindOf<T>(), Conversion, 0};
+  return {F.Offset, KindOf<T>(), Conversion, 0, F.Range()};
 }
 
 inline constexpr UINTN MaxLayoutFields = 5;
@@ -119,16 +120,20 @@ constexpr FixedLayout MakeLayout(UINT8 Type, UINT8 SubType, UINT16 Size, const C
   return {Type, SubType, Size, Format, static_cast<UINT8>(sizeof...(F)), {Fields...}};
 }
 
-// Whether every field lies inside the node and the format has one
-// directive per slot (a field's, or a byte's of a bytes field): what the
-// compiler checks of every layout.
+// Whether every field lies inside the node, every number field is named
+// and its range fits its width, and the format has one directive per slot
+// (a field's, or a byte's of a bytes field): what the compiler checks of
+// every layout.
 constexpr bool LayoutIsConsistent(const FixedLayout &Layout) {
   UINTN Slots = 0;
   for (UINTN I = 0; I < Layout.FieldCount; ++I) {
-    if (Layout.Fields[I].Offset < 4 ||
-        Layout.Fields[I].Offset + FieldWidth(Layout.Fields[I]) > Layout.Size)
+    const LayoutField &F = Layout.Fields[I];
+    if (F.Offset < 4 || F.Offset + FieldWidth(F) > Layout.Size)
       return false;
-    Slots += FieldSlots(Layout.Fields[I]);
+    if (F.Kind != FieldGuid && F.Kind != FieldBytes &&
+        (F.Range.Name == nullptr || F.Range.Max > WidthMax(FieldWidth(F))))
+      return false;
+    Slots += FieldSlots(F);
   }
   UINTN Directives = 0;
   for (const CHAR16 *C = Layout.Format; *C != 0; ++C)
