@@ -21,19 +21,17 @@ constexpr UINTN MaxUriLength = 0xFFFF - UriNode::MinSize;
 // other than None or CHAP_UNI bidirectional CHAP, a protocol other than TCP
 // the reserved value.
 
-// Parameters in the list, counted on a copy because NextParam writes into
-// the text it walks. A trailing comma adds none; empty ones between commas
-// count. FALSE when the copy cannot be allocated.
-BOOLEAN CountParams(const CHAR16 *Text, UINTN *Count) {
-  const UINTN Size = (WideStrLenBounded(Text, ~static_cast<UINTN>(0)) + 1) * sizeof(CHAR16);
-  CHAR16 *Copy = static_cast<CHAR16 *>(PoolAllocateCopy(Size, Text));
-  if (Copy == nullptr)
+// Parameters in the list, as NextParam would hand them out: one more than
+// the commas, a trailing comma adding none; empty ones between commas
+// count. Counted in place: no copy for NextParam to write into.
+UINTN CountParams(const CHAR16 *Text) {
+  if (*Text == 0)
     return 0;
-  *Count = 0;
-  for (CHAR16 *Cursor = Copy; *Cursor != 0; ++*Count)
-    NextParam(&Cursor);
-  gBS->FreePool(Copy);
-  return 1;
+  UINTN Commas = 0;
+  const CHAR16 *Scan = Text;
+  for (; *Scan != 0; ++Scan)
+    Commas += *Scan == u',';
+  return Commas + (Scan[-1] == u',' ? 0 : 1);
 }
 
 // The address family of a whole DNS list: the first "." or ":" anywhere in
@@ -190,8 +188,8 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseDns(CHAR16 *Text) {
-  UINTN Count = 0;
-  if (!CountParams(Text, &Count) || Count == 0)
+  const UINTN Count = CountParams(Text);
+  if (Count == 0)
     return nullptr;
   EFI_DEVICE_PATH_PROTOCOL *Node =
       CreateNode(MESSAGING_DEVICE_PATH, MSG_DNS_DP,
