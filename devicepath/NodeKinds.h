@@ -3,10 +3,11 @@
 // (the layouts are listed in TextLayouts, DevicePathNodes.h): one record per
 // kind, read by the keyword table (NodeFromTextTable.cpp) and the renderer
 // table (NodeToTextTable.cpp), which the compiler builds from them and
-// checks. Adding such a kind takes four files: here its fields (when no
-// other kind has them), the one-line declarations of its parser and
-// renderer and its record; the parser's body in its area's parser file,
-// the renderer's in its area's renderer file; its corpus template.
+// checks. Adding such a kind: here its fields (when no other kind has
+// them), the one-line declarations of its parser and renderer and its
+// record; the parser's body in its area's parser file, the renderer's in
+// its area's renderer file; its corpus template, and the strict reading's
+// range rows (tests/devicepath/StrictRangeTest.cpp) for a number field.
 #pragma once
 
 #include "devicepath/KeywordFamilies.h"
