@@ -21,8 +21,10 @@ namespace {
 using namespace disk_test;
 namespace fs = std::filesystem;
 
-constexpr EFI_GUID PartGuid = {0x3F2504E0, 0x4F89, 0x11D3, {0x9A, 0x0C, 0x03, 0x05, 0xE8, 0x2C, 0x33, 0x01}};
-constexpr EFI_GUID OtherGuid = {0x0A0B0C0D, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44}};
+constexpr EFI_GUID PartGuid = {
+    0x3F2504E0, 0x4F89, 0x11D3, {0x9A, 0x0C, 0x03, 0x05, 0xE8, 0x2C, 0x33, 0x01}};
+constexpr EFI_GUID OtherGuid = {
+    0x0A0B0C0D, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44}};
 constexpr char PartText[] = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
 
 toolrun::Run Devpath(const std::vector<std::string> &Args) {
@@ -68,25 +70,47 @@ TEST_F(PathOf, GivesTheTableEntryAsHd) {
     std::string Path;
     bool Esp;
   } Cases[] = {
-      {"GPT, 512-byte sectors", TwoPartitions(512), {"--part", "1"},
-       std::string("HD(1,GPT,") + PartText + ",0x800,0x8000)", true},
-      {"GPT, the second partition", TwoPartitions(512), {"--part", "2"},
-       "HD(2,GPT,0A0B0C0D-1111-2222-3333-444444444444,0x8800,0x4000)", false},
+      {"GPT, 512-byte sectors",
+       TwoPartitions(512),
+       {"--part", "1"},
+       std::string("HD(1,GPT,") + PartText + ",0x800,0x8000)",
+       true},
+      {"GPT, the second partition",
+       TwoPartitions(512),
+       {"--part", "2"},
+       "HD(2,GPT,0A0B0C0D-1111-2222-3333-444444444444,0x8800,0x4000)",
+       false},
       // The 4096-byte image is found from where its GPT header is: HD()
       // counts its 4096-byte blocks, not 512-byte sectors.
-      {"GPT, 4096-byte sectors found", TwoPartitions(4096), {"--part", "1"},
-       std::string("HD(1,GPT,") + PartText + ",0x100,0x1000)", true},
-      {"GPT, 4096-byte sectors given", TwoPartitions(4096), {"--part", "1", "--sector-size", "4096"},
-       std::string("HD(1,GPT,") + PartText + ",0x100,0x1000)", true},
-      {"GPT entry in the third slot", [] {
+      {"GPT, 4096-byte sectors found",
+       TwoPartitions(4096),
+       {"--part", "1"},
+       std::string("HD(1,GPT,") + PartText + ",0x100,0x1000)",
+       true},
+      {"GPT, 4096-byte sectors given",
+       TwoPartitions(4096),
+       {"--part", "1", "--sector-size", "4096"},
+       std::string("HD(1,GPT,") + PartText + ",0x100,0x1000)",
+       true},
+      {"GPT entry in the third slot",
+       [] {
          ImageSpec S = TwoPartitions(512);
          S.Partitions[1].Slot = 3;
          return S;
-       }(), {"--part", "3"}, "HD(3,GPT,0A0B0C0D-1111-2222-3333-444444444444,0x8800,0x4000)", false},
-      {"MBR", Mbr({{1, 2048, 32768, {}, {}, 0xEF}, {2, 34816, 4096, {}, {}, 0x83}}),
-       {"--part", "1"}, "HD(1,MBR,0x12AB34CD,0x800,0x8000)", true},
-      {"MBR, a Linux partition", Mbr({{1, 2048, 32768, {}, {}, 0xEF}, {2, 34816, 4096, {}, {}, 0x83}}),
-       {"--part", "2"}, "HD(2,MBR,0x12AB34CD,0x8800,0x1000)", false},
+       }(),
+       {"--part", "3"},
+       "HD(3,GPT,0A0B0C0D-1111-2222-3333-444444444444,0x8800,0x4000)",
+       false},
+      {"MBR",
+       Mbr({{1, 2048, 32768, {}, {}, 0xEF}, {2, 34816, 4096, {}, {}, 0x83}}),
+       {"--part", "1"},
+       "HD(1,MBR,0x12AB34CD,0x800,0x8000)",
+       true},
+      {"MBR, a Linux partition",
+       Mbr({{1, 2048, 32768, {}, {}, 0xEF}, {2, 34816, 4096, {}, {}, 0x83}}),
+       {"--part", "2"},
+       "HD(2,MBR,0x12AB34CD,0x8800,0x1000)",
+       false},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -178,9 +202,9 @@ TEST_F(PathOf, LoaderOnTheImage) {
     EXPECT_NE(R.Err.find(C.Err), std::string::npos) << R.Err;
   }
   // Without mtools the loader is not checked, and that is said.
-  toolrun::Run R = toolrun::RunProgram(
-      "/usr/bin/env", {"PATH=" + Dir.string(), NSG_DEVPATH, "path-of", "--disk", Image, "--part",
-                       "1", "--loader", "/EFI/Test/Y.efi"});
+  toolrun::Run R =
+      toolrun::RunProgram("/usr/bin/env", {"PATH=" + Dir.string(), NSG_DEVPATH, "path-of", "--disk",
+                                           Image, "--part", "1", "--loader", "/EFI/Test/Y.efi"});
   EXPECT_EQ(R.Exit, 0) << R.Err;
   EXPECT_NE(R.Err.find("mtools is not installed"), std::string::npos) << R.Err;
 }
@@ -197,14 +221,19 @@ TEST_F(PathOf, RefusesBadDisksAndTables) {
     std::vector<std::string> Args; // after --disk IMAGE
     std::string Reason;
   } Cases[] = {
-      {"primary header CRC wrong, backup good", TwoPartitions(512),
-       [](const std::string &P) { Poke(P, 512 + 60, 0x99); }, {"--part", "1"},
+      {"primary header CRC wrong, backup good",
+       TwoPartitions(512),
+       [](const std::string &P) { Poke(P, 512 + 60, 0x99); },
+       {"--part", "1"},
        "the primary GPT of IMAGE is damaged (header CRC is wrong), the backup at block 131071 "
        "is intact"},
-      {"primary entry array damaged, backup good", TwoPartitions(512),
-       [](const std::string &P) { Poke(P, 2 * 512 + 200, 0x99); }, {"--part", "1"},
+      {"primary entry array damaged, backup good",
+       TwoPartitions(512),
+       [](const std::string &P) { Poke(P, 2 * 512 + 200, 0x99); },
+       {"--part", "1"},
        "is damaged (entry array CRC is wrong), the backup"},
-      {"both headers damaged", TwoPartitions(512),
+      {"both headers damaged",
+       TwoPartitions(512),
        [L](const std::string &P) {
          Poke(P, 512 + 60, 0x99);
          Poke(P, L.BackupHeader * 512 + 60, 0x99);
@@ -212,55 +241,89 @@ TEST_F(PathOf, RefusesBadDisksAndTables) {
        {"--part", "1"},
        "no usable GPT on IMAGE: the primary (block 1): header CRC is wrong; the backup (block "
        "131071): header CRC is wrong"},
-      {"protective MBR missing", TwoPartitions(512),
-       [](const std::string &P) { Poke(P, 446 + 4, 0); }, {"--part", "1"},
+      {"protective MBR missing",
+       TwoPartitions(512),
+       [](const std::string &P) { Poke(P, 446 + 4, 0); },
+       {"--part", "1"},
        "IMAGE has a GPT header but no protective MBR"},
-      {"overlapping partitions", [] {
+      {"overlapping partitions",
+       [] {
          ImageSpec S = TwoPartitions(512);
          S.Partitions[1].First = S.Partitions[0].First + 100;
          return S;
-       }(), None, {"--part", "2"},
+       }(),
+       None,
+       {"--part", "2"},
        "partition 2 of IMAGE (blocks 2148 to 18531) overlaps partition 1 (blocks 2048 to 34815)"},
-      {"partition number past the table", TwoPartitions(512), None, {"--part", "129"},
+      {"partition number past the table",
+       TwoPartitions(512),
+       None,
+       {"--part", "129"},
        "no partition 129 on IMAGE (the GPT has 128 entries; used: 1, 2)"},
-      {"an unused entry", TwoPartitions(512), None, {"--part", "7"},
-       "no partition 7 on IMAGE"},
+      {"an unused entry", TwoPartitions(512), None, {"--part", "7"}, "no partition 7 on IMAGE"},
       {"partition 0", TwoPartitions(512), None, {"--part", "0"}, "partitions are numbered from 1"},
-      {"image shorter than its table", TwoPartitions(512),
-       [](const std::string &P) { fs::resize_file(P, 4u << 20); }, {"--part", "1"},
+      {"image shorter than its table",
+       TwoPartitions(512),
+       [](const std::string &P) { fs::resize_file(P, 4u << 20); },
+       {"--part", "1"},
        "IMAGE holds 8192 blocks of 512 bytes, but its GPT describes a disk of 131072 blocks: the "
        "image is cut short"},
-      {"image shorter than its MBR", TwoPartitions(512),
-       [](const std::string &P) { fs::resize_file(P, 300); }, {"--part", "1"},
+      {"image shorter than its MBR",
+       TwoPartitions(512),
+       [](const std::string &P) { fs::resize_file(P, 300); },
+       {"--part", "1"},
        "IMAGE is too short to hold a partition table (300 bytes)"},
-      {"4096-byte image read as 512", TwoPartitions(4096), None,
+      {"4096-byte image read as 512",
+       TwoPartitions(4096),
+       None,
        {"--part", "1", "--sector-size", "512"},
        "(a GPT header is at byte 4096: try --sector-size 4096)"},
-      {"no table", TwoPartitions(512), [](const std::string &P) { Poke(P, 0, 0, 8192); },
-       {"--part", "1"}, "no partition table on IMAGE (neither a GPT nor an MBR)"},
-      {"GPT partition ending before it starts", [] {
+      {"no table",
+       TwoPartitions(512),
+       [](const std::string &P) { Poke(P, 0, 0, 8192); },
+       {"--part", "1"},
+       "no partition table on IMAGE (neither a GPT nor an MBR)"},
+      {"GPT partition ending before it starts",
+       [] {
          ImageSpec S = TwoPartitions(512);
          S.Partitions[1].Count = 0;
          return S;
-       }(), None, {"--part", "1"}, "partition 2 of IMAGE ends (block 34815) before it starts"},
-      {"GPT partition outside the usable blocks", [] {
+       }(),
+       None,
+       {"--part", "1"},
+       "partition 2 of IMAGE ends (block 34815) before it starts"},
+      {"GPT partition outside the usable blocks",
+       [] {
          ImageSpec S = TwoPartitions(512);
          S.Partitions[1].First = 131000;
          S.Partitions[1].Count = 60;
          return S;
-       }(), None, {"--part", "2"},
+       }(),
+       None,
+       {"--part", "2"},
        "partition 2 of IMAGE (blocks 131000 to 131059) lies outside the table's usable blocks 34 "
        "to 131038"},
       {"MBR partition past the end of the disk",
-       Mbr({{1, 2048, 200000, {}, {}, 0xEF}}), None, {"--part", "1"},
+       Mbr({{1, 2048, 200000, {}, {}, 0xEF}}),
+       None,
+       {"--part", "1"},
        "partition 1 of IMAGE (blocks 2048 to 202047) runs past the end of the disk (131072 "
        "blocks)"},
-      {"MBR logical partition", Mbr({{1, 2048, 4096, {}, {}, 0xEF}}), None, {"--part", "5"},
+      {"MBR logical partition",
+       Mbr({{1, 2048, 4096, {}, {}, 0xEF}}),
+       None,
+       {"--part", "5"},
        "partition 5 of IMAGE is past the MBR's four primary entries"},
-      {"MBR extended partition", Mbr({{1, 2048, 4096, {}, {}, 0xEF}, {2, 8192, 4096, {}, {}, 0x05}}),
-       None, {"--part", "2"}, "partition 2 of IMAGE is an extended partition"},
-      {"sector size not 512 or 4096", TwoPartitions(512), None,
-       {"--part", "1", "--sector-size", "1024"}, "a sector size is 512 or 4096, not 1024"},
+      {"MBR extended partition",
+       Mbr({{1, 2048, 4096, {}, {}, 0xEF}, {2, 8192, 4096, {}, {}, 0x05}}),
+       None,
+       {"--part", "2"},
+       "partition 2 of IMAGE is an extended partition"},
+      {"sector size not 512 or 4096",
+       TwoPartitions(512),
+       None,
+       {"--part", "1", "--sector-size", "1024"},
+       "a sector size is 512 or 4096, not 1024"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -310,8 +373,10 @@ TEST_F(PathOf, RefusesWhatIsNoDisk) {
       {{"--disk", "/dev/null", "--part", "1"}, 1, " is a character device, not a disk"},
       {{"--disk", (Dir / "missing").string(), "--part", "1"}, 1, "No such file or directory"},
       {{"--partition", "/dev/null"}, 1, "/dev/null is not a block device"},
-      {{"/proc/version"}, 1, "/proc/version is on /proc, which has no partition firmware can "
-                             "read: proc is a kernel interface"},
+      {{"/proc/version"},
+       1,
+       "/proc/version is on /proc, which has no partition firmware can "
+       "read: proc is a kernel interface"},
       {{Dir.string()}, 1, " is not a regular file: a boot entry names a file to load"},
       // Usage errors: no selector, two of them, a half of one.
       {{}, 2, "give FILE, --disk DISK --part N or --partition DEV"},

@@ -28,7 +28,7 @@ inline constexpr EFI_GUID LinuxDataType = {
     0x0FC63DAF, 0x8483, 0x4772, {0x8E, 0x79, 0x3D, 0x69, 0xD8, 0x47, 0x7D, 0xE4}};
 
 struct ImagePartition {
-  std::uint32_t Slot = 1; // the entry's number (GPT entry index + 1, MBR entry 1-4)
+  std::uint32_t Slot = 1;             // the entry's number (GPT entry index + 1, MBR entry 1-4)
   std::uint64_t First = 0, Count = 0; // logical blocks
   EFI_GUID Type = EspType;            // GPT
   EFI_GUID Unique{};                  // GPT
@@ -40,7 +40,8 @@ struct ImageSpec {
   std::uint32_t Block = 512;
   std::uint64_t Blocks = 131072; // 64 MiB of 512-byte blocks
   std::uint32_t MbrSignature = 0x12AB34CD;
-  EFI_GUID DiskGuid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+  EFI_GUID DiskGuid = {
+      0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
   std::vector<ImagePartition> Partitions;
 };
 

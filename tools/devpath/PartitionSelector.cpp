@@ -27,7 +27,14 @@ std::string Where(const disk::Location &L) {
 
 } // namespace
 
+void AddMountTableOption(CLI::App *Sub, disk::HostPaths &Paths) {
+  Sub->add_option("--mountinfo", Paths.MountInfo,
+                  "the mount table to read, in /proc/self/mountinfo's form")
+      ->capture_default_str();
+}
+
 void AddPartitionSelector(CLI::App *Sub, PartitionSelector &S, const char *FileOption) {
+  AddMountTableOption(Sub, S.Paths);
   CLI::Option *File =
       *FileOption == '\0'
           ? Sub->add_option("file", S.File, "a file on a mounted filesystem (the loader)")
@@ -76,9 +83,9 @@ nlohmann::json LocationJson(const disk::Location &L) {
   return J;
 }
 
-std::optional<DerivedPath> DerivePath(const PartitionSelector &S, bool LoaderAlone,
-                                      const disk::HostPaths &Paths, bool *Usage,
+std::optional<DerivedPath> DerivePath(const PartitionSelector &S, bool LoaderAlone, bool *Usage,
                                       std::string *Error) {
+  const disk::HostPaths &Paths = S.Paths;
   *Usage = false;
   std::optional<disk::Location> L;
   if (!S.File.empty()) {

@@ -26,12 +26,16 @@ struct PartitionSelector {
   std::string Loader;           // --loader
   std::uint32_t SectorSize = 0; // --sector-size, 0 when not given
   bool NoCheckLoader = false;
+  disk::HostPaths Paths; // --mountinfo sets Paths.MountInfo
   bool Given() const {
     return !File.empty() || !Disk.empty() || !Partition.empty() || !Loader.empty();
   }
 };
 
-// The options on Sub. FileOption: "--file" in the boot commands; empty for
+// --mountinfo FILE: the mount table to read instead of /proc/self/mountinfo.
+void AddMountTableOption(CLI::App *Sub, disk::HostPaths &Paths);
+
+// The options on Sub (--mountinfo among them). FileOption: "--file" in the boot commands; empty for
 // path-of, where FILE is the positional argument.
 void AddPartitionSelector(CLI::App *Sub, PartitionSelector &S, const char *FileOption);
 
@@ -46,8 +50,7 @@ struct DerivedPath {
 // The device path the selector names. LoaderAlone: --loader without a disk
 // or partition takes the mounted EFI system partition (the boot commands);
 // path-of refuses that. A usage error (no or two selectors) sets *Usage.
-std::optional<DerivedPath> DerivePath(const PartitionSelector &S, bool LoaderAlone,
-                                      const disk::HostPaths &Paths, bool *Usage,
+std::optional<DerivedPath> DerivePath(const PartitionSelector &S, bool LoaderAlone, bool *Usage,
                                       std::string *Error);
 
 // The fields of a derivation as JSON (path-of --json, esp --json).

@@ -25,7 +25,7 @@ struct PathOfState {
 int RunPathOf(const PathOfState &S) {
   bool Usage = false;
   std::string Error;
-  auto D = DerivePath(S.Select, false, disk::HostPaths{}, &Usage, &Error);
+  auto D = DerivePath(S.Select, false, &Usage, &Error);
   if (!D) {
     tool::Fail(Tool, Error);
     return Usage ? tool::ExitUsage : tool::ExitFailure;
@@ -54,7 +54,7 @@ std::string PathText(const disk::Location &L) {
 
 int RunEsp(const PathOfState &S) {
   std::string Error;
-  const disk::EspSearch Found = disk::FindEsps(disk::HostPaths{}, &Error);
+  const disk::EspSearch Found = disk::FindEsps(S.Select.Paths, &Error);
   if (!Error.empty())
     return tool::Fail(Tool, Error);
   if (S.Json) {
@@ -99,6 +99,7 @@ std::vector<Command> AddPathOfCommands(CLI::App &App) {
       "esp", "the mounted EFI system partition: its mount, device, number and HD() path");
   Esp->add_flag("--all", S->All, "every mounted EFI system partition, not the first alone");
   Esp->add_flag("--json", S->Json, "as JSON: every one found, and the vfat mounts passed over");
+  AddMountTableOption(Esp, S->Select.Paths);
   return {{PathOf, [S] { return RunPathOf(*S); }}, {Esp, [S] { return RunEsp(*S); }}};
 }
 

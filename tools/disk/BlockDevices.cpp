@@ -4,6 +4,7 @@
 #include "tools/common/FileInput.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -94,6 +95,25 @@ std::optional<BlockDevice> BlockDeviceAt(const HostPaths &Paths, const std::stri
     return std::nullopt;
   }
   return BlockDeviceOf(Paths, St.st_rdev, Error);
+}
+
+std::vector<BlockDevice> PartitionsOf(const HostPaths &Paths, const BlockDevice &Disk) {
+  std::vector<BlockDevice> Found;
+  std::error_code Ec;
+  for (const auto &Entry : fs::directory_iterator(Disk.SysDir, Ec)) {
+    if (!fs::exists(Entry.path() / "partition", Ec))
+      continue;
+    const auto Numbers = Attribute(Entry.path(), "dev");
+    unsigned Major = 0, Minor = 0;
+    char Colon = 0;
+    std::string Ignored;
+    if (!Numbers || std::sscanf(Numbers->c_str(), "%u%c%u", &Major, &Colon, &Minor) != 3 ||
+        Colon != ':')
+      continue;
+    if (auto D = BlockDeviceOf(Paths, makedev(Major, Minor), &Ignored); D && D->IsPartition)
+      Found.push_back(*D);
+  }
+  return Found;
 }
 
 std::string WholeDeviceReason(const BlockDevice &D) {

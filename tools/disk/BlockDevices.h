@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace disk {
 
@@ -32,6 +33,9 @@ std::optional<BlockDevice> BlockDeviceOf(const HostPaths &Paths, dev_t Device, s
 // The device of a block special file.
 std::optional<BlockDevice> BlockDeviceAt(const HostPaths &Paths, const std::string &Node,
                                          std::string *Error);
+
+// The kernel's partition devices of a whole disk.
+std::vector<BlockDevice> PartitionsOf(const HostPaths &Paths, const BlockDevice &Disk);
 
 // Why a whole block device (not a partition) cannot be named by HD(): a
 // loop device or a disk used without a partition table, an md array, a

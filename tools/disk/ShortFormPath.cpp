@@ -2,7 +2,6 @@
 #include "tools/disk/ShortFormPath.h"
 
 #include "devicepath/DevicePathNodes.h"
-#include "tools/common/FileInput.h"
 #include "tools/common/TextCodec.h"
 #include "tools/disk/Mounts.h"
 
@@ -12,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 namespace disk {
 
@@ -146,26 +144,17 @@ std::optional<Location> LocateDiskPartition(const HostPaths &Paths, const std::s
   L.Part = *P;
   if (!L.DiskIsImage) {
     // The kernel's device for it, and its mount, when there are.
-    std::error_code Ec;
-    for (const auto &Entry : fs::directory_iterator(L.DiskSysDir, Ec)) {
-      std::string Ignored;
-      if (!fs::exists(Entry.path() / "partition", Ec))
-        continue;
-      const fs::path Dev = Entry.path() / "dev";
-      tool::FileRead R = tool::ReadRegularFile(Dev.string(), 64);
-      unsigned Major = 0, Minor = 0;
-      if (!R.Bytes || std::sscanf(std::string(R.Bytes->begin(), R.Bytes->end()).c_str(), "%u:%u",
-                                  &Major, &Minor) != 2)
-        continue;
-      auto D = BlockDeviceOf(Paths, makedev(Major, Minor), &Ignored);
-      if (D && D->IsPartition && D->StartByte == P->ByteOffset()) {
-        if (auto Whole = FromBlockDevice(Paths, *D, &Ignored)) {
-          L.PartitionDevice = Whole->PartitionDevice;
-          L.MountPoint = Whole->MountPoint;
+    BlockDevice Whole;
+    Whole.SysDir = L.DiskSysDir;
+    for (const BlockDevice &D : PartitionsOf(Paths, Whole))
+      if (D.StartByte == P->ByteOffset()) {
+        std::string Ignored;
+        if (auto Found = FromBlockDevice(Paths, D, &Ignored)) {
+          L.PartitionDevice = Found->PartitionDevice;
+          L.MountPoint = Found->MountPoint;
         }
         break;
       }
-    }
   }
   return L;
 }
