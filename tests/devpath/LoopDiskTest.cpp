@@ -8,6 +8,8 @@
 #include "tests/support/DiskImages.h"
 #include "tests/support/LoopDevice.h"
 
+#include <nsg/devpath.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -165,6 +167,18 @@ TEST_F(LoopDisk, MountedEsp) {
   const std::string Hd = "HD(1,GPT,3F2504E0-4F89-11D3-9A0C-0305E82C3301,0x800,0x10000)";
 
   EXPECT_EQ(PathOf({Mount + "/EFI/test/x.efi"}), Hd + "/\\EFI\\test\\x.efi\n");
+  // The library's derivation of the same file.
+  void *Bytes = nullptr;
+  size_t Size = 0;
+  nsgdp_error Error{};
+  ASSERT_EQ(nsgdp_path_of_file((Mount + "/EFI/test/x.efi").c_str(), &Bytes, &Size, &Error),
+            NSGDP_OK)
+      << Error.reason;
+  char *Text = nullptr;
+  ASSERT_EQ(nsgdp_path_to_text(Bytes, Size, 0, &Text, &Error), NSGDP_OK);
+  EXPECT_EQ(std::string(Text), Hd + "/\\EFI\\test\\x.efi");
+  nsgdp_free(Text);
+  nsgdp_free(Bytes);
   // Through the mount the loader is found without regard to case.
   EXPECT_EQ(PathOf({"--disk", Loop.Path(), "--part", "1", "--loader", "/efi/TEST/X.EFI"}),
             Hd + "/\\efi\\TEST\\X.EFI\n");

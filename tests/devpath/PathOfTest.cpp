@@ -396,6 +396,18 @@ TEST_F(PathOf, RefusesWhatIsNoDisk) {
     EXPECT_EQ(R.Err.rfind("devpath: ", 0), 0u) << R.Err;
     EXPECT_NE(R.Err.find(C.Reason), std::string::npos) << R.Err;
   }
+  // The library: NULL pointers, and a file on no disk.
+  void *Path = nullptr;
+  size_t Size = 0;
+  nsgdp_error Error{};
+  EXPECT_EQ(nsgdp_path_of_file(nullptr, &Path, &Size, &Error), NSGDP_ERR_NULL_ARGUMENT);
+  EXPECT_EQ(nsgdp_path_of_partition(Image.c_str(), 1, 0, nullptr, nullptr, &Size, &Error),
+            NSGDP_ERR_NULL_ARGUMENT);
+  EXPECT_EQ(nsgdp_path_of_file("/proc/version", &Path, &Size, &Error), NSGDP_ERR_NO_PARTITION_PATH);
+  EXPECT_NE(std::string(Error.reason).find("proc is a kernel interface"), std::string::npos)
+      << Error.reason;
+  EXPECT_EQ(Path, nullptr);
+
   // A tmpfs file, where /dev/shm is one.
   std::error_code Ec;
   if (fs::is_directory("/dev/shm", Ec)) {

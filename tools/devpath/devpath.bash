@@ -6,7 +6,7 @@ _devpath() {
   _init_completion || return
 
   local subcommands="to-text node-to-text from-text node-from-text load-option boot-entries
-    make-load-option boot"
+    make-load-option boot path-of esp"
   local boot_subcommands="create delete order next timeout activate deactivate set-path"
   local sub="" boot_sub="" i
   for ((i = 1; i < cword; i++)); do
@@ -25,8 +25,16 @@ _devpath() {
   done
 
   case $prev in
-    --file | --out)
+    --file | --out | --disk | --mountinfo)
       _filedir
+      return
+      ;;
+    --partition)
+      COMPREPLY=($(compgen -f -- "${cur:-/dev/}"))
+      return
+      ;;
+    --sector-size)
+      COMPREPLY=($(compgen -W "512 4096" -- "$cur"))
       return
       ;;
     --efivarfs)
@@ -54,6 +62,9 @@ _devpath() {
     load-option) opts="--with-attributes --efivarfs --json --help" ;;
     boot-entries) opts="--efivarfs --kind --json --help" ;;
     make-load-option) opts="$option --out --with-attributes --help" ;;
+    path-of) opts="--disk --part --partition --loader --sector-size --no-check-loader --mountinfo
+      --json --help" ;;
+    esp) opts="--all --json --mountinfo --help" ;;
     boot)
       case $boot_sub in
         "") opts="$boot_subcommands --help" ;;
@@ -66,7 +77,7 @@ _devpath() {
       esac
       ;;
   esac
-  if [[ $sub == load-option && $cur != -* ]]; then
+  if [[ ($sub == load-option || $sub == path-of) && $cur != -* ]]; then
     _filedir
     return
   fi
