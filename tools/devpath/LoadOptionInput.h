@@ -22,15 +22,27 @@ struct LoadOptionArgs {
   bool Inactive = false;
   bool Hidden = false;
   std::string Category = "boot";
+  // Set instead of Paths: the FilePathList derived from a file or partition.
+  std::optional<std::vector<std::uint8_t>> FilePathList;
 };
 
 // The options on Sub; the description under DescriptionFlag (--description
-// or --label).
-void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag);
+// or --label). Returns the --path option (not required: the caller says).
+CLI::Option *AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag);
 
 // --path options: one or more, each a whole device path text, read
-// strictly unless --lenient.
-void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths, bool &Lenient);
+// strictly unless --lenient. Returns the --path option.
+CLI::Option *AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths, bool &Lenient);
+
+// A description as the load option stores it (UCS-2 units).
+std::optional<std::u16string> DescriptionUnits(const std::string &Utf8, std::string *Error);
+
+// Optional data from hex, or from text as a UCS-2 string with its NUL;
+// Error gives the reason alone.
+std::optional<std::vector<std::uint8_t>> OptionalDataFromHex(const std::string &Hex,
+                                                             std::string *Error);
+std::optional<std::vector<std::uint8_t>> OptionalDataFromText(const std::string &Text,
+                                                              std::string *Error);
 
 // The device paths one after another, each closed by its end node.
 std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,

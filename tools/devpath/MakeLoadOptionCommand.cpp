@@ -41,7 +41,7 @@ Command AddMakeLoadOptionCommand(CLI::App &App) {
   auto S = std::make_shared<MakeLoadOptionState>();
   CLI::App *Sub = App.add_subcommand(
       "make-load-option", "EFI_LOAD_OPTION bytes from a description and device path texts");
-  AddLoadOptionArgs(Sub, S->Option, "--description");
+  AddLoadOptionArgs(Sub, S->Option, "--description")->required();
   Sub->add_option("--out", S->Out, "write the raw bytes to this file instead of hex");
   Sub->add_flag("--with-attributes", S->WithAttributes,
                 "start with the 4 efivarfs attribute bytes (NV|BS|RT), ready to be an efivarfs "

@@ -33,7 +33,8 @@ void AddMountTableOption(CLI::App *Sub, disk::HostPaths &Paths) {
       ->capture_default_str();
 }
 
-void AddPartitionSelector(CLI::App *Sub, PartitionSelector &S, const char *FileOption) {
+std::vector<CLI::Option *> AddPartitionSelector(CLI::App *Sub, PartitionSelector &S,
+                                                const char *FileOption) {
   AddMountTableOption(Sub, S.Paths);
   CLI::Option *File =
       *FileOption == '\0'
@@ -56,6 +57,7 @@ void AddPartitionSelector(CLI::App *Sub, PartitionSelector &S, const char *FileO
   Part->needs(Disk);
   Disk->needs(Part);
   Sector->needs(Disk);
+  return {File, Disk, Partition, Loader};
 }
 
 nlohmann::json LocationJson(const disk::Location &L) {

@@ -36,8 +36,10 @@ struct PartitionSelector {
 void AddMountTableOption(CLI::App *Sub, disk::HostPaths &Paths);
 
 // The options on Sub (--mountinfo among them). FileOption: "--file" in the boot commands; empty for
-// path-of, where FILE is the positional argument.
-void AddPartitionSelector(CLI::App *Sub, PartitionSelector &S, const char *FileOption);
+// path-of, where FILE is the positional argument. Returns the options that
+// select (the file, --disk, --partition, --loader), for a caller's excludes.
+std::vector<CLI::Option *> AddPartitionSelector(CLI::App *Sub, PartitionSelector &S,
+                                                const char *FileOption);
 
 struct DerivedPath {
   disk::Location Where;
