@@ -5,6 +5,7 @@
 // on standard output. The C library's nsgdp_path_of_partition gives the
 // tool's bytes for the same images.
 #include "tests/support/DiskImages.h"
+#include "tests/support/FatImage.h"
 #include "tests/support/ToolProcess.h"
 
 #include <nsg/devpath.h>
@@ -156,17 +157,11 @@ TEST_F(PathOf, LoaderOnTheImage) {
   ImageSpec S = TwoPartitions(512);
   WriteImage(Image, S);
   // A FAT filesystem in partition 1 holding \EFI\Test\X.efi.
-  const std::string At = Image + "@@1M";
-  const std::string Loader = (Dir / "x.efi").string();
-  std::ofstream(Loader) << "loader";
-  for (const std::vector<std::string> &Command :
-       {std::vector<std::string>{"mkfs.vfat", "--offset", "2048", Image, "16384"},
-        {"env", "MTOOLS_SKIP_CHECK=1", "mmd", "-i", At, "::/EFI", "::/EFI/Test"},
-        {"env", "MTOOLS_SKIP_CHECK=1", "mcopy", "-i", At, Loader, "::/EFI/Test/X.efi"}}) {
-    toolrun::Run R = toolrun::RunProgram("/usr/bin/env", Command);
-    if (R.Exit == 127 && std::getenv("CI") == nullptr)
-      GTEST_SKIP() << Command[0] << " is not installed (dosfstools, mtools)";
-    ASSERT_EQ(R.Exit, 0) << Command[0] << ": " << R.Err;
+  std::string Why;
+  if (!MakeFatPartition(Image, 2048, 512, 16384, {{"/EFI/Test/X.efi", "loader"}}, &Why)) {
+    if (std::getenv("CI") != nullptr)
+      FAIL() << Why;
+    GTEST_SKIP() << Why;
   }
   const std::string Hd = std::string("HD(1,GPT,") + PartText + ",0x800,0x8000)";
   struct Case {

@@ -11,8 +11,8 @@
 #include "tools/devpath/LoadOptionOutput.h"
 #include "tools/devpath/PartitionSelector.h"
 #include "tools/devpath/PathConversion.h"
-#include "tools/devpath/boot/EntryMatch.h"
 #include "tools/devpath/boot/BootChanges.h"
+#include "tools/devpath/boot/EntryMatch.h"
 #include "tools/devpath/boot/VariableNames.h"
 #include "tools/varstore/EfivarfsStore.h"
 
@@ -324,8 +324,8 @@ Command AddBootCommand(CLI::App &App) {
                       return List && PlanSetPath(Files, N, *List, Changes, Error);
                     }));
 
-  CLI::App *SetLabel = AddBootSub(Boot, *S, "set-label",
-                                  "replace an entry's description, keeping every other byte");
+  CLI::App *SetLabel =
+      AddBootSub(Boot, *S, "set-label", "replace an entry's description, keeping every other byte");
   SetLabel->add_option("number", S->Number, "the entry, NNNN")->required();
   SetLabel->add_option("text", S->Text, "the new description")->required();
   Subs.emplace_back(SetLabel, NumberPlan(St, [&St](varstore::Store &Files, std::uint16_t N,
@@ -359,12 +359,11 @@ Command AddBootCommand(CLI::App &App) {
                       return Data && PlanSetOptionalData(Files, N, *Data, Changes, Error);
                     }));
 
-  CLI::App *Dedupe = AddBootSub(
-      Boot, *S, "dedupe",
-      "remove entries that repeat an earlier one byte for byte, and their numbers from "
-      "BootOrder");
-  Subs.emplace_back(Dedupe, [&St](varstore::Store &Files, ChangeList *Changes,
-                                  std::string *Error) {
+  CLI::App *Dedupe =
+      AddBootSub(Boot, *S, "dedupe",
+                 "remove entries that repeat an earlier one byte for byte, and their numbers from "
+                 "BootOrder");
+  Subs.emplace_back(Dedupe, [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::vector<std::pair<std::uint16_t, std::uint16_t>> Removed;
     if (!PlanDedupe(Files, Changes, &Removed, Error))
       return false;

@@ -87,8 +87,8 @@ std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &A
     *Error = "description: " + Why;
     return std::nullopt;
   }
-  auto Paths = Args.FilePathList ? Args.FilePathList
-                                 : FilePathListOf(Args.Paths, Args.Lenient, Error);
+  auto Paths =
+      Args.FilePathList ? Args.FilePathList : FilePathListOf(Args.Paths, Args.Lenient, Error);
   if (!Paths)
     return std::nullopt;
   std::vector<std::uint8_t> Optional;

@@ -322,7 +322,8 @@ std::vector<std::pair<std::uint16_t, Variable>> EntriesInOrder(Snapshot &Now) {
   return Out;
 }
 
-constexpr std::uint32_t EnsuredFlags = LOAD_OPTION_ACTIVE | LOAD_OPTION_HIDDEN | LOAD_OPTION_CATEGORY;
+constexpr std::uint32_t EnsuredFlags =
+    LOAD_OPTION_ACTIVE | LOAD_OPTION_HIDDEN | LOAD_OPTION_CATEGORY;
 
 } // namespace
 
@@ -392,8 +393,7 @@ bool PlanEnsure(varstore::Store &Store, const CreateRequest &Request, bool Place
 }
 
 bool PlanDedupe(varstore::Store &Store, ChangeList *Changes,
-                std::vector<std::pair<std::uint16_t, std::uint16_t>> *Removed,
-                std::string *Error) {
+                std::vector<std::pair<std::uint16_t, std::uint16_t>> *Removed, std::string *Error) {
   Snapshot Now(Store);
   if (!Now.Load(Error))
     return false;

@@ -71,8 +71,7 @@ bool PlanEnsure(varstore::Store &Store, const CreateRequest &Request, bool Place
 // BootNext moved to the entry kept when it names a removed one, the
 // variables last. *Removed lists each removed entry with the one kept.
 bool PlanDedupe(varstore::Store &Store, ChangeList *Changes,
-                std::vector<std::pair<std::uint16_t, std::uint16_t>> *Removed,
-                std::string *Error);
+                std::vector<std::pair<std::uint16_t, std::uint16_t>> *Removed, std::string *Error);
 
 // The entry's description replaced (UCS-2 units), every other byte kept.
 bool PlanSetLabel(varstore::Store &Store, std::uint16_t Number, const std::u16string &Description,
