@@ -387,8 +387,9 @@ Command AddBootCommand(CLI::App &App) {
   Find->footer(tool::ExitStatusHelp);
 
   // Where the path comes from: --path or a file or partition, one of them.
-  auto PathGiven = [S](const char *Sub) -> std::optional<int> {
-    if (S->Paths.empty() == S->Select.Given())
+  auto PathGiven = [S](const char *Sub,
+                       const std::vector<std::string> &Paths) -> std::optional<int> {
+    if (Paths.empty() == S->Select.Given())
       return std::nullopt;
     tool::Fail(Tool, std::string(Sub) +
                          ": give the path with --path TEXT, or the loader with --file FILE, "
@@ -408,7 +409,8 @@ Command AddBootCommand(CLI::App &App) {
             }
             for (CLI::App *Sub : {Create, SetPath})
               if (Sub->parsed())
-                if (auto Status = PathGiven(Sub->get_name().c_str()))
+                if (auto Status = PathGiven(Sub->get_name().c_str(),
+                                            Sub == Create ? S->Option.Paths : S->Paths))
                   return *Status;
             if (SetData->parsed() && S->Hex.empty() && S->Text.empty() && !S->Clear) {
               tool::Fail(Tool, "set-optional-data: give --hex HEX, --text TEXT or --clear");
