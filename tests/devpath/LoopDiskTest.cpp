@@ -189,16 +189,23 @@ TEST_F(LoopDisk, MountedEsp) {
   ASSERT_EQ(R.Exit, 0) << R.Err;
   EXPECT_EQ(nlohmann::json::parse(R.Out)["mount_point"], Mount);
 
-  // esp finds it among the vfat mounts (the machine may have its own ESP
-  // first: --all lists each).
+  // esp finds it among the vfat mounts. It is shown the mount table with
+  // the machine's own ESP mounts left out (so that --loader alone below
+  // takes the test's), and with the test's mount called vfat where the
+  // kernel has no vfat and the test made ext4.
   std::vector<std::string> Table;
-  if (!KernelHasVfat()) {
+  {
     std::ifstream In("/proc/self/mountinfo");
     std::ofstream Out(Dir / "mountinfo");
     for (std::string Line; std::getline(In, Line);) {
-      if (Line.find(" " + Mount + " ") != std::string::npos)
+      const bool Ours = Line.find(" " + Mount + " ") != std::string::npos;
+      if (Ours && Line.find(" - ext4 ") != std::string::npos)
         Line.replace(Line.find(" - ext4 "), 8, " - vfat ");
-      Out << Line << "\n";
+      const bool Usual = Line.find(" /efi ") != std::string::npos ||
+                         Line.find(" /boot/efi ") != std::string::npos ||
+                         Line.find(" /boot ") != std::string::npos;
+      if (Ours || (!Usual && Line.find(" - vfat ") == std::string::npos))
+        Out << Line << "\n";
     }
     Table = {"--mountinfo", (Dir / "mountinfo").string()};
   }
@@ -217,6 +224,26 @@ TEST_F(LoopDisk, MountedEsp) {
       EXPECT_EQ(E["partition"], 1);
     }
   EXPECT_TRUE(Found) << R.Out;
+
+  // boot create from the file, and from --loader alone on the ESP found.
+  const fs::path Vars = Dir / "efivars";
+  fs::create_directory(Vars);
+  std::vector<std::string> FromEsp = {"boot",     "create",          "--label",    "esp",
+                                      "--loader", "/EFI/test/x.efi", "--efivarfs", Vars.string()};
+  FromEsp.insert(FromEsp.end(), Table.begin(), Table.end());
+  for (const std::vector<std::string> &Create :
+       {std::vector<std::string>{"boot", "create", "--label", "file", "--file",
+                                 Mount + "/EFI/test/x.efi", "--efivarfs", Vars.string()},
+        FromEsp}) {
+    R = Devpath(Create);
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+  }
+  R = Devpath({"boot-entries", "--json", "--efivarfs", Vars.string()});
+  ASSERT_EQ(R.Exit, 0) << R.Err;
+  const nlohmann::json Listed = nlohmann::json::parse(R.Out);
+  ASSERT_EQ(Listed["entries"].size(), 2u) << R.Out;
+  for (const nlohmann::json &E : Listed["entries"])
+    EXPECT_EQ(E["device_path"], Hd + "/\\EFI\\test\\x.efi") << E["description"];
   Args.erase(Args.begin() + 2);
   R = Devpath(Args);
   EXPECT_NE(R.Out.find("mount: " + Mount + "\ndevice: " + Loop.Partition(1) +
