@@ -7,7 +7,8 @@ _devpath() {
 
   local subcommands="to-text node-to-text from-text node-from-text load-option boot-entries
     make-load-option boot path-of esp"
-  local boot_subcommands="create delete order next timeout activate deactivate set-path"
+  local boot_subcommands="create delete order next timeout activate deactivate set-path set-label
+    set-optional-data dedupe find"
   local sub="" boot_sub="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
@@ -54,6 +55,8 @@ _devpath() {
   local option="--description --path --optional-data --optional-data-text --inactive --hidden
     --category --lenient"
   local change="--efivarfs --dry-run --help"
+  local loader="--file --disk --part --partition --loader --sector-size --no-check-loader
+    --mountinfo"
   local opts
   case $sub in
     "") opts="$subcommands --help --version" ;;
@@ -68,11 +71,14 @@ _devpath() {
     boot)
       case $boot_sub in
         "") opts="$boot_subcommands --help" ;;
-        create) opts="${option/--description/--label} --first --last --before --next $change" ;;
+        create) opts="${option/--description/--label} $loader --ensure --first --last --before --next
+          $change" ;;
         order) opts="--force $change" ;;
         next) opts="--force --clear $change" ;;
         timeout) opts="--clear $change" ;;
-        set-path) opts="--path --lenient $change" ;;
+        set-path) opts="--path --lenient $loader $change" ;;
+        set-optional-data) opts="--hex --text --clear $change" ;;
+        find) opts="--path --lenient --label $loader --efivarfs --json --help" ;;
         *) opts="$change" ;;
       esac
       ;;
