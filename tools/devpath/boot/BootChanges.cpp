@@ -142,6 +142,35 @@ bool ChangeEntry(varstore::Store &Store, std::uint16_t Number, ChangeList *Chang
   return true;
 }
 
+// The entry Data written under Number, put in BootOrder where Request
+// asks when Placed (else BootOrder keeps its order), then BootNext when
+// asked.
+bool PlanEntry(Snapshot &Now, std::uint16_t Number, const Bytes &Data, const CreateRequest &Request,
+               bool Placed, ChangeList *Changes, std::string *Error) {
+  std::vector<std::uint16_t> Order = Now.BootOrder;
+  if (Placed) {
+    Order.erase(std::remove(Order.begin(), Order.end(), Number), Order.end());
+    auto At = Order.begin();
+    if (Request.Place == OrderPlace::Last) {
+      At = Order.end();
+    } else if (Request.Place == OrderPlace::Before) {
+      At = std::find(Order.begin(), Order.end(), Request.Before);
+      if (At == Order.end()) {
+        *Error = "Boot" + NumberText(Request.Before) + " is not in BootOrder";
+        return false;
+      }
+    }
+    Order.insert(At, Number);
+  }
+  ChangeList Plan;
+  if (!Now.Set(OptionVariable("Boot", Number), Data, &Plan, Error) ||
+      !Now.SetOrder(Order, &Plan, Error) ||
+      (Request.Next && !Now.Set("BootNext", EncodeNumbers({Number}), &Plan, Error)))
+    return false;
+  *Changes = std::move(Plan);
+  return true;
+}
+
 } // namespace
 
 bool PlanCreate(varstore::Store &Store, const CreateRequest &Request, ChangeList *Changes,
@@ -161,26 +190,7 @@ bool PlanCreate(varstore::Store &Store, const CreateRequest &Request, ChangeList
   }
   *Number = static_cast<std::uint16_t>(Free);
 
-  std::vector<std::uint16_t> Order = Now.BootOrder;
-  auto At = Order.begin();
-  if (Request.Place == OrderPlace::Last) {
-    At = Order.end();
-  } else if (Request.Place == OrderPlace::Before) {
-    At = std::find(Order.begin(), Order.end(), Request.Before);
-    if (At == Order.end()) {
-      *Error = "Boot" + NumberText(Request.Before) + " is not in BootOrder";
-      return false;
-    }
-  }
-  Order.insert(At, *Number);
-
-  ChangeList Plan;
-  if (!Now.Set(OptionVariable("Boot", *Number), Request.LoadOption, &Plan, Error) ||
-      !Now.SetOrder(Order, &Plan, Error) ||
-      (Request.Next && !Now.Set("BootNext", EncodeNumbers({*Number}), &Plan, Error)))
-    return false;
-  *Changes = std::move(Plan);
-  return true;
+  return PlanEntry(Now, *Number, Request.LoadOption, Request, true, Changes, Error);
 }
 
 bool PlanDelete(varstore::Store &Store, std::uint16_t Number, ChangeList *Changes,
@@ -368,28 +378,8 @@ bool PlanEnsure(varstore::Store &Store, const CreateRequest &Request, bool Place
   WriteUnaligned32(Edited->data(),
                    (Data->Attributes & ~EnsuredFlags) | (Wanted->Attributes & EnsuredFlags));
 
-  std::vector<std::uint16_t> Order = Now.BootOrder;
-  if (PlaceGiven || !Contains(Order, *Number)) {
-    Order.erase(std::remove(Order.begin(), Order.end(), *Number), Order.end());
-    auto At = Order.begin();
-    if (Request.Place == OrderPlace::Last) {
-      At = Order.end();
-    } else if (Request.Place == OrderPlace::Before) {
-      At = std::find(Order.begin(), Order.end(), Request.Before);
-      if (At == Order.end()) {
-        *Error = "Boot" + NumberText(Request.Before) + " is not in BootOrder";
-        return false;
-      }
-    }
-    Order.insert(At, *Number);
-  }
-  ChangeList Plan;
-  if (!Now.Set(OptionVariable("Boot", *Number), *Edited, &Plan, Error) ||
-      !Now.SetOrder(Order, &Plan, Error) ||
-      (Request.Next && !Now.Set("BootNext", EncodeNumbers({*Number}), &Plan, Error)))
-    return false;
-  *Changes = std::move(Plan);
-  return true;
+  return PlanEntry(Now, *Number, *Edited, Request, PlaceGiven || !Contains(Now.BootOrder, *Number),
+                   Changes, Error);
 }
 
 bool PlanDedupe(varstore::Store &Store, ChangeList *Changes,
