@@ -229,14 +229,15 @@ TEST_F(BootSelectors, UsageErrors) {
     std::vector<std::string> Args;
     std::string Reason;
   } Cases[] = {
-      {{"create", "--label", "x"}, "create: give the path with --path TEXT, or the loader"},
+      {{"create", "--label", "x"},
+       "create: give the path with --path TEXT or --path-file FILE, or the loader"},
       {{"create", "--label", "x", "--path", Hd, "--disk", "d", "--part", "1"}, "excludes"},
       {{"create", "--label", "x", "--part", "1"}, "requires"},
       {{"set-path", "0001"}, "set-path: give the path"},
       {{"set-optional-data", "0001"}, "give --hex HEX, --text TEXT or --clear"},
       {{"set-optional-data", "0001", "--hex", "00", "--clear"}, "excludes"},
       {{"set-label", "0001"}, "text is required"},
-      {{"find"}, "find: give --path TEXT, --label TEXT"},
+      {{"find"}, "find: give --path TEXT, --path-file FILE, --label TEXT"},
       {{"find", "--label", "x", "--path", Hd}, "excludes"},
   };
   const DirectoryBytes Before = Read();

@@ -34,11 +34,12 @@ struct BootState {
   bool Clear = false;
   bool First = false, Last = false, Next = false;
   std::string Before;
-  std::string Number; // NNNN, or the seconds of timeout, or the list of order
+  std::string Entry;   // NNNN: the entry of delete, next, activate, deactivate, set-path
+  std::string Seconds; // timeout's value
+  std::string Order;   // order's list, NNNN,NNNN,...
   LoadOptionArgs Option;
-  std::vector<std::string> Paths;
-  bool Lenient = false;     // set-path's --lenient
-  PartitionSelector Select; // create's and set-path's --file, --disk, --partition, --loader
+  PathArgs Paths;           // set-path's and find's
+  PartitionSelector Select; // create's, set-path's and find's --file, --disk, --partition, --loader
   bool Ensure = false;      // create --ensure
   std::string Text;         // set-label's TEXT, set-optional-data's --text
   std::string Hex;          // set-optional-data's --hex
@@ -134,23 +135,27 @@ Plan NumberPlan(
     std::function<bool(varstore::Store &, std::uint16_t, ChangeList *, std::string *)> With) {
   return [&S, With](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::uint16_t N;
-    return Number(S.Number, &N, Error) && With(Files, N, Changes, Error);
+    return Number(S.Entry, &N, Error) && With(Files, N, Changes, Error);
   };
 }
 
-// "boot next 0003" or "boot next --clear", likewise timeout: one of the
-// two. Value stays empty for --clear.
-bool ValueOrClear(const BootState &S, const char *What,
+// "boot next 0003" or "boot next --clear", likewise timeout: exactly one of
+// the two, else a usage error while the command line is read.
+void RequireValueOrClear(CLI::App *Sub, const char *What, CLI::Option *Value, CLI::Option *Clear) {
+  Sub->callback([Sub, What, Value, Clear] {
+    if ((Value->count() > 0) == (Clear->count() > 0))
+      throw CLI::ValidationError(Sub->get_name() + ": give either " + What + " or --clear");
+  });
+}
+
+// The value, or nothing for --clear.
+bool ValueOrClear(const BootState &S, const std::string &Text,
                   bool (*Parse)(const std::string &, std::uint16_t *, std::string *),
                   std::optional<std::uint16_t> *Value, std::string *Error) {
-  if (S.Clear != S.Number.empty()) {
-    *Error = std::string("give either ") + What + " or --clear";
-    return false;
-  }
   std::uint16_t N = 0;
   if (S.Clear)
     return true;
-  if (!Parse(S.Number, &N, Error))
+  if (!Parse(Text, &N, Error))
     return false;
   *Value = N;
   return true;
@@ -187,6 +192,10 @@ int Run(const BootState &S, const Plan &Make) {
   std::string Error;
   if (!Make(Store, &Changes, &Error))
     return tool::Fail(Tool, Error);
+  for (const VariableChange &C : Changes)
+    if (C.After)
+      if (const std::string W = LargeVariableWarning(C.Variable, C.After->Data.size()); !W.empty())
+        tool::Warn(Tool, W);
   std::ostringstream Out;
   Out << S.Note;
   if (Changes.empty()) {
@@ -207,8 +216,8 @@ int Run(const BootState &S, const Plan &Make) {
 int RunFind(const BootState &S) {
   std::optional<std::vector<std::uint8_t>> Wanted;
   std::string Error;
-  if (!S.Paths.empty()) {
-    Wanted = FilePathListOf(S.Paths, S.Lenient, &Error);
+  if (S.Paths.Given()) {
+    Wanted = FilePathListOf(S.Paths, &Error);
     if (!Wanted)
       return tool::Fail(Tool, Error);
   } else if (S.Select.Given()) {
@@ -250,9 +259,11 @@ Command AddBootCommand(CLI::App &App) {
 
   CLI::App *Create = AddBootSub(
       Boot, *S, "create", "a new Boot#### entry under the lowest free number, put in BootOrder");
-  CLI::Option *CreatePath = AddLoadOptionArgs(Create, S->Option, "--label");
+  const std::vector<CLI::Option *> CreatePath =
+      AddLoadOptionArgs(Create, S->Option, "--label", false);
   for (CLI::Option *O : AddPartitionSelector(Create, S->Select, "--file"))
-    CreatePath->excludes(O);
+    for (CLI::Option *P : CreatePath)
+      P->excludes(O);
   Create->add_flag("--ensure", S->Ensure,
                    "reuse an entry for the same loader (its description, optional data and "
                    "flags made as asked) instead of making a second one");
@@ -267,44 +278,46 @@ Command AddBootCommand(CLI::App &App) {
 
   CLI::App *Delete =
       AddBootSub(Boot, *S, "delete", "remove an entry: out of BootOrder first, then its variable");
-  Delete->add_option("number", S->Number, "the entry, NNNN")->required();
+  Delete->add_option("number", S->Entry, "the entry, NNNN")->required();
   Subs.emplace_back(Delete, NumberPlan(St, PlanDelete));
 
   CLI::App *Order = AddBootSub(Boot, *S, "order", "write BootOrder");
-  Order->add_option("numbers", S->Number, "NNNN,NNNN,...")->required();
+  Order->add_option("numbers", S->Order, "NNNN,NNNN,...")->required();
   Order->add_flag("--force", S->Force, "write duplicates and numbers without an entry too");
   Subs.emplace_back(Order, [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::vector<std::uint16_t> List;
-    return NumberList(St.Number, &List, Error) && PlanOrder(Files, List, St.Force, Changes, Error);
+    return NumberList(St.Order, &List, Error) && PlanOrder(Files, List, St.Force, Changes, Error);
   });
 
   CLI::App *Next =
       AddBootSub(Boot, *S, "next", "set BootNext, the entry for the next boot only, or --clear it");
-  Next->add_option("number", S->Number, "the entry, NNNN");
-  Next->add_flag("--clear", S->Clear, "remove BootNext");
+  RequireValueOrClear(Next, "NNNN", Next->add_option("number", S->Entry, "the entry, NNNN"),
+                      Next->add_flag("--clear", S->Clear, "remove BootNext"));
   Next->add_flag("--force", S->Force, "name an entry that does not exist");
   Subs.emplace_back(Next, [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::optional<std::uint16_t> N;
-    return ValueOrClear(St, "NNNN", Number, &N, Error) &&
+    return ValueOrClear(St, St.Entry, Number, &N, Error) &&
            PlanNext(Files, N, St.Force, Changes, Error);
   });
 
   CLI::App *Timeout =
       AddBootSub(Boot, *S, "timeout",
                  "set Timeout, the seconds the firmware's boot menu waits, or --clear it");
-  Timeout->add_option("seconds", S->Number, "whole seconds");
-  Timeout->add_flag("--clear", S->Clear, "remove Timeout");
-  Subs.emplace_back(Timeout, [&St](varstore::Store &Files, ChangeList *Changes,
-                                   std::string *Error) {
-    std::optional<std::uint16_t> N;
-    return ValueOrClear(St, "SECONDS", Seconds, &N, Error) && PlanTimeout(Files, N, Changes, Error);
-  });
+  RequireValueOrClear(Timeout, "SECONDS",
+                      Timeout->add_option("seconds", S->Seconds, "whole seconds"),
+                      Timeout->add_flag("--clear", S->Clear, "remove Timeout"));
+  Subs.emplace_back(Timeout,
+                    [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
+                      std::optional<std::uint16_t> N;
+                      return ValueOrClear(St, St.Seconds, Seconds, &N, Error) &&
+                             PlanTimeout(Files, N, Changes, Error);
+                    });
 
   for (bool Active : {true, false}) {
     CLI::App *Sub = AddBootSub(Boot, *S, Active ? "activate" : "deactivate",
                                Active ? "set LOAD_OPTION_ACTIVE of an entry"
                                       : "clear LOAD_OPTION_ACTIVE of an entry (firmware skips it)");
-    Sub->add_option("number", S->Number, "the entry, NNNN")->required();
+    Sub->add_option("number", S->Entry, "the entry, NNNN")->required();
     Subs.emplace_back(Sub, NumberPlan(St, [Active](varstore::Store &Files, std::uint16_t N,
                                                    ChangeList *Changes, std::string *Error) {
                         return PlanActive(Files, N, Active, Changes, Error);
@@ -313,20 +326,21 @@ Command AddBootCommand(CLI::App &App) {
 
   CLI::App *SetPath =
       AddBootSub(Boot, *S, "set-path", "replace an entry's device paths, keeping the rest of it");
-  SetPath->add_option("number", S->Number, "the entry, NNNN")->required();
-  CLI::Option *SetPathPath = AddPathArgs(SetPath, S->Paths, S->Lenient);
+  SetPath->add_option("number", S->Entry, "the entry, NNNN")->required();
+  const std::vector<CLI::Option *> SetPathPath = AddPathArgs(SetPath, S->Paths, false);
   for (CLI::Option *O : AddPartitionSelector(SetPath, S->Select, "--file"))
-    SetPathPath->excludes(O);
+    for (CLI::Option *P : SetPathPath)
+      P->excludes(O);
   Subs.emplace_back(SetPath, NumberPlan(St, [&St](varstore::Store &Files, std::uint16_t N,
                                                   ChangeList *Changes, std::string *Error) {
                       auto List = St.Select.Given() ? SelectedPath(St, Error)
-                                                    : FilePathListOf(St.Paths, St.Lenient, Error);
+                                                    : FilePathListOf(St.Paths, Error);
                       return List && PlanSetPath(Files, N, *List, Changes, Error);
                     }));
 
   CLI::App *SetLabel =
       AddBootSub(Boot, *S, "set-label", "replace an entry's description, keeping every other byte");
-  SetLabel->add_option("number", S->Number, "the entry, NNNN")->required();
+  SetLabel->add_option("number", S->Entry, "the entry, NNNN")->required();
   SetLabel->add_option("text", S->Text, "the new description")->required();
   Subs.emplace_back(SetLabel, NumberPlan(St, [&St](varstore::Store &Files, std::uint16_t N,
                                                    ChangeList *Changes, std::string *Error) {
@@ -340,7 +354,7 @@ Command AddBootCommand(CLI::App &App) {
   CLI::App *SetData =
       AddBootSub(Boot, *S, "set-optional-data",
                  "replace or --clear an entry's optional data, keeping every other byte");
-  SetData->add_option("number", S->Number, "the entry, NNNN")->required();
+  SetData->add_option("number", S->Entry, "the entry, NNNN")->required();
   CLI::Option *Hex = SetData->add_option("--hex", S->Hex, "the optional data as hex bytes");
   CLI::Option *Text = SetData->add_option(
       "--text", S->Text, "the optional data as a UCS-2 string with its terminating NUL");
@@ -375,34 +389,37 @@ Command AddBootCommand(CLI::App &App) {
   CLI::App *Find = Boot->add_subcommand(
       "find", "the entries whose device path names a loader, or whose description is a label");
   Find->add_option("--efivarfs", S->Directory, "efivarfs directory")->capture_default_str();
-  CLI::Option *FindPath = AddPathArgs(Find, S->Paths, S->Lenient);
+  const std::vector<CLI::Option *> FindPath = AddPathArgs(Find, S->Paths, false);
   CLI::Option *FindLabel =
       Find->add_option("--label", S->Label, "the description, exactly as stored");
   for (CLI::Option *O : AddPartitionSelector(Find, S->Select, "--file")) {
-    FindPath->excludes(O);
+    for (CLI::Option *P : FindPath)
+      P->excludes(O);
     FindLabel->excludes(O);
   }
-  FindPath->excludes(FindLabel);
+  for (CLI::Option *P : FindPath)
+    P->excludes(FindLabel);
   Find->add_flag("--json", S->Json, "the entries as JSON, as boot-entries writes them");
   Find->footer(tool::ExitStatusHelp);
 
   // Where the path comes from: --path or a file or partition, one of them.
-  auto PathGiven = [S](const char *Sub,
-                       const std::vector<std::string> &Paths) -> std::optional<int> {
-    if (Paths.empty() == S->Select.Given())
+  auto PathGiven = [S](const char *Sub, const PathArgs &Paths) -> std::optional<int> {
+    if (Paths.Given() != S->Select.Given())
       return std::nullopt;
-    tool::Fail(Tool, std::string(Sub) +
-                         ": give the path with --path TEXT, or the loader with --file FILE, "
-                         "--disk DISK --part N --loader PATH, --partition DEV --loader PATH or "
-                         "--loader PATH (on the mounted ESP)");
+    tool::Fail(
+        Tool,
+        std::string(Sub) +
+            ": give the path with --path TEXT or --path-file FILE, or the loader with --file FILE, "
+            "--disk DISK --part N --loader PATH, --partition DEV --loader PATH or "
+            "--loader PATH (on the mounted ESP)");
     return tool::ExitUsage;
   };
 
   return {Boot, [S, Subs, Find, Create, SetPath, SetData, PathGiven] {
             if (Find->parsed()) {
-              if (S->Paths.empty() && !S->Select.Given() && S->Label.empty()) {
-                tool::Fail(Tool, "find: give --path TEXT, --label TEXT, --file FILE, --disk "
-                                 "DISK --part N or --partition DEV");
+              if (!S->Paths.Given() && !S->Select.Given() && S->Label.empty()) {
+                tool::Fail(Tool, "find: give --path TEXT, --path-file FILE, --label TEXT, --file "
+                                 "FILE, --disk DISK --part N or --partition DEV");
                 return tool::ExitUsage;
               }
               return RunFind(*S);

@@ -13,10 +13,18 @@
 
 namespace devpath {
 
+// The device paths of a FilePathList: --path texts, or the lines of a
+// --path-file (standard input for "-"), read strictly unless Lenient.
+struct PathArgs {
+  std::vector<std::string> Texts;
+  std::string File;
+  bool Lenient = false;
+  bool Given() const { return !Texts.empty() || !File.empty(); }
+};
+
 struct LoadOptionArgs {
   std::string Description;
-  std::vector<std::string> Paths;
-  bool Lenient = false;
+  PathArgs Paths;
   std::string OptionalHex;
   std::string OptionalText;
   bool Inactive = false;
@@ -27,12 +35,15 @@ struct LoadOptionArgs {
 };
 
 // The options on Sub; the description under DescriptionFlag (--description
-// or --label). Returns the --path option (not required: the caller says).
-CLI::Option *AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag);
+// or --label). Returns --path and --path-file (see AddPathArgs).
+std::vector<CLI::Option *> AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args,
+                                             const char *DescriptionFlag, bool PathRequired = true);
 
-// --path options: one or more, each a whole device path text, read
-// strictly unless --lenient. Returns the --path option.
-CLI::Option *AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths, bool &Lenient);
+// --path (one or more, each a whole device path text) or --path-file (one
+// path text a line, of any length), one of the two (required unless
+// Required is false: the path may come from elsewhere); --lenient. Returns
+// --path and --path-file, for a caller's excludes.
+std::vector<CLI::Option *> AddPathArgs(CLI::App *Sub, PathArgs &Paths, bool Required = true);
 
 // A description as the load option stores it (UCS-2 units).
 std::optional<std::u16string> DescriptionUnits(const std::string &Utf8, std::string *Error);
@@ -45,8 +56,7 @@ std::optional<std::vector<std::uint8_t>> OptionalDataFromText(const std::string 
                                                               std::string *Error);
 
 // The device paths one after another, each closed by its end node.
-std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,
-                                                        bool Lenient, std::string *Error);
+std::optional<std::vector<std::uint8_t>> FilePathListOf(const PathArgs &Paths, std::string *Error);
 
 // The EFI_LOAD_OPTION bytes; Error says which argument is wrong.
 std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,

@@ -26,6 +26,8 @@ int Run(const MakeLoadOptionState &S) {
   auto Data = BuildLoadOption(S.Option, &Error);
   if (!Data)
     return tool::Fail(Tool, Error);
+  if (const std::string W = LargeVariableWarning("the load option", Data->size()); !W.empty())
+    tool::Warn(Tool, W);
   const std::vector<std::uint8_t> Bytes =
       S.WithAttributes ? varstore::PrefixedBytes({BootVariableAttributes, *Data}) : *Data;
   if (S.Out.empty())
@@ -41,7 +43,7 @@ Command AddMakeLoadOptionCommand(CLI::App &App) {
   auto S = std::make_shared<MakeLoadOptionState>();
   CLI::App *Sub = App.add_subcommand(
       "make-load-option", "EFI_LOAD_OPTION bytes from a description and device path texts");
-  AddLoadOptionArgs(Sub, S->Option, "--description")->required();
+  AddLoadOptionArgs(Sub, S->Option, "--description");
   Sub->add_option("--out", S->Out, "write the raw bytes to this file instead of hex");
   Sub->add_flag("--with-attributes", S->WithAttributes,
                 "start with the 4 efivarfs attribute bytes (NV|BS|RT), ready to be an efivarfs "

@@ -26,7 +26,7 @@ _devpath() {
   done
 
   case $prev in
-    --file | --out | --disk | --mountinfo)
+    --file | --out | --path-file | --disk | --mountinfo)
       _filedir
       return
       ;;
@@ -52,7 +52,7 @@ _devpath() {
       ;;
   esac
 
-  local option="--description --path --optional-data --optional-data-text --inactive --hidden
+  local option="--description --path --path-file --optional-data --optional-data-text --inactive --hidden
     --category --lenient"
   local change="--efivarfs --dry-run --help"
   local loader="--file --disk --part --partition --loader --sector-size --no-check-loader
@@ -76,9 +76,9 @@ _devpath() {
         order) opts="--force $change" ;;
         next) opts="--force --clear $change" ;;
         timeout) opts="--clear $change" ;;
-        set-path) opts="--path --lenient $loader $change" ;;
+        set-path) opts="--path --path-file --lenient $loader $change" ;;
         set-optional-data) opts="--hex --text --clear $change" ;;
-        find) opts="--path --lenient --label $loader --efivarfs --json --help" ;;
+        find) opts="--path --path-file --lenient --label $loader --efivarfs --json --help" ;;
         *) opts="$change" ;;
       esac
       ;;
