@@ -90,6 +90,16 @@ public:
                          : Set("BootOrder", EncodeNumbers(Order), Changes, Error);
   }
 
+  // The entry BootNext names, when it exists and holds one number.
+  bool NextEntry(std::optional<std::uint16_t> *Number, std::string *Error) {
+    VariableChange Next;
+    if (!Get("BootNext", &Next, Error))
+      return false;
+    if (Next.Before && Next.Before->Data.size() == 2)
+      *Number = ReadUnaligned16(Next.Before->Data.data());
+    return true;
+  }
+
   // An existing entry's load option, decoded, with the variable.
   bool Entry(std::uint16_t Number, Variable *Stored, LoadOption *Option, std::string *Error) {
     VariableChange Found;
@@ -214,11 +224,8 @@ bool PlanDelete(varstore::Store &Store, std::uint16_t Number, ChangeList *Change
   ChangeList Plan;
   if (!Now.SetOrder(Order, &Plan, Error))
     return false;
-  VariableChange Next;
-  if (!Now.Get("BootNext", &Next, Error))
-    return false;
-  if (Next.Before && Next.Before->Data.size() == 2 &&
-      ReadUnaligned16(Next.Before->Data.data()) == Number && !Now.Remove("BootNext", &Plan, Error))
+  std::optional<std::uint16_t> Next;
+  if (!Now.NextEntry(&Next, Error) || (Next == Number && !Now.Remove("BootNext", &Plan, Error)))
     return false;
   if (!Now.Remove(OptionVariable("Boot", Number), &Plan, Error))
     return false;
@@ -404,14 +411,12 @@ bool PlanDedupe(varstore::Store &Store, ChangeList *Changes,
   ChangeList Plan;
   if (!Now.SetOrder(Order, &Plan, Error))
     return false;
-  VariableChange Next;
-  if (!Now.Get("BootNext", &Next, Error))
+  std::optional<std::uint16_t> Next;
+  if (!Now.NextEntry(&Next, Error))
     return false;
   for (const Duplicate &D : Found) {
     Removed->emplace_back(D.Number, D.Kept);
-    if (Next.Before && Next.Before->Data.size() == 2 &&
-        ReadUnaligned16(Next.Before->Data.data()) == D.Number &&
-        !Now.Set("BootNext", EncodeNumbers({D.Kept}), &Plan, Error))
+    if (Next == D.Number && !Now.Set("BootNext", EncodeNumbers({D.Kept}), &Plan, Error))
       return false;
   }
   for (const Duplicate &D : Found)
