@@ -306,7 +306,7 @@ int main(int argc, char **argv) {
   SeedWriter Disks(Out / "seeds/disk_table");
   const fs::path Scratch = Out / "disk-seed.img";
   for (int Kind = 0; Kind < 3; ++Kind) {
-    disk_test::ImageSpec S;
+    disk_test::ImageContents S;
     S.Gpt = Kind != 2;
     S.Block = Kind == 1 ? 4096 : 512;
     S.Blocks = 2048;

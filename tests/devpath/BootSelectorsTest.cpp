@@ -28,7 +28,7 @@ protected:
   void SetUp() override {
     BootCli::SetUp();
     Image = Dir.string() + ".img";
-    disk_test::ImageSpec S;
+    disk_test::ImageContents S;
     S.Partitions = {{1, 2048, 32768, EspType, PartGuid, 0xEF}};
     disk_test::WriteImage(Image, S);
     std::string Why;

@@ -76,7 +76,7 @@ protected:
   // sectors, GUID PartitionGuid), attached to a loop device: efibootmgr
   // --create reads the partition table of a block device.
   bool AttachDisk(std::string *Why) {
-    disk_test::ImageSpec S;
+    disk_test::ImageContents S;
     S.Partitions = {{1, 2048, 65536, disk_test::EspType, *tool::ParseGuid(PartitionGuid), 0xEF}};
     Image = Dir.string() + ".img";
     disk_test::WriteImage(Image, S);
@@ -220,7 +220,7 @@ TEST_F(Interop, DevpathWritesWhatEfibootmgrWrites) {
   for (const bool Gpt : {true, false})
     for (const std::uint32_t Block : {512u, 4096u}) {
       SCOPED_TRACE(std::string(Gpt ? "GPT, " : "MBR, ") + std::to_string(Block));
-      disk_test::ImageSpec S;
+      disk_test::ImageContents S;
       S.Gpt = Gpt;
       S.Block = Block;
       S.Blocks = (64u << 20) / Block;

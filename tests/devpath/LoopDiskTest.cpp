@@ -44,8 +44,8 @@ toolrun::Run MakeFilesystem(const std::string &Where) {
                          : toolrun::RunProgram("/usr/bin/env", {"mkfs.ext4", "-q", "-F", Where});
 }
 
-ImageSpec EspImage(bool Gpt, std::uint32_t Block) {
-  ImageSpec S;
+ImageContents EspImage(bool Gpt, std::uint32_t Block) {
+  ImageContents S;
   S.Gpt = Gpt;
   S.Block = Block;
   S.Blocks = (64u << 20) / Block;

@@ -46,8 +46,8 @@ protected:
 };
 
 // One ESP at 1 MiB (16 MiB long), one Linux partition after it.
-ImageSpec TwoPartitions(std::uint32_t Block) {
-  ImageSpec S;
+ImageContents TwoPartitions(std::uint32_t Block) {
+  ImageContents S;
   S.Block = Block;
   S.Blocks = (64u << 20) / Block;
   const std::uint64_t MiB = (1u << 20) / Block;
@@ -56,8 +56,8 @@ ImageSpec TwoPartitions(std::uint32_t Block) {
   return S;
 }
 
-ImageSpec Mbr(std::vector<ImagePartition> Partitions) {
-  ImageSpec S;
+ImageContents Mbr(std::vector<ImagePartition> Partitions) {
+  ImageContents S;
   S.Gpt = false;
   S.Partitions = std::move(Partitions);
   return S;
@@ -66,7 +66,7 @@ ImageSpec Mbr(std::vector<ImagePartition> Partitions) {
 TEST_F(PathOf, GivesTheTableEntryAsHd) {
   struct Case {
     const char *Name;
-    ImageSpec Spec;
+    ImageContents Disk;
     std::vector<std::string> Args; // after --disk IMAGE
     std::string Path;
     bool Esp;
@@ -95,7 +95,7 @@ TEST_F(PathOf, GivesTheTableEntryAsHd) {
        true},
       {"GPT entry in the third slot",
        [] {
-         ImageSpec S = TwoPartitions(512);
+         ImageContents S = TwoPartitions(512);
          S.Partitions[1].Slot = 3;
          return S;
        }(),
@@ -115,7 +115,7 @@ TEST_F(PathOf, GivesTheTableEntryAsHd) {
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
-    WriteImage(Image, C.Spec);
+    WriteImage(Image, C.Disk);
     std::vector<std::string> Args = {"path-of", "--disk", Image};
     Args.insert(Args.end(), C.Args.begin(), C.Args.end());
     toolrun::Run R = Devpath(Args);
@@ -130,8 +130,8 @@ TEST_F(PathOf, GivesTheTableEntryAsHd) {
     const nlohmann::json J = nlohmann::json::parse(R.Out);
     EXPECT_EQ(J["device_path"], C.Path);
     EXPECT_EQ(J["esp"], C.Esp);
-    EXPECT_EQ(J["block_size"], C.Spec.Block);
-    EXPECT_EQ(J["table"], C.Spec.Gpt ? "gpt" : "mbr");
+    EXPECT_EQ(J["block_size"], C.Disk.Block);
+    EXPECT_EQ(J["table"], C.Disk.Gpt ? "gpt" : "mbr");
     EXPECT_EQ(J["disk_is_image"], true);
 
     // The library derives the same bytes.
@@ -154,7 +154,7 @@ TEST_F(PathOf, GivesTheTableEntryAsHd) {
 // node; the loader is looked for on the image's FAT filesystem with mtools,
 // matching names without regard to case.
 TEST_F(PathOf, LoaderOnTheImage) {
-  ImageSpec S = TwoPartitions(512);
+  ImageContents S = TwoPartitions(512);
   WriteImage(Image, S);
   // A FAT filesystem in partition 1 holding \EFI\Test\X.efi.
   std::string Why;
@@ -211,7 +211,7 @@ TEST_F(PathOf, RefusesBadDisksAndTables) {
   const Damage None = [](const std::string &) {};
   struct Case {
     const char *Name;
-    ImageSpec Spec;
+    ImageContents Disk;
     Damage Harm;
     std::vector<std::string> Args; // after --disk IMAGE
     std::string Reason;
@@ -243,7 +243,7 @@ TEST_F(PathOf, RefusesBadDisksAndTables) {
        "IMAGE has a GPT header but no protective MBR"},
       {"overlapping partitions",
        [] {
-         ImageSpec S = TwoPartitions(512);
+         ImageContents S = TwoPartitions(512);
          S.Partitions[1].First = S.Partitions[0].First + 100;
          return S;
        }(),
@@ -280,7 +280,7 @@ TEST_F(PathOf, RefusesBadDisksAndTables) {
        "no partition table on IMAGE (neither a GPT nor an MBR)"},
       {"GPT partition ending before it starts",
        [] {
-         ImageSpec S = TwoPartitions(512);
+         ImageContents S = TwoPartitions(512);
          S.Partitions[1].Count = 0;
          return S;
        }(),
@@ -289,7 +289,7 @@ TEST_F(PathOf, RefusesBadDisksAndTables) {
        "partition 2 of IMAGE ends (block 34815) before it starts"},
       {"GPT partition outside the usable blocks",
        [] {
-         ImageSpec S = TwoPartitions(512);
+         ImageContents S = TwoPartitions(512);
          S.Partitions[1].First = 131000;
          S.Partitions[1].Count = 60;
          return S;
@@ -322,7 +322,7 @@ TEST_F(PathOf, RefusesBadDisksAndTables) {
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
-    WriteImage(Image, C.Spec);
+    WriteImage(Image, C.Disk);
     C.Harm(Image);
     std::vector<std::string> Args = {"path-of", "--disk", Image};
     Args.insert(Args.end(), C.Args.begin(), C.Args.end());

@@ -35,7 +35,7 @@ struct ImagePartition {
   std::uint8_t MbrType = 0xEF;        // MBR
 };
 
-struct ImageSpec {
+struct ImageContents {
   bool Gpt = true;
   std::uint32_t Block = 512;
   std::uint64_t Blocks = 131072; // 64 MiB of 512-byte blocks
@@ -52,7 +52,7 @@ struct GptLayout {
   std::uint64_t BackupHeader;  // the last block
 };
 
-inline GptLayout LayoutOf(const ImageSpec &S) {
+inline GptLayout LayoutOf(const ImageContents &S) {
   const std::uint64_t EntryBlocks = (128 * 128 + S.Block - 1) / S.Block;
   return {EntryBlocks, S.Blocks - 1 - EntryBlocks, S.Blocks - 1};
 }
@@ -63,7 +63,7 @@ inline void WriteAt(int Fd, std::uint64_t Offset, const Bytes &B) {
     throw std::runtime_error("cannot write the test image");
 }
 
-inline void WriteImage(const std::string &Path, const ImageSpec &S) {
+inline void WriteImage(const std::string &Path, const ImageContents &S) {
   const int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (Fd < 0 || ::ftruncate(Fd, static_cast<off_t>(S.Blocks * S.Block)) != 0)
     throw std::runtime_error("cannot create the test image " + Path);
