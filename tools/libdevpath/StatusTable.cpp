@@ -57,6 +57,8 @@ constexpr StatusRow Rows[] = {
     {NSGDP_ERR_VARIABLE_IO, "an efivarfs file operation failed", NoToTextFault, NoFromTextFault},
     {NSGDP_ERR_VARIABLE_READ_BACK, "the variable read back differs from what was written",
      NoToTextFault, NoFromTextFault},
+    {NSGDP_ERR_NO_PARTITION_PATH, "no partition device path for it", NoToTextFault,
+     NoFromTextFault},
     {NSGDP_ERR_TOO_LARGE, "a size too large for the result", NoToTextFault, NoFromTextFault},
 };
 
