@@ -370,6 +370,14 @@ int main(int argc, char **argv) {
       Seed.insert(Seed.end(), Image.end() - static_cast<std::ptrdiff_t>(Tail), Image.end());
       Disks.Add(Seed);
     }
+    // The C interface's path-of (CApiFuzz.cpp): partition 1, the block size
+    // picked by its index (1: 512, 2: 4096), the loader \EFI\x.efi, the
+    // image's first blocks.
+    Bytes CSeed = {8, 0, 0, 0, 1, static_cast<std::uint8_t>(S.Block == 4096 ? 2 : 1), 10};
+    const std::string Loader = "\\EFI\\x.efi";
+    CSeed.insert(CSeed.end(), Loader.begin(), Loader.end());
+    CSeed.insert(CSeed.end(), Image.begin(), Image.begin() + static_cast<std::ptrdiff_t>(Head));
+    CApi.Add(CSeed);
   }
   fs::remove(Scratch);
 

@@ -4,15 +4,16 @@
 // top bit adds 0x80000000), byte 2 how the sizes are taken and whether an
 // allocation fails, byte 3 the amount a size is cut by, wraps by or the
 // allocations before the failing one; the rest is the entry point's input
-// (below). A size is the input's own, shorter, zero, or one whose sum or
-// product with the others does not fit a size_t: the library must then
-// refuse with NSGDP_ERR_TOO_LARGE before it reads a byte (every buffer is
-// exactly sized, so a read through a wrapped size is an ASan report).
+// (below; the path-of entry points read it as a disk image file). A size is
+// the input's own, shorter, zero, or one whose sum or product with the
+// others does not fit a size_t: the library must then refuse with
+// NSGDP_ERR_TOO_LARGE before it reads a byte (every buffer is exactly sized,
+// so a read through a wrapped size is an ASan report).
 // Checked for every call: the status is one the header lists and the error
 // record agrees with it; outputs are NULL after a failure; texts are valid
-// UTF-8; a path from text is well formed; a decoded option encodes back to
-// its own bytes and an encoded one decodes to its parts; an efivarfs write
-// that succeeded left the file it promised.
+// UTF-8; a path from text, or derived from an image, is well formed; a
+// decoded option encodes back to its own bytes and an encoded one decodes to
+// its parts; an efivarfs write that succeeded left the file it promised.
 #include <nsg/devpath-testing.h>
 #include <nsg/devpath.h>
 
@@ -359,6 +360,49 @@ void EfivarfsWrite(Call &C) {
     std::filesystem::remove(File, Ignored);
 }
 
+// A disk image of the input's bytes in the scratch directory: its partition
+// (a byte), block size (a byte: 0, 512, 4096 or any other) and loader (a
+// length byte, then the text; none for length 0) given to
+// nsgdp_path_of_partition; or (OfFile) the image file itself given to
+// nsgdp_path_of_file, which lies on no disk's partition.
+void PathOf(Call &C, bool OfFile) {
+  const std::uint8_t Partition = C.In.Byte();
+  static const std::uint32_t BlockSizes[] = {0, 512, 4096, 1024};
+  const std::uint32_t BlockSize = BlockSizes[C.In.Byte() % 4];
+  Bytes Loader = C.In.Take(C.In.Byte());
+  const bool HasLoader = !Loader.empty();
+  Loader.push_back(0);
+  const Bytes Image = C.In.Rest();
+  const std::filesystem::path File = Scratch() / "disk.img";
+  std::ofstream(File, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char *>(Image.data()),
+             static_cast<std::streamsize>(Image.size()));
+  void *Path = nullptr;
+  std::size_t Size = 0;
+  nsgdp_error E{};
+  nsgdp_status S;
+  {
+    AllocationFault Hook(C);
+    S = OfFile ? nsgdp_path_of_file(File.c_str(), &Path, &Size, &E)
+               : nsgdp_path_of_partition(File.c_str(), Partition, BlockSize,
+                                         HasLoader ? reinterpret_cast<const char *>(Loader.data())
+                                                   : nullptr,
+                                         &Path, &Size, &E);
+  }
+  CheckStatus(S, E, false);
+  Require((S == NSGDP_OK) == (Path != nullptr), "path and status disagree");
+  if (BlockSize == 1024)
+    Require(S == NSGDP_ERR_BAD_FLAGS || OfFile, "a block size of 1024 taken");
+  if (Path != nullptr) {
+    char *Text = nullptr;
+    nsgdp_error T{};
+    Require(nsgdp_path_to_text(Path, Size, 0, &Text, &T) == NSGDP_OK,
+            "a derived path is no well-formed path");
+    nsgdp_free(Text);
+  }
+  nsgdp_free(Path);
+}
+
 } // namespace
 
 // The entry points of no input: a status text for every value the enum
@@ -389,7 +433,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   C.FailAllocation = (Data[2] & 0x40) != 0;
   C.Amount = Data[3];
   C.In = {Data + 4, Size - 4};
-  switch (Data[0] % 8) {
+  switch (Data[0] % 10) {
   case 0:
     ToText(C, false);
     break;
@@ -413,6 +457,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     break;
   case 7:
     EfivarfsWrite(C);
+    break;
+  case 8:
+    PathOf(C, false);
+    break;
+  case 9:
+    PathOf(C, true);
     break;
   }
   return 0;

@@ -754,6 +754,35 @@ static void TestAllocationFailures(void) {
   }
   /* Off again: the next call is not affected. */
   CHECK(CallEncode() == NSGDP_OK, "hook still on");
+  /* An earlier call's failed allocation leaves a later call's argument
+   * faults as they are, in every entry point. */
+  {
+    nsgdp_error Error;
+    void *Path = NULL;
+    size_t Size = 0;
+    struct {
+      const char *Name;
+      nsgdp_status Expected;
+    } After[3];
+    nsgdp_status Got[3];
+    size_t K;
+    After[0].Name = "path_of_partition, block size 1024";
+    After[0].Expected = NSGDP_ERR_BAD_FLAGS;
+    After[1].Name = "path_of_file, no file";
+    After[1].Expected = NSGDP_ERR_NULL_ARGUMENT;
+    After[2].Name = "efivarfs_write, no directory";
+    After[2].Expected = NSGDP_ERR_NULL_ARGUMENT;
+    for (K = 0; K < 3; ++K) {
+      nsgdp_fail_allocation_after(0);
+      CHECK(CallPathToText() == NSGDP_ERR_NO_MEMORY, "%s: no failed allocation first",
+            After[K].Name);
+      Got[K] = K == 0   ? nsgdp_path_of_partition("/dev/null", 1, 1024, NULL, &Path, &Size, &Error)
+               : K == 1 ? nsgdp_path_of_file(NULL, &Path, &Size, &Error)
+                        : nsgdp_efivarfs_write(NULL, VARIABLE, 7, NULL, 0, &Error);
+      CHECK(Got[K] == After[K].Expected, "%s: status %d", After[K].Name, Got[K]);
+    }
+    nsgdp_fail_allocation_after(-1);
+  }
 }
 
 /* ---- the error record: os_error in the 1.0.0 record's padding, so its size

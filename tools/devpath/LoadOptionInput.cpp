@@ -136,7 +136,7 @@ std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &A
                                                          std::string *Error) {
   std::string Why;
   auto Paths = Args.FilePathList ? std::optional<DevicePaths>(DevicePaths{*Args.FilePathList})
-                                : FilePathListOf(Args.Paths, Error);
+                                 : FilePathListOf(Args.Paths, Error);
   if (!Paths)
     return std::nullopt;
   std::vector<std::uint8_t> Optional;
