@@ -1,0 +1,127 @@
+# SPDX-License-Identifier: MIT
+"""The Debian arm64 packages a Linux guest is made of: the kernel (the
+package Debian's linux-image-arm64 depends on; its vmlinuz is an EFI
+application) and busybox-static for the shell.
+
+They are fetched with `apt-get download` (the build machine needs the arm64
+architecture added: `dpkg --add-architecture arm64` and `apt-get update`, as
+.ci/run does) into a cache directory under the build tree and unpacked there
+with `dpkg-deb -x`; a second case reuses what the first fetched. Cases run
+in parallel share the cache under a lock.
+"""
+
+import fcntl
+import glob
+import os
+import re
+import subprocess
+from dataclasses import dataclass
+
+from FirmwareTargets import find_tool
+
+KERNEL_META = "linux-image-arm64:arm64"
+BUSYBOX = "busybox-static:arm64"
+
+# The kernel modules the guest needs, in load order (each after what it
+# uses): the virtio disk on the virt board's PCI bus, FAT for the EFI system
+# partition with the code pages its names use, and efivarfs.
+MODULES = (
+    "drivers/virtio/virtio_pci_legacy_dev.ko",
+    "drivers/virtio/virtio_pci_modern_dev.ko",
+    "drivers/virtio/virtio_pci.ko",
+    "drivers/virtio/virtio_mmio.ko",
+    "drivers/block/virtio_blk.ko",
+    "fs/fat/fat.ko",
+    "fs/fat/vfat.ko",
+    "fs/nls/nls_cp437.ko",
+    "fs/nls/nls_ascii.ko",
+    "fs/nls/nls_iso8859-1.ko",
+    "fs/nls/nls_utf8.ko",
+    "fs/efivarfs/efivarfs.ko",
+)
+
+
+class PackageError(Exception):
+    """A package could not be found, fetched or unpacked."""
+
+
+@dataclass(frozen=True)
+class GuestParts:
+    kernel: str  # the EFI application
+    modules: tuple  # paths of the MODULES files, in load order
+    busybox: str
+    kernel_version: str
+
+
+def _run(command, cwd=None):
+    done = subprocess.run(command, cwd=cwd, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise PackageError("`%s` failed (%d): %s" % (" ".join(command), done.returncode,
+                                                      (done.stderr or done.stdout).strip()))
+    return done.stdout
+
+
+def missing_tools():
+    return ["%s not found (apt package %s)" % (tool, package)
+            for tool, package in (("apt-get", "apt"), ("dpkg-deb", "dpkg"))
+            if not find_tool(tool)]
+
+
+def _kernel_package():
+    """The versioned kernel package the metapackage depends on."""
+    listed = _run(["apt-cache", "depends", KERNEL_META])
+    found = re.search(r"Depends: (linux-image-[0-9][^\s:]*-arm64)", listed)
+    if not found:
+        raise PackageError("%s depends on no linux-image-<version>-arm64 package "
+                           "(is the arm64 architecture added and apt-get update run?):\n%s" %
+                           (KERNEL_META, listed))
+    return found.group(1)
+
+
+def _fetched(cache, package):
+    """The .deb of PACKAGE (NAME:ARCH) in CACHE, downloading it when absent;
+    a newer version replaces an older one."""
+    name = package.split(":")[0]
+    version = re.search(r"Candidate: (\S+)", _run(["apt-cache", "policy", package]))
+    if not version or version.group(1) == "(none)":
+        raise PackageError("no candidate for %s (is the arm64 architecture added and "
+                           "apt-get update run?)" % package)
+    # apt-get download names the file with the epoch's colon escaped.
+    wanted = "%s_%s_arm64.deb" % (name, version.group(1).replace(":", "%3a"))
+    path = os.path.join(cache, wanted)
+    if not os.path.isfile(path):
+        for old in glob.glob(os.path.join(cache, "%s_*_arm64.deb" % name)):
+            os.remove(old)
+        _run(["apt-get", "download", "%s=%s" % (package, version.group(1))], cwd=cache)
+        if not os.path.isfile(path):
+            raise PackageError("apt-get download %s left no %s" % (package, wanted))
+    return path
+
+
+def _unpacked(deb, cache):
+    root = deb[:-len(".deb")]
+    if not os.path.isdir(root):
+        partial = root + ".partial"
+        _run(["rm", "-rf", partial])
+        _run(["dpkg-deb", "-x", deb, partial])
+        os.rename(partial, root)
+    return root
+
+
+def guest_parts(cache):
+    """Fetches (once) and unpacks the kernel and busybox into CACHE."""
+    os.makedirs(cache, exist_ok=True)
+    with open(os.path.join(cache, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        kernel_package = _kernel_package()
+        kernel_root = _unpacked(_fetched(cache, kernel_package + ":arm64"), cache)
+        busybox_root = _unpacked(_fetched(cache, BUSYBOX), cache)
+    version = kernel_package[len("linux-image-"):]
+    kernel = os.path.join(kernel_root, "boot", "vmlinuz-" + version)
+    module_root = os.path.join(kernel_root, "lib", "modules", version, "kernel")
+    modules = tuple(os.path.join(module_root, module) for module in MODULES)
+    busybox = os.path.join(busybox_root, "bin", "busybox")
+    for path in (kernel, busybox) + modules:
+        if not os.path.isfile(path):
+            raise PackageError("%s is not in the unpacked packages" % path)
+    return GuestParts(kernel, modules, busybox, version)
