@@ -12,6 +12,7 @@ in parallel share the cache under a lock.
 
 import fcntl
 import glob
+import json
 import os
 import re
 import subprocess
@@ -109,13 +110,23 @@ def _unpacked(deb, cache):
 
 
 def guest_parts(cache):
-    """Fetches (once) and unpacks the kernel and busybox into CACHE."""
+    """Fetches (once) and unpacks the kernel and busybox into CACHE. What
+    was fetched is recorded there (ready.json), and later cases take it
+    without asking apt again; removing CACHE fetches the current packages."""
     os.makedirs(cache, exist_ok=True)
+    record = os.path.join(cache, "ready.json")
     with open(os.path.join(cache, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        kernel_package = _kernel_package()
-        kernel_root = _unpacked(_fetched(cache, kernel_package + ":arm64"), cache)
-        busybox_root = _unpacked(_fetched(cache, BUSYBOX), cache)
+        if os.path.isfile(record):
+            with open(record) as ready:
+                kernel_package, kernel_root, busybox_root = json.load(ready)
+        else:
+            kernel_package = _kernel_package()
+            kernel_root = _unpacked(_fetched(cache, kernel_package + ":arm64"), cache)
+            busybox_root = _unpacked(_fetched(cache, BUSYBOX), cache)
+            with open(record + ".partial", "w") as ready:
+                json.dump([kernel_package, kernel_root, busybox_root], ready)
+            os.rename(record + ".partial", record)
     version = kernel_package[len("linux-image-"):]
     kernel = os.path.join(kernel_root, "boot", "vmlinuz-" + version)
     module_root = os.path.join(kernel_root, "lib", "modules", version, "kernel")

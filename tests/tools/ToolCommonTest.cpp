@@ -5,6 +5,7 @@
 #include "tools/common/Efivarfs.h"
 #include "tools/common/FileOutput.h"
 #include "tools/common/GuidText.h"
+#include "tools/common/ReadOnlyVariables.h"
 #include "tools/common/TextCodec.h"
 
 namespace tooltest {
@@ -160,6 +161,42 @@ TEST_F(AtomicWrite, FifoWithoutAReaderIsRefusedNotWaitedOn) {
   std::string Error;
   EXPECT_FALSE(tool::WriteFileAtomically((Dir / "fifo").string(), New.data(), 1, &Error));
   EXPECT_NE(Error.find("a FIFO with no reader"), std::string::npos) << Error;
+}
+
+class FirmwareVendor : public ScratchDirectory {};
+
+// What a running Linux shows of the firmware that booted it, and whether
+// that names U-Boot (the read-only message then points to its variable file).
+TEST_F(FirmwareVendor, UBootFromSmbiosOrTheDeviceTree) {
+  const struct {
+    const char *Name;
+    const char *BiosVendor; // nullptr: no SMBIOS
+    bool DeviceTreeVersion;
+    bool UBoot;
+  } Cases[] = {
+      {"SmbiosUBoot", "U-Boot\n", false, true},
+      {"SmbiosOther", "American Megatrends Inc.\n", false, false},
+      {"SmbiosNamesItLater", "Vendor U-Boot\n", false, false},
+      {"DeviceTreeOnly", nullptr, true, true},
+      {"NeitherThere", nullptr, false, false},
+  };
+  for (const auto &C : Cases) {
+    const fs::path Sysfs = Dir / C.Name;
+    fs::create_directories(Sysfs);
+    if (C.BiosVendor) {
+      fs::create_directories(Sysfs / "class/dmi/id");
+      std::ofstream(Sysfs / "class/dmi/id/bios_vendor") << C.BiosVendor;
+    }
+    if (C.DeviceTreeVersion) {
+      fs::create_directories(Sysfs / "firmware/devicetree/base/chosen");
+      std::ofstream(Sysfs / "firmware/devicetree/base/chosen/u-boot,version") << "2023.01";
+    }
+    EXPECT_EQ(tool::FirmwareIsUBoot(Sysfs.string()), C.UBoot) << C.Name;
+  }
+}
+
+TEST_F(FirmwareVendor, WritableDirectoryHasNoMessage) {
+  EXPECT_EQ(tool::ReadOnlyVariablesMessage(Dir.string(), Dir.string()), std::nullopt);
 }
 
 } // namespace

@@ -1,0 +1,175 @@
+# SPDX-License-Identifier: MIT
+"""The cases run in the Linux guest (GuestBoot.py), one function each, and
+what each checks.
+
+- read_entries: boot entries, BootOrder, BootNext and Timeout set at the
+  U-Boot prompt, then listed in the guest by `devpath boot-entries` (text
+  and --json, every kind) from the efivarfs U-Boot's runtime services
+  serve: compared with what was set; nothing else the firmware holds draws
+  a complaint.
+- read_only: that efivarfs is mounted read-only (U-Boot does not offer
+  SetVariable at run time); every changing `devpath boot` command fails
+  with exit 1, says that the firmware does not take variable writes while
+  the system runs and names --varstore (the firmware is U-Boot), and no
+  variable changes.
+"""
+
+import json
+import re
+from dataclasses import dataclass
+
+from BootManagerCases import LOAD_OPTION_ACTIVE
+from GuestBoot import EFIVARS
+from GuestEntries import BootEntry, set_boot_variables, uint16s
+
+GLOBAL = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
+NV_BS_RT = 0x7
+
+# Every variable file of efivarfs, one line each: the name and the file's
+# bytes in hex (attributes, then data).
+SNAPSHOT = ["sh", "-c", "cd %s && for f in *; do echo \"$f $(od -An -tx1 -v \"$f\" | "
+            "tr -d ' \\n')\"; done" % EFIVARS]
+
+ENTRIES = (
+    BootEntry(1, "Guest entry one", "\\EFI\\NSG\\PathInventory.efi", "entry 0001"),
+    BootEntry(2, "Guest entry two (inactive)", "\\EFI\\NSG\\Other.efi", "entry 0002",
+              attributes=0),
+)
+ORDER = (2, 1)
+NEXT = 1
+TIMEOUT = 7
+
+
+def snapshot(result):
+    """{file name: hex} of a SNAPSHOT step."""
+    return dict(line.split(" ", 1) for line in result.out.splitlines() if " " in line)
+
+
+def file_hex(attributes, data):
+    return (attributes.to_bytes(4, "little") + data).hex()
+
+
+@dataclass(frozen=True)
+class Case:
+    name: str
+    run: object  # run(guest): the boots and checks
+
+
+def read_entries(guest):
+    kinds = ("boot", "driver", "sysprep", "platform-recovery")
+    steps = [("text", ["devpath", "boot-entries"]),
+             ("json", ["devpath", "boot-entries", "--json"])]
+    steps += [("kind_" + kind.replace("-", "_"), ["devpath", "boot-entries", "--json", "--kind",
+                                                  kind]) for kind in kinds[1:]]
+    steps.append(("snapshot", SNAPSHOT))
+    mib, check = guest.mib, guest.check
+
+    def prompt(boot):
+        set_boot_variables(boot, mib, ENTRIES, ORDER, NEXT, TIMEOUT)
+
+    results = guest.boot("set at the prompt, listed in Linux", steps, prompt)
+    files = snapshot(results["snapshot"])
+    # What the kernel shows is what was set: the baseline for the rest.
+    expected_files = {"%s-%s" % (e.variable, GLOBAL): file_hex(NV_BS_RT, e.data(mib))
+                      for e in ENTRIES}
+    expected_files.update({"BootOrder-" + GLOBAL: file_hex(NV_BS_RT, uint16s(ORDER)),
+                           "BootNext-" + GLOBAL: file_hex(NV_BS_RT, uint16s([NEXT])),
+                           "Timeout-" + GLOBAL: file_hex(NV_BS_RT, uint16s([TIMEOUT]))})
+    check.equal("efivarfs files of the variables set at the prompt",
+                {name: files.get(name) for name in expected_files}, expected_files)
+    others = sorted(name.split("-", 1)[0] for name in files if name not in expected_files)
+    check.equal("the firmware's own variables are there too",
+                [name for name in ("PlatformLang", "SecureBoot", "SetupMode") if name in others],
+                ["PlatformLang", "SecureBoot", "SetupMode"])
+
+    text = results["text"]
+    check.equal("boot-entries: exit status, standard error", (text.status, text.err), (0, ""))
+    expected_lines = ["BootNext: %04X" % NEXT, "Timeout: %d seconds" % TIMEOUT,
+                      "BootOrder: %s" % ",".join("%04X" % n for n in ORDER)]
+    for entry in ENTRIES:
+        mark = "*" if entry.attributes & LOAD_OPTION_ACTIVE else " "
+        expected_lines.append("%s%s %s" % (entry.variable, mark, entry.description))
+    check.equal("boot-entries lines (number, active mark, description)",
+                [line for line in expected_lines
+                 if not any(seen.startswith(line) for seen in text.out.splitlines())], [])
+
+    listed = results["json"]
+    check.equal("boot-entries --json: exit status, standard error", (listed.status, listed.err),
+                (0, ""))
+    try:
+        document = json.loads(listed.out)
+    except ValueError as error:
+        check.equal("boot-entries --json is JSON", str(error), "")
+        return
+    check.equal("BootOrder, BootNext, Timeout, BootCurrent",
+                (document.get("BootOrder"), document.get("BootNext"), document.get("Timeout"),
+                 document.get("BootCurrent")),
+                (["%04X" % n for n in ORDER], "%04X" % NEXT, TIMEOUT, None))
+    seen = {entry.get("variable"): entry for entry in document.get("entries", [])}
+    for entry in ENTRIES:
+        got = seen.get(entry.variable, {})
+        check.equal("%s as listed: attributes, description, path, path bytes, optional data, "
+                    "in order, next" % entry.variable,
+                    (got.get("attributes"), got.get("description"), got.get("device_path"),
+                     got.get("device_path_hex"), got.get("optional_data_hex"),
+                     got.get("in_order"), got.get("next")),
+                    (entry.attributes, entry.description, entry.path_text(mib),
+                     entry.path(mib).hex().upper(),
+                     (entry.optional_text + "\0").encode("utf-16-le").hex().upper(), True,
+                     entry.number == NEXT))
+    check.equal("warnings and errors", (document.get("warnings"), document.get("errors")),
+                ([], []))
+    for kind in kinds[1:]:
+        result = results["kind_" + kind.replace("-", "_")]
+        listing = json.loads(result.out) if result.status == 0 else {}
+        check.equal("boot-entries --kind %s: exit status, standard error, entries, warnings" %
+                    kind, (result.status, result.err, listing.get("entries"),
+                           listing.get("warnings")), (0, "", [], []))
+
+
+# Every changing command, with arguments that would change something on a
+# writable directory holding ENTRIES.
+CHANGES = (
+    ("create", ["boot", "create", "--label", "New", "--path",
+                "HD(1,GPT,4E534731-0000-4000-8000-0000000000E5,0x800,0x1000)/\\EFI\\x.efi"]),
+    ("delete", ["boot", "delete", "0002"]),
+    ("order", ["boot", "order", "0001,0002"]),
+    ("next", ["boot", "next", "0002"]),
+    ("next_clear", ["boot", "next", "--clear"]),
+    ("timeout", ["boot", "timeout", "3"]),
+    ("timeout_clear", ["boot", "timeout", "--clear"]),
+    ("activate", ["boot", "activate", "0002"]),
+    ("deactivate", ["boot", "deactivate", "0001"]),
+    ("set_path", ["boot", "set-path", "0001", "--path",
+                  "HD(1,GPT,4E534731-0000-4000-8000-0000000000E5,0x800,0x1000)/\\EFI\\y.efi"]),
+)
+READ_ONLY_SAYS = "the firmware does not take variable writes while the system runs"
+
+
+def read_only(guest):
+    mib, check = guest.mib, guest.check
+    steps = [("mounts", ["cat", "/proc/mounts"]), ("before", SNAPSHOT)]
+    steps += [(name, ["devpath"] + argv) for name, argv in CHANGES]
+    steps.append(("after", SNAPSHOT))
+
+    def prompt(boot):
+        set_boot_variables(boot, mib, ENTRIES, ORDER, NEXT, TIMEOUT)
+
+    results = guest.boot("changes refused on a read-only efivarfs", steps, prompt)
+    mount = [line.split()[3].split(",")[0] for line in results["mounts"].out.splitlines()
+             if line.split()[1:3] == [EFIVARS, "efivarfs"]]
+    check.equal("efivarfs mounted read-only", mount, ["ro"])
+    for name, argv in CHANGES:
+        result = results[name]
+        check.equal("%s: exit status, standard output, the reason, --varstore named" % name,
+                    (result.status, result.out, READ_ONLY_SAYS in result.err,
+                     "--varstore" in result.err), (1, "", True, True))
+    before, after = snapshot(results["before"]), snapshot(results["after"])
+    check.equal("variables after the refused commands (files changed)",
+                sorted(name for name in set(before) | set(after)
+                       if before.get(name) != after.get(name)), [])
+    check.equal("variables seen before", len(before) > len(ENTRIES), True)
+
+
+CASES = (Case("read_entries", read_entries), Case("read_only", read_only))
+CASES_BY_NAME = {case.name: case for case in CASES}
