@@ -24,7 +24,8 @@ bool FirmwareIsUBoot(const std::string &Sysfs = DefaultSysfsDirectory);
 // On efivarfs the message says that the firmware does not take variable
 // writes while the system runs, and, under U-Boot, to write U-Boot's own
 // variable file with --varstore instead.
-std::optional<std::string> ReadOnlyVariablesMessage(const std::string &Directory,
-                                                    const std::string &Sysfs = DefaultSysfsDirectory);
+std::optional<std::string>
+ReadOnlyVariablesMessage(const std::string &Directory,
+                         const std::string &Sysfs = DefaultSysfsDirectory);
 
 } // namespace tool
