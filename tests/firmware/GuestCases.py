@@ -12,6 +12,13 @@ what each checks.
   with exit 1, says that the firmware does not take variable writes while
   the system runs and names --varstore (the firmware is U-Boot), and no
   variable changes.
+- gate_<row>: for three rows of GateCases.py (the gate open, closed, and
+  NetworkStackVar missing), Setup and NetworkStackVar set at the U-Boot
+  prompt as that row's firmware case sets them, then in the guest gate-run
+  runs NetworkStackGate-aa64.efi natively in the simulator, first on its
+  embedded default store, then on the firmware's efivarfs: its status and
+  whether it installed the marker must be the row's, which
+  firmware.aa64.gate.<row> checks the same image returns under U-Boot.
 """
 
 import json
@@ -19,8 +26,11 @@ import re
 from dataclasses import dataclass
 
 from BootManagerCases import LOAD_OPTION_ACTIVE
+from GateCases import CASES_BY_NAME as GATE_ROWS
+from GateCases import NETWORK_STACK_GUID, SETUP_GUID
 from GuestBoot import EFIVARS
 from GuestEntries import BootEntry, set_boot_variables, uint16s
+from ShellSteps import set_variable
 
 GLOBAL = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
 NV_BS_RT = 0x7
@@ -171,5 +181,48 @@ def read_only(guest):
     check.equal("variables seen before", len(before) > len(ENTRIES), True)
 
 
-CASES = (Case("read_entries", read_entries), Case("read_only", read_only))
+GATE_IMAGE = "/efi/EFI/NSG/NetworkStackGate-aa64.efi"
+
+
+def gate_result(check, what, result):
+    """(status name, installed) of a gate-run --json step; None when it failed."""
+    check.equal("gate-run %s: exit status, standard error" % what, (result.status, result.err),
+                (0, ""))
+    try:
+        report = json.loads(result.out)
+    except ValueError:
+        return None
+    return report.get("status"), report.get("installed")
+
+
+def gate_case(row_name):
+    row = GATE_ROWS[row_name]
+
+    def run(guest):
+        check = guest.check
+        steps = [("default", ["gate-run", "--json", "--image", GATE_IMAGE]),
+                 ("efivarfs", ["gate-run", "--json", "--image", GATE_IMAGE, "--efivarfs",
+                               EFIVARS])]
+
+        def prompt(boot):
+            target = boot.target
+            set_variable(boot.session, check, SETUP_GUID, "Setup", target.setup_at, row.setup)
+            set_variable(boot.session, check, NETWORK_STACK_GUID, "NetworkStackVar",
+                         target.network_stack_at, row.network_stack)
+
+        results = guest.boot("gate-run on the firmware's variables (%s)" % row_name, steps,
+                             prompt)
+        check.equal("gate-run on its default store (AArch64 image in the simulator): status, "
+                    "installed", gate_result(check, "default", results["default"]),
+                    ("0x%016X" % 0, True))
+        check.equal("gate-run --efivarfs: status, installed (as U-Boot gives in %s)" % row_name,
+                    gate_result(check, "--efivarfs", results["efivarfs"]),
+                    ("0x%016X" % row.status, row.installs))
+
+    return Case("gate_" + row_name, run)
+
+
+CASES = (Case("read_entries", read_entries), Case("read_only", read_only)) + tuple(
+    gate_case(row) for row in ("setup_open_by_zero_stack_1", "setup_closed_by_0",
+                               "stack_var_missing"))
 CASES_BY_NAME = {case.name: case for case in CASES}
