@@ -32,7 +32,16 @@ from UBootConsole import UBootSession
 KERNEL = "EFI/linux/vmlinuz.efi"
 INITRD = "EFI/linux/initrd.img"
 STEPS = "guest/steps.sh"
-BOOTARGS = "initrd=/%s console=ttyAMA0 panic=-1 quiet" % INITRD
+# The kernel's command line on each machine: its serial console, and on
+# x86-64 what Debian's x86-64 U-Boot needs (tests/firmware/README.md): no
+# runtime services (the kernel page-faults inside U-Boot's
+# SetVirtualAddressMap otherwise), disable_mtrr_trim (without it the kernel
+# stops before /init) and acpi=off (U-Boot's ACPI tables describe no PCI
+# root bridge, so the kernel would find no virtio disk).
+BOOTARGS = {
+    "aa64": "initrd=/%s console=ttyAMA0 panic=-1 quiet" % INITRD,
+    "x64": "initrd=/%s console=ttyS0 panic=-1 quiet efi=noruntime disable_mtrr_trim acpi=off" % INITRD,
+}
 # Where the guest mounts things.
 EFIVARS = "/sys/firmware/efi/efivars"
 ESP_MOUNT = "/efi"
@@ -138,7 +147,7 @@ class GuestBoot:
         output = run_ok(self.session, "load virtio 0:1 ${kernel_addr_r} /%s" % KERNEL)
         if not re.search(r"\d+ bytes read", output):
             raise CaseFailure("load of the kernel: %s" % output)
-        run_ok(self.session, "setenv bootargs '%s'" % BOOTARGS)
+        run_ok(self.session, "setenv bootargs '%s'" % BOOTARGS[self.target.name])
         self.session.send("bootefi ${kernel_addr_r}")
         self.session.expect(r"::init ready")
         self.linux_at = time.monotonic()

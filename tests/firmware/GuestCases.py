@@ -222,7 +222,36 @@ def gate_case(row_name):
     return Case("gate_" + row_name, run)
 
 
-CASES = (Case("read_entries", read_entries), Case("read_only", read_only)) + tuple(
-    gate_case(row) for row in ("setup_open_by_zero_stack_1", "setup_closed_by_0",
-                               "stack_var_missing"))
-CASES_BY_NAME = {case.name: case for case in CASES}
+def no_runtime(guest):
+    check = guest.check
+    steps = [("mounts", ["cat", "/proc/mounts"]),
+             ("entries", ["devpath", "boot-entries"]),
+             ("create", ["devpath"] + CHANGES[0][1])]
+
+    def prompt(boot):
+        set_boot_variables(boot, guest.mib, ENTRIES, ORDER)
+
+    results = guest.boot("efi=noruntime", steps, prompt)
+    check.equal("no efivarfs mounted without runtime services",
+                [line for line in results["mounts"].out.splitlines() if "efivarfs" in line], [])
+    for name in ("entries", "create"):
+        result = results[name]
+        check.equal("devpath %s: exit status, says the variables are not available, names "
+                    "--varstore" % name,
+                    (result.status, "the firmware's variables are not available" in result.err,
+                     "--varstore" in result.err), (1, True, True))
+
+
+# By machine: AArch64 has U-Boot's runtime services; x86-64 boots with
+# efi=noruntime (GuestBoot.BOOTARGS).
+CASES = {
+    "aa64": (Case("read_entries", read_entries), Case("read_only", read_only)) + tuple(
+        gate_case(row) for row in ("setup_open_by_zero_stack_1", "setup_closed_by_0",
+                                   "stack_var_missing")),
+    "x64": (Case("no_runtime", no_runtime),),
+}
+
+
+def cases_for(arch):
+    return CASES[arch]
+CASES_BY_NAME = {case.name: case for cases in CASES.values() for case in cases}

@@ -36,7 +36,12 @@ done
 mount -t efivarfs efivarfs /sys/firmware/efi/efivars || echo "::init no efivarfs"
 tries=0
 while [ ! -b /dev/vda1 ] && [ $tries -lt 100 ]; do sleep 0.05; tries=$((tries + 1)); done
-mount -t vfat /dev/vda1 /efi || echo "::init no ESP"
+if ! mount -t vfat /dev/vda1 /efi; then
+  # What the kernel found instead, for the transcript.
+  echo "::init no ESP"
+  ls /sys/bus/pci/devices /sys/block
+  dmesg | tail -n 40
+fi
 
 step() {
   name=$1

@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: MIT
-"""The Debian arm64 packages a Linux guest is made of: the kernel (the
-package Debian's linux-image-arm64 depends on; its vmlinuz is an EFI
-application) and busybox-static for the shell.
+"""The Debian packages a Linux guest is made of: the kernel (the package
+Debian's linux-image-arm64 or linux-image-amd64 depends on; its vmlinuz is
+an EFI application) and busybox-static for the shell.
 
-They are fetched with `apt-get download` (the build machine needs the arm64
-architecture added: `dpkg --add-architecture arm64` and `apt-get update`, as
-.ci/run does) into a cache directory under the build tree and unpacked there
-with `dpkg-deb -x`; a second case reuses what the first fetched. Cases run
-in parallel share the cache under a lock.
+They are fetched with `apt-get download` (for arm64 the build machine needs
+the architecture added: `dpkg --add-architecture arm64` and `apt-get
+update`, as .ci/run does) into a cache directory under the build tree and
+unpacked there with `dpkg-deb -x`; a second case reuses what the first
+fetched. Cases run in parallel share the cache under a lock.
 """
 
 import fcntl
@@ -20,26 +20,37 @@ from dataclasses import dataclass
 
 from FirmwareTargets import find_tool
 
-KERNEL_META = "linux-image-arm64:arm64"
-BUSYBOX = "busybox-static:arm64"
-
 # The kernel modules the guest needs, in load order (each after what it
-# uses): the virtio disk on the virt board's PCI bus, FAT for the EFI system
+# uses): the virtio disk on the machine's PCI bus (the virtio core is built
+# into the arm64 kernel, a module in the amd64 one), FAT for the EFI system
 # partition with the code pages its names use, and efivarfs.
-MODULES = (
-    "drivers/virtio/virtio_pci_legacy_dev.ko",
-    "drivers/virtio/virtio_pci_modern_dev.ko",
-    "drivers/virtio/virtio_pci.ko",
-    "drivers/virtio/virtio_mmio.ko",
-    "drivers/block/virtio_blk.ko",
-    "fs/fat/fat.ko",
-    "fs/fat/vfat.ko",
-    "fs/nls/nls_cp437.ko",
-    "fs/nls/nls_ascii.ko",
-    "fs/nls/nls_iso8859-1.ko",
-    "fs/nls/nls_utf8.ko",
-    "fs/efivarfs/efivarfs.ko",
-)
+_VIRTIO_PCI = ("drivers/virtio/virtio_pci_legacy_dev.ko", "drivers/virtio/virtio_pci_modern_dev.ko",
+               "drivers/virtio/virtio_pci.ko")
+_FILES = ("drivers/block/virtio_blk.ko", "fs/fat/fat.ko", "fs/fat/vfat.ko", "fs/nls/nls_cp437.ko",
+          "fs/nls/nls_ascii.ko", "fs/nls/nls_iso8859-1.ko", "fs/nls/nls_utf8.ko",
+          "fs/efivarfs/efivarfs.ko")
+
+
+@dataclass(frozen=True)
+class GuestArch:
+    debian: str  # Debian's name of the architecture
+    modules: tuple
+
+    @property
+    def kernel_meta(self):
+        return "linux-image-%s:%s" % (self.debian, self.debian)
+
+    @property
+    def busybox(self):
+        return "busybox-static:" + self.debian
+
+
+# By the firmware harness's target name.
+ARCHES = {
+    "aa64": GuestArch("arm64", _VIRTIO_PCI + ("drivers/virtio/virtio_mmio.ko",) + _FILES),
+    "x64": GuestArch("amd64", ("drivers/virtio/virtio_ring.ko", "drivers/virtio/virtio.ko") +
+                     _VIRTIO_PCI + _FILES),
+}
 
 
 class PackageError(Exception):
@@ -68,30 +79,30 @@ def missing_tools():
             if not find_tool(tool)]
 
 
-def _kernel_package():
+def _kernel_package(arch):
     """The versioned kernel package the metapackage depends on."""
-    listed = _run(["apt-cache", "depends", KERNEL_META])
-    found = re.search(r"Depends: (linux-image-[0-9][^\s:]*-arm64)", listed)
+    listed = _run(["apt-cache", "depends", arch.kernel_meta])
+    found = re.search(r"Depends: (linux-image-[0-9][^\s:]*-%s)" % arch.debian, listed)
     if not found:
-        raise PackageError("%s depends on no linux-image-<version>-arm64 package "
-                           "(is the arm64 architecture added and apt-get update run?):\n%s" %
-                           (KERNEL_META, listed))
+        raise PackageError("%s depends on no linux-image-<version>-%s package "
+                           "(is the architecture added and apt-get update run?):\n%s" %
+                           (arch.kernel_meta, arch.debian, listed))
     return found.group(1)
 
 
 def _fetched(cache, package):
     """The .deb of PACKAGE (NAME:ARCH) in CACHE, downloading it when absent;
     a newer version replaces an older one."""
-    name = package.split(":")[0]
+    name, debian = package.split(":")
     version = re.search(r"Candidate: (\S+)", _run(["apt-cache", "policy", package]))
     if not version or version.group(1) == "(none)":
         raise PackageError("no candidate for %s (is the arm64 architecture added and "
                            "apt-get update run?)" % package)
     # apt-get download names the file with the epoch's colon escaped.
-    wanted = "%s_%s_arm64.deb" % (name, version.group(1).replace(":", "%3a"))
+    wanted = "%s_%s_%s.deb" % (name, version.group(1).replace(":", "%3a"), debian)
     path = os.path.join(cache, wanted)
     if not os.path.isfile(path):
-        for old in glob.glob(os.path.join(cache, "%s_*_arm64.deb" % name)):
+        for old in glob.glob(os.path.join(cache, "%s_*_%s.deb" % (name, debian))):
             os.remove(old)
         _run(["apt-get", "download", "%s=%s" % (package, version.group(1))], cwd=cache)
         if not os.path.isfile(path):
@@ -109,28 +120,31 @@ def _unpacked(deb, cache):
     return root
 
 
-def guest_parts(cache):
-    """Fetches (once) and unpacks the kernel and busybox into CACHE. What
-    was fetched is recorded there (ready.json), and later cases take it
-    without asking apt again; removing CACHE fetches the current packages."""
+def guest_parts(cache, target):
+    """Fetches (once) and unpacks the kernel and busybox of TARGET ("aa64"
+    or "x64") into CACHE. What was fetched is recorded there
+    (ready-TARGET.json), and later cases take it without asking apt again;
+    removing CACHE fetches the current packages."""
+    arch = ARCHES[target]
     os.makedirs(cache, exist_ok=True)
-    record = os.path.join(cache, "ready.json")
+    record = os.path.join(cache, "ready-%s.json" % target)
     with open(os.path.join(cache, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         if os.path.isfile(record):
             with open(record) as ready:
                 kernel_package, kernel_root, busybox_root = json.load(ready)
         else:
-            kernel_package = _kernel_package()
-            kernel_root = _unpacked(_fetched(cache, kernel_package + ":arm64"), cache)
-            busybox_root = _unpacked(_fetched(cache, BUSYBOX), cache)
+            kernel_package = _kernel_package(arch)
+            kernel_root = _unpacked(_fetched(cache, "%s:%s" % (kernel_package, arch.debian)),
+                                    cache)
+            busybox_root = _unpacked(_fetched(cache, arch.busybox), cache)
             with open(record + ".partial", "w") as ready:
                 json.dump([kernel_package, kernel_root, busybox_root], ready)
             os.rename(record + ".partial", record)
     version = kernel_package[len("linux-image-"):]
     kernel = os.path.join(kernel_root, "boot", "vmlinuz-" + version)
     module_root = os.path.join(kernel_root, "lib", "modules", version, "kernel")
-    modules = tuple(os.path.join(module_root, module) for module in MODULES)
+    modules = tuple(os.path.join(module_root, module) for module in arch.modules)
     busybox = os.path.join(busybox_root, "bin", "busybox")
     for path in (kernel, busybox) + modules:
         if not os.path.isfile(path):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Runs one case of GuestCases.py: Debian's arm64 Linux booted by U-Boot in
-QEMU, with devpath and gate-run (built for AArch64 Linux) in its initramfs.
+"""Runs one case of GuestCases.py: Debian's Linux booted by U-Boot in QEMU
+(arm64 with --arch aa64, amd64 with --arch x64), with devpath and gate-run
+(statically linked for that machine) in its initramfs.
 
 Every check and the verdict are printed; the serial transcripts of the
 case's boots are kept in the work directory (transcript.log). Exit status:
@@ -20,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from FirmwareTargets import TARGETS, missing_prerequisites, refuse_missing  # noqa: E402
 from GuestBoot import STEPS, GuestBoot, GuestDisk, steps_script  # noqa: E402
-from GuestCases import CASES, CASES_BY_NAME  # noqa: E402
+from GuestCases import CASES_BY_NAME, cases_for  # noqa: E402
 from GuestPackages import PackageError, guest_parts, missing_tools  # noqa: E402
 from ShellSteps import CaseFailure, Checker  # noqa: E402
 from UBootConsole import ConsoleError  # noqa: E402
@@ -64,6 +65,7 @@ class Guest:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("--arch", choices=sorted(TARGETS), default="aa64")
     parser.add_argument("--case")
     parser.add_argument("--devpath", help="devpath built for AArch64 Linux")
     parser.add_argument("--gate-run", help="gate-run built for AArch64 Linux")
@@ -74,14 +76,14 @@ def main():
     parser.add_argument("--timeout", type=float, default=50.0, help="seconds for the case")
     args = parser.parse_args()
     if args.list:
-        print(";".join(case.name for case in CASES))
+        print(";".join(case.name for case in cases_for(args.arch)))
         return 0
     case = CASES_BY_NAME.get(args.case)
-    if case is None or not (args.devpath and args.gate_run and args.cache and args.work):
+    if case is None or case not in cases_for(args.arch) or not (args.devpath and args.gate_run and args.cache and args.work):
         parser.error("--case NAME (one of --list), --devpath, --gate-run, --cache and --work "
                      "are required")
 
-    target = TARGETS["aa64"]
+    target = TARGETS[args.arch]
     qemu, rom = target.default_qemu(), target.default_rom()
     refused = refuse_missing(missing_prerequisites(target, qemu, rom) + missing_tools())
     if refused is not None:
@@ -93,7 +95,7 @@ def main():
 
     began = time.monotonic()
     try:
-        parts = guest_parts(args.cache)
+        parts = guest_parts(args.cache, target.name)
     except PackageError as error:
         # Without the arm64 packages the guest cannot be made: a skip here,
         # a failure in CI (.ci/run adds the architecture).
@@ -124,8 +126,8 @@ def main():
         with open(transcript) as text:
             print("--- end of the serial transcripts (all of them in %s) ---" % transcript)
             print(text.read()[-6000:])
-    print("VERDICT guest.%s: %s (%d checks, %d failed, %.1f s)" %
-          (case.name, "PASS" if passed else "FAIL", check.checks, check.failures,
+    print("VERDICT %sguest.%s: %s (%d checks, %d failed, %.1f s)" %
+          ("" if args.arch == "x64" else args.arch + ".", case.name, "PASS" if passed else "FAIL", check.checks, check.failures,
            time.monotonic() - began))
     return 0 if passed else 1
 

@@ -5,7 +5,7 @@
 #include "tools/common/Efivarfs.h"
 #include "tools/common/FileOutput.h"
 #include "tools/common/GuidText.h"
-#include "tools/common/ReadOnlyVariables.h"
+#include "tools/common/FirmwareVariables.h"
 #include "tools/common/TextCodec.h"
 
 namespace tooltest {

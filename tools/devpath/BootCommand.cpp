@@ -3,7 +3,7 @@
 // subcommand works out its list of variable changes, then prints it
 // (--dry-run) or applies it, undoing what it wrote when a step fails.
 #include "tools/common/Efivarfs.h"
-#include "tools/common/ReadOnlyVariables.h"
+#include "tools/common/FirmwareVariables.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionInput.h"
@@ -125,7 +125,10 @@ CLI::App *AddBootSub(CLI::App *Boot, BootState &S, const char *Name, const char 
 }
 
 int Run(const BootState &S, const Plan &Make) {
-  // A read-only efivarfs refuses every write; say why before planning.
+  // No efivarfs, or a read-only one that refuses every write: say why
+  // before planning.
+  if (auto Unavailable = tool::UnavailableVariablesMessage(S.Directory))
+    return tool::Fail(Tool, *Unavailable);
   if (!S.DryRun)
     if (auto ReadOnly = tool::ReadOnlyVariablesMessage(S.Directory))
       return tool::Fail(Tool, *ReadOnly);

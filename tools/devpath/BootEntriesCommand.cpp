@@ -3,6 +3,7 @@
 // variables around them (BootCurrent, BootNext, Timeout, the Order) and
 // warnings about what firmware would ignore.
 #include "tools/common/Efivarfs.h"
+#include "tools/common/FirmwareVariables.h"
 #include "tools/common/JsonText.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/BootEntries.h"
@@ -97,6 +98,8 @@ int Run(const BootEntriesState &S) {
   for (const OptionKind &K : OptionKinds)
     if (S.Kind == K.Name)
       Kind = &K;
+  if (auto Unavailable = tool::UnavailableVariablesMessage(S.Directory))
+    return tool::Fail(Tool, *Unavailable);
   std::string Error;
   const auto Listing = ListBootEntries(S.Directory, &Error, *Kind);
   if (!Listing)

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Why a variable directory takes no writes, in the user's terms. Linux
-// mounts efivarfs read-only when the firmware's runtime services do not
-// offer SetVariable (U-Boot answers GetVariable at run time but not
-// SetVariable), and every create there fails with EROFS.
+// Why this system's firmware variables cannot be read or changed, in the
+// user's terms. Linux mounts efivarfs read-only when the firmware's runtime
+// services do not offer SetVariable (U-Boot answers GetVariable at run time
+// but not SetVariable), and every create there fails with EROFS; booted
+// without the runtime services (efi=noruntime), it has no efivarfs at all,
+// and the mount point stays an empty directory.
 #pragma once
 
 #include <optional>
@@ -19,11 +21,18 @@ inline constexpr char DefaultSysfsDirectory[] = "/sys";
 // it, or U-Boot left its version in the device tree.
 bool FirmwareIsUBoot(const std::string &Sysfs = DefaultSysfsDirectory);
 
+// For the default efivarfs directory only: a message when it exists but no
+// efivarfs is mounted there (an empty directory would list as a store with
+// no variables); nothing otherwise, the missing directory included (its
+// reader says so).
+std::optional<std::string>
+UnavailableVariablesMessage(const std::string &Directory,
+                            const std::string &Sysfs = DefaultSysfsDirectory);
+
 // The message for a changing command on Directory when its filesystem is
 // mounted read-only (statvfs's ST_RDONLY); nothing when it can be written.
 // On efivarfs the message says that the firmware does not take variable
-// writes while the system runs, and, under U-Boot, to write U-Boot's own
-// variable file with --varstore instead.
+// writes while the system runs.
 std::optional<std::string>
 ReadOnlyVariablesMessage(const std::string &Directory,
                          const std::string &Sysfs = DefaultSysfsDirectory);
