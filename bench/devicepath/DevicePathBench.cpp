@@ -6,7 +6,7 @@
 // and with --nsg_csv=FILE writes one line per case for plot.py.
 #include "bench/devicepath/BenchCases.h"
 #include "bench/devicepath/PlainPool.h"
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 // --toggle-collect that attributes the cost to functions.
 #include "bench/devicepath/BenchCases.h"
 #include "bench/devicepath/PlainPool.h"
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <valgrind/callgrind.h>
 

@@ -8,9 +8,9 @@
 //
 //   gate_stack_depth [NetworkStackGate.efi]
 #include "gate/GateGuids.h"
-#include "host/FirmwareSimulator.h"
-#include "host/ImageLoader.h"
+#include "loader/ImageLoader.h"
 #include "platform/EfiSystemTable.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <ucontext.h>
 
@@ -26,7 +26,7 @@ constexpr std::size_t StackSize = 256 * 1024;
 constexpr unsigned char Pattern = 0xC3;
 
 struct Run {
-  const sim::LoadedImage *Image = nullptr;
+  const loader::LoadedImage *Image = nullptr;
   sim::Firmware *Fw = nullptr;
   EFI_STATUS Status = 0;
   std::uintptr_t EntrySp = 0;        // stack pointer just before the entry point is called
@@ -108,10 +108,10 @@ std::vector<std::uint8_t> SetupBytes(std::uint8_t PermitIfZero, std::uint8_t Per
 
 int main(int argc, char **argv) {
   const char *Path = argc > 1 ? argv[1] : NSG_GATE_IMAGE;
-  std::optional<sim::LoadedImage> Image;
+  std::optional<loader::LoadedImage> Image;
   try {
-    Image.emplace(sim::ReadImageFile(Path));
-  } catch (const sim::ImageError &E) {
+    Image.emplace(loader::ReadImageFile(Path));
+  } catch (const loader::ImageError &E) {
     std::fprintf(stderr, "gate_stack_depth: %s: %s\n", Path, E.what());
     return 1;
   }

@@ -15,8 +15,8 @@
 #include "bench/devicepath/PlainPool.h"
 #include "devicepath/PathFromText.h"
 #include "devicepath/PathToText.h"
-#include "host/FirmwareSimulator.h"
 #include "platform/ServiceTables.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

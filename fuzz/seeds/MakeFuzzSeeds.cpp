@@ -7,8 +7,8 @@
 // match what each target reads (see fuzz/targets/*.cpp).
 #include "devicepath/PathFromText.h"
 #include "devicepath/fromtext/NodeParsers.h"
-#include "host/FirmwareSimulator.h"
 #include "platform/ServiceTables.h"
+#include "sim/FirmwareSimulator.h"
 #include "tests/corpus/PathCorpus.h"
 #include "tools/varstore/UBootVariableFile.h"
 

@@ -5,8 +5,8 @@
 // texts so that a read past the terminator is an ASan report.
 #pragma once
 
-#include "host/FirmwareSimulator.h"
 #include "platform/EfiTypes.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The PE32+ loader on any file bytes: header checks, section mapping and base
 // relocations. The entry point is never called. A refusal is an ImageError;
 // anything else escaping, or a sanitizer report, is a fault.
-#include "host/ImageLoader.h"
+#include "loader/ImageLoader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,18 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   std::span<const std::uint8_t> File(Data, Size);
   bool Parsed = false;
   try {
-    sim::ImageLayout Layout = sim::ParseImage(File);
+    loader::ImageLayout Layout = loader::ParseImage(File);
     Parsed = true;
-    for (const sim::ImageSection &Section : Layout.Sections)
+    for (const loader::ImageSection &Section : Layout.Sections)
       if (static_cast<std::uint64_t>(Section.FileOffset) + Section.RawSize > Size &&
           Section.RawSize != 0) {
         std::fprintf(stderr, "section raw data past the end of the file accepted\n");
         std::abort();
       }
-  } catch (const sim::ImageError &) {
+  } catch (const loader::ImageError &) {
   }
   try {
-    sim::LoadedImage Image(File);
+    loader::LoadedImage Image(File);
     if (!Parsed) {
       std::fprintf(stderr, "image loaded whose headers were refused\n");
       std::abort();
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
       std::fprintf(stderr, "entry point outside the image accepted\n");
       std::abort();
     }
-  } catch (const sim::ImageError &) {
+  } catch (const loader::ImageError &) {
   }
   return 0;
 }

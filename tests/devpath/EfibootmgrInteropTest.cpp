@@ -6,7 +6,7 @@
 // need efibootmgr. Under CI=true a missing efibootmgr fails the test.
 #include "base/ByteOrder.h"
 #include "base/GuidField.h"
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 #include "tests/devpath/BootCliFixture.h"
 #include "tests/devpath/TypicalEntries.h"
 #include "tools/common/GuidText.h"

@@ -2,8 +2,8 @@
 // The path inventory's measure of a firmware path and its line layout, on
 // the firmware simulator with a stand-in for the firmware's to-text protocol.
 #include "tests/firmware/apps/InventoryLines.h"
-#include "host/FirmwareSimulator.h"
 #include "platform/ServiceTables.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // installed and which variables are read, in order.
 #include "gate/GateGuids.h"
 #include "gate/GatePolicy.h"
-#include "host/ImageLoader.h"
+#include "loader/ImageLoader.h"
 #include "platform/ServiceTables.h"
 #include "tests/support/FirmwareFixture.h"
 
@@ -25,8 +25,8 @@ using ::testing::ElementsAreArray;
 
 enum class Build { Image, Host };
 
-const sim::LoadedImage &GateImage() {
-  static const sim::LoadedImage Image(sim::ReadImageFile(NSG_GATE_IMAGE));
+const loader::LoadedImage &GateImage() {
+  static const loader::LoadedImage Image(loader::ReadImageFile(NSG_GATE_IMAGE));
   return Image;
 }
 
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, GateStartTest, ::testing::Values(Build::Image, 
 TEST_F(FirmwareTest, SecondLoadedCopyInstallsASecondHandle) {
   Fw.SetVariable(SB, EfiGlobalVariableGuid, {1});
   Fw.SetVariable(NS, NetworkStackVarGuid, Stack(1));
-  const sim::LoadedImage Copy(sim::ReadImageFile(NSG_GATE_IMAGE));
+  const loader::LoadedImage Copy(loader::ReadImageFile(NSG_GATE_IMAGE));
   EXPECT_EQ(GateImage().Start(Fw.ImageHandle(), Fw.SystemTable()), EFI_SUCCESS);
   EXPECT_EQ(Copy.Start(Fw.ImageHandle(), Fw.SystemTable()), EFI_SUCCESS);
   EXPECT_EQ(Fw.HandlesWithProtocol(NetworkStackGateProtocolGuid).size(), 2u);

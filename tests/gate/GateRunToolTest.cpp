@@ -2,7 +2,7 @@
 // gate-run as a user runs it: the program, its options and its JSON, with the
 // real image. Rows of the decision table through the tool, then bad input.
 #include "gate/GateGuids.h"
-#include "host/ImageLoader.h"
+#include "loader/ImageLoader.h"
 #include "tests/support/ToolProcess.h"
 #include "tools/gate-run/VariableStore.h"
 
@@ -322,7 +322,7 @@ TEST_P(GateRunRefusal, ExitsNonZeroWithAMessage) {
   const BadCase &C = GetParam();
   // A truncated copy of the real image, a text file and an efivarfs entry
   // without its attributes.
-  const Bytes Image = sim::ReadImageFile(NSG_GATE_IMAGE);
+  const Bytes Image = loader::ReadImageFile(NSG_GATE_IMAGE);
   Write(Dir / "short.efi", Bytes(Image.begin(), Image.begin() + Image.size() / 2));
   fs::create_directories(Dir / "efivars");
   Write(Dir / "efivars" / "SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c", {7, 0});

@@ -2,8 +2,8 @@
 // The libraries compiled for the EFI target behave like the host build: the
 // probe image, run through the host loader, prints exactly the lines the
 // host-compiled probe produces.
-#include "host/FirmwareSimulator.h"
-#include "host/ImageLoader.h"
+#include "loader/ImageLoader.h"
+#include "sim/FirmwareSimulator.h"
 #include "tests/probe/ProbeLines.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST(DevicePathProbe, ImagePrintsTheHostLines) {
   ASSERT_GT(HostLines.size(), ProbeTextCount * 2);
 
   sim::Firmware Fw;
-  sim::LoadedImage Image(sim::ReadImageFile(NSG_PROBE_IMAGE));
+  loader::LoadedImage Image(loader::ReadImageFile(NSG_PROBE_IMAGE));
   EXPECT_GT(Image.RelocationsApplied(), 0u);
   EXPECT_EQ(Image.Start(Fw.ImageHandle(), Fw.SystemTable()), EFI_SUCCESS);
   std::vector<std::u16string> ImageLines = SplitLines(Fw.ConsoleOutput());

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Prints the probe's lines as the host build produces them (UTF-8, one per
 // line), for comparison with what DevicePathProbe.efi prints on firmware.
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 #include "tests/probe/ProbeLines.h"
 
 #include <cstdio>

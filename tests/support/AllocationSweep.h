@@ -5,7 +5,7 @@
 // be live; what else the run must show, the caller's Refused checks.
 #pragma once
 
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <gtest/gtest.h>
 

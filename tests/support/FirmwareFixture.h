@@ -9,7 +9,7 @@
 // FirmwareTest::TearDown() from it.
 #pragma once
 
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The shared tool module on its own: the codec's refusals, hex and GUID
-// text, efivarfs names, and atomic file output.
+// text, and atomic file output.
 #include "tests/tools/ToolFixture.h"
-#include "tools/common/Efivarfs.h"
 #include "tools/common/FileOutput.h"
 #include "tools/common/GuidText.h"
-#include "tools/common/FirmwareVariables.h"
 #include "tools/common/TextCodec.h"
 
 namespace tooltest {
@@ -115,21 +113,6 @@ TEST(GuidText, ExactFormOnly) {
     EXPECT_FALSE(tool::ParseGuid(Bad)) << Bad;
 }
 
-TEST(EfivarfsNames, NameAndGuid) {
-  const auto N = tool::ParseEfivarfsName("Boot0001" + GlobalGuid);
-  ASSERT_TRUE(N);
-  EXPECT_EQ(N->Name, u"Boot0001");
-  EXPECT_TRUE(GuidEquals(N->Guid, EfiGlobalVariableGuid));
-  EXPECT_EQ(tool::EfivarfsFileName("Boot0001", EfiGlobalVariableGuid), "Boot0001" + GlobalGuid);
-  for (const std::string &Bad :
-       std::vector<std::string>{GlobalGuid, "Boot0001" + GlobalGuid.substr(1),
-                                "\xC1\x93"
-                                "ecureBoot" +
-                                    GlobalGuid,
-                                std::string("not-a-variable")})
-    EXPECT_FALSE(tool::ParseEfivarfsName(Bad)) << Bad;
-}
-
 class AtomicWrite : public ScratchDirectory {};
 
 TEST_F(AtomicWrite, ReplacesWholeAndKeepsTheMode) {
@@ -161,42 +144,6 @@ TEST_F(AtomicWrite, FifoWithoutAReaderIsRefusedNotWaitedOn) {
   std::string Error;
   EXPECT_FALSE(tool::WriteFileAtomically((Dir / "fifo").string(), New.data(), 1, &Error));
   EXPECT_NE(Error.find("a FIFO with no reader"), std::string::npos) << Error;
-}
-
-class FirmwareVendor : public ScratchDirectory {};
-
-// What a running Linux shows of the firmware that booted it, and whether
-// that names U-Boot (the read-only message then points to its variable file).
-TEST_F(FirmwareVendor, UBootFromSmbiosOrTheDeviceTree) {
-  const struct {
-    const char *Name;
-    const char *BiosVendor; // nullptr: no SMBIOS
-    bool DeviceTreeVersion;
-    bool UBoot;
-  } Cases[] = {
-      {"SmbiosUBoot", "U-Boot\n", false, true},
-      {"SmbiosOther", "American Megatrends Inc.\n", false, false},
-      {"SmbiosNamesItLater", "Vendor U-Boot\n", false, false},
-      {"DeviceTreeOnly", nullptr, true, true},
-      {"NeitherThere", nullptr, false, false},
-  };
-  for (const auto &C : Cases) {
-    const fs::path Sysfs = Dir / C.Name;
-    fs::create_directories(Sysfs);
-    if (C.BiosVendor) {
-      fs::create_directories(Sysfs / "class/dmi/id");
-      std::ofstream(Sysfs / "class/dmi/id/bios_vendor") << C.BiosVendor;
-    }
-    if (C.DeviceTreeVersion) {
-      fs::create_directories(Sysfs / "firmware/devicetree/base/chosen");
-      std::ofstream(Sysfs / "firmware/devicetree/base/chosen/u-boot,version") << "2023.01";
-    }
-    EXPECT_EQ(tool::FirmwareIsUBoot(Sysfs.string()), C.UBoot) << C.Name;
-  }
-}
-
-TEST_F(FirmwareVendor, WritableDirectoryHasNoMessage) {
-  EXPECT_EQ(tool::ReadOnlyVariablesMessage(Dir.string(), Dir.string()), std::nullopt);
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 // boot-entries: the load options of an efivarfs directory, listed with the
 // variables around them (BootCurrent, BootNext, Timeout, the Order) and
 // warnings about what firmware would ignore.
-#include "tools/common/Efivarfs.h"
-#include "tools/common/FirmwareVariables.h"
 #include "tools/common/JsonText.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionOutput.h"
+#include "tools/varstore/EfivarfsStore.h"
+#include "tools/varstore/FirmwareVariables.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ namespace {
 constexpr int ListingSchema = 1;
 
 struct BootEntriesState {
-  std::string Directory = tool::DefaultEfivarfsDirectory;
+  std::string Directory = varstore::DefaultEfivarfsDirectory;
   std::string Kind = OptionKinds[0].Name;
   bool Json = false;
 };
@@ -98,10 +98,11 @@ int Run(const BootEntriesState &S) {
   for (const OptionKind &K : OptionKinds)
     if (S.Kind == K.Name)
       Kind = &K;
-  if (auto Unavailable = tool::UnavailableVariablesMessage(S.Directory))
+  if (auto Unavailable = varstore::UnavailableVariablesMessage(S.Directory))
     return tool::Fail(Tool, *Unavailable);
   std::string Error;
-  const auto Listing = ListBootEntries(S.Directory, &Error, *Kind);
+  varstore::EfivarfsStore Store(S.Directory);
+  const auto Listing = ListBootEntries(Store, &Error, *Kind);
   if (!Listing)
     return tool::Fail(Tool, Error);
   // Every problem is reported, and the listing still shows all it could read.

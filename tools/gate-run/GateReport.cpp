@@ -6,7 +6,7 @@
 
 #include "gate/GateGuids.h"
 #include "gate/GatePolicy.h"
-#include "host/StatusNames.h"
+#include "sim/StatusNames.h"
 #include "tools/common/GuidText.h"
 #include "tools/common/TextCodec.h"
 #include "tools/gate-run/VariableStore.h"

@@ -3,7 +3,7 @@
 // text for people and one JSON object for scripts.
 #pragma once
 
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // on the command line.
 #pragma once
 
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <cstdint>
 #include <stdexcept>

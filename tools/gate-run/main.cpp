@@ -2,8 +2,8 @@
 // gate-run: runs the real NetworkStackGate.efi in the firmware simulator with
 // a chosen variable store and reports what the driver read, decided, installed
 // and returned. Exit status 0 whenever the image ran, whatever it returned.
-#include "host/FirmwareSimulator.h"
-#include "host/ImageLoader.h"
+#include "loader/ImageLoader.h"
+#include "sim/FirmwareSimulator.h"
 #include "tools/common/FileInput.h"
 #include "tools/common/JsonText.h"
 #include "tools/common/ToolMain.h"
@@ -35,7 +35,7 @@ int Run(const Options &O) {
     tool::FileRead File = tool::ReadRegularFile(O.ImagePath);
     if (!File.Bytes)
       return tool::Fail(Tool, "image: " + File.Error);
-    const sim::LoadedImage Image(*File.Bytes);
+    const loader::LoadedImage Image(*File.Bytes);
 
     sim::Firmware Fw;
     for (sim::Variable &V : Store)
@@ -52,7 +52,7 @@ int Run(const Options &O) {
                         tool::ExitSuccess);
   } catch (const gaterun::InputError &E) {
     return tool::Fail(Tool, E.what());
-  } catch (const sim::ImageError &E) {
+  } catch (const loader::ImageError &E) {
     return tool::Fail(Tool, O.ImagePath + ": " + E.what());
   }
 }

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "devicepath/fromtext/NodeParsers.h"
-#include "host/FirmwareSimulator.h"
 #include "platform/ServiceTables.h"
+#include "sim/FirmwareSimulator.h"
 #include "tests/base/ExactText.h"
 #include "tests/support/AllocationSweep.h"
 

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "tools/common/FirmwareVariables.h"
+#include "tools/varstore/FirmwareVariables.h"
 
-#include "tools/common/Efivarfs.h"
 #include "tools/common/FileInput.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-namespace tool {
+namespace varstore {
 
 namespace {
 
 bool StartsWithFile(const std::string &Path, const std::string &Text) {
-  auto Read = ReadRegularFile(Path, 4096);
+  auto Read = tool::ReadRegularFile(Path, 4096);
   return Read.Bytes && std::string(Read.Bytes->begin(), Read.Bytes->end()).rfind(Text, 0) == 0;
 }
 
@@ -48,12 +48,11 @@ std::optional<std::string> UnavailableVariablesMessage(const std::string &Direct
 std::optional<std::string> ReadOnlyVariablesMessage(const std::string &Directory,
                                                     const std::string &Sysfs) {
   struct statvfs Info;
-  if (::statvfs(Directory.c_str(), &Info) != 0 || (Info.f_flag & ST_RDONLY) == 0)
+  if (::statvfs(Directory.c_str(), &Info) != 0 || (Info.f_flag & ST_RDONLY) == 0 ||
+      !IsOnEfivarfs(Directory))
     return std::nullopt;
-  if (!IsOnEfivarfs(Directory))
-    return Directory + " is on a read-only filesystem; nothing changed";
   return "the firmware does not take variable writes while the system runs (" + Directory +
          " is mounted read-only); nothing changed" + UBootHint(Sysfs);
 }
 
-} // namespace tool
+} // namespace varstore

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/StatusNames.h"
+#include "sim/StatusNames.h"
 
 #include <cstdio>
 

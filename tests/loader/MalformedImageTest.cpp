@@ -2,7 +2,7 @@
 // Malformed images, made in the test from the bytes of the real images: each
 // must be refused with a message that names the fault, never loaded and
 // never read outside the file (the sanitizer build checks the last part).
-#include "host/ImageLoader.h"
+#include "loader/ImageLoader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,11 +17,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes &GateFile() {
-  static const Bytes File = sim::ReadImageFile(NSG_GATE_IMAGE);
+  static const Bytes File = loader::ReadImageFile(NSG_GATE_IMAGE);
   return File;
 }
 const Bytes &ProbeFile() {
-  static const Bytes File = sim::ReadImageFile(NSG_PROBE_IMAGE);
+  static const Bytes File = loader::ReadImageFile(NSG_PROBE_IMAGE);
   return File;
 }
 
@@ -73,9 +73,9 @@ TEST_P(MalformedImageTest, IsRefusedWithAMessage) {
   Bytes File = C.Probe ? ProbeFile() : GateFile();
   C.Break(File);
   try {
-    sim::LoadedImage Image(File);
+    loader::LoadedImage Image(File);
     ADD_FAILURE() << "the image was loaded";
-  } catch (const sim::ImageError &E) {
+  } catch (const loader::ImageError &E) {
     EXPECT_THAT(E.what(), ::testing::HasSubstr(C.Message));
   }
 }
@@ -176,10 +176,10 @@ TEST(TruncatedImageTest, EveryPrefixIsRefused) {
     for (std::size_t Length = 0; Length < Whole->size(); ++Length) {
       const Bytes Prefix(Whole->begin(), Whole->begin() + Length);
       try {
-        sim::LoadedImage Image(Prefix);
+        loader::LoadedImage Image(Prefix);
         ADD_FAILURE() << "a prefix of " << Length << " bytes was loaded";
         return;
-      } catch (const sim::ImageError &E) {
+      } catch (const loader::ImageError &E) {
         if (std::string(E.what()).find("truncated image") != 0) {
           ADD_FAILURE() << Length << " bytes: " << E.what();
           return;
@@ -191,8 +191,8 @@ TEST(TruncatedImageTest, EveryPrefixIsRefused) {
 
 // The unmodified images load, so each refusal above comes from its fault.
 TEST(TruncatedImageTest, WholeImagesLoad) {
-  EXPECT_NO_THROW(sim::LoadedImage{GateFile()});
-  EXPECT_NO_THROW(sim::LoadedImage{ProbeFile()});
+  EXPECT_NO_THROW(loader::LoadedImage{GateFile()});
+  EXPECT_NO_THROW(loader::LoadedImage{ProbeFile()});
 }
 
 } // namespace

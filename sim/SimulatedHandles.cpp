@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The simulated handle database: protocol installation and lookup.
-#include "host/SimulatorState.h"
+#include "sim/SimulatorState.h"
 
 namespace sim {
 namespace {

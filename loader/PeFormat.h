@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace sim::pe {
+namespace loader::pe {
 
 // DOS header.
 inline constexpr std::uint32_t DosHeaderSize = 64;
@@ -77,4 +77,4 @@ inline constexpr std::uint32_t RelocBlockHeaderSize = 8;
 inline constexpr unsigned RelocAbsolute = 0;
 inline constexpr unsigned RelocDir64 = 10;
 
-} // namespace sim::pe
+} // namespace loader::pe

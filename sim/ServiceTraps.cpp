@@ -2,7 +2,7 @@
 // One trap function per service slot, so that an image calling a service the
 // simulator does not provide stops with the slot's name instead of jumping to
 // NULL or to a wrong service.
-#include "host/SimulatorState.h"
+#include "sim/SimulatorState.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // flags ask for (so a write into code faults as it would on firmware with
 // memory protection), or the whole image becomes read-write-execute when its
 // sections are not page aligned.
-#include "host/ImageLoader.h"
+#include "loader/ImageLoader.h"
 #include "base/ByteOrder.h"
-#include "host/PeFormat.h"
+#include "loader/PeFormat.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace sim {
+namespace loader {
 namespace {
 
 std::string Hex(std::uint64_t Value) {
@@ -158,4 +158,4 @@ EFI_STATUS LoadedImage::Start(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTa
   return EntryPoint()(ImageHandle, SystemTable);
 }
 
-} // namespace sim
+} // namespace loader

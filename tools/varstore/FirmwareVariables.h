@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace tool {
+namespace varstore {
 
 // Where a running Linux says which firmware booted it: the SMBIOS BIOS
 // vendor and the device tree's /chosen node. A parameter so that tests can
@@ -29,12 +29,13 @@ std::optional<std::string>
 UnavailableVariablesMessage(const std::string &Directory,
                             const std::string &Sysfs = DefaultSysfsDirectory);
 
-// The message for a changing command on Directory when its filesystem is
-// mounted read-only (statvfs's ST_RDONLY); nothing when it can be written.
-// On efivarfs the message says that the firmware does not take variable
-// writes while the system runs.
+// The message for a changing command on Directory when it is an efivarfs
+// mounted read-only (statvfs's ST_RDONLY): the firmware does not take
+// variable writes while the system runs. Nothing otherwise: a plain
+// directory on a read-only mount fails at its first write with the
+// system's reason, and nothing is changed.
 std::optional<std::string>
 ReadOnlyVariablesMessage(const std::string &Directory,
                          const std::string &Sysfs = DefaultSysfsDirectory);
 
-} // namespace tool
+} // namespace varstore

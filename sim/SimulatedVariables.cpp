@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The simulated variable store behind GetVariable and SetVariable.
-#include "host/SimulatorState.h"
+#include "sim/SimulatorState.h"
 
 #include <cstring>
 #include <utility>

@@ -5,7 +5,7 @@
 // one that names it.
 #pragma once
 
-#include "host/FirmwareSimulator.h"
+#include "sim/FirmwareSimulator.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -96,7 +96,7 @@ public:
   // Everything written through ConOut->OutputString, in order.
   const std::u16string &ConsoleOutput() const;
 
-  struct State; // defined in host/SimulatorState.h
+  struct State; // defined in sim/SimulatorState.h
 
 private:
   State *S;

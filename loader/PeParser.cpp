@@ -4,8 +4,8 @@
 // against the file and SizeOfImage in 64-bit arithmetic, so neither a short
 // file nor a corrupt field can make the loader read outside the file.
 #include "base/ByteOrder.h"
-#include "host/ImageLoader.h"
-#include "host/PeFormat.h"
+#include "loader/ImageLoader.h"
+#include "loader/PeFormat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace sim {
+namespace loader {
 namespace {
 
 // Images larger than this are refused rather than mapped.
@@ -243,4 +243,4 @@ std::vector<std::uint8_t> ReadImageFile(const std::string &Path) {
   return Bytes;
 }
 
-} // namespace sim
+} // namespace loader

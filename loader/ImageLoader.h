@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace loader {
 
 class ImageError : public std::runtime_error {
 public:
@@ -79,4 +79,4 @@ private:
   std::size_t Fixups = 0;
 };
 
-} // namespace sim
+} // namespace loader

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The simulator's status names: named values at both ends of each range, the
 // unnamed gaps between and beyond them, and the OEM ranges.
-#include "host/StatusNames.h"
+#include "sim/StatusNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Construction and activation of the simulator, its system table and ConOut.
-#include "host/SimulatorState.h"
+#include "sim/SimulatorState.h"
 
 #include "platform/ServiceTables.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The loader on the real images of the build: the gate driver and a probe
 // whose data holds absolute pointers (so it carries DIR64 relocations).
-#include "host/ImageLoader.h"
+#include "loader/ImageLoader.h"
 #include "tests/support/FirmwareFixture.h"
 
 #include <gmock/gmock.h>
@@ -16,8 +16,8 @@ using ::testing::HasSubstr;
 class ImageLoaderTest : public FirmwareTest {};
 
 TEST_F(ImageLoaderTest, GateImageIsAnX64BootServiceDriver) {
-  const std::vector<std::uint8_t> File = sim::ReadImageFile(NSG_GATE_IMAGE);
-  const sim::ImageLayout L = sim::ParseImage(File);
+  const std::vector<std::uint8_t> File = loader::ReadImageFile(NSG_GATE_IMAGE);
+  const loader::ImageLayout L = loader::ParseImage(File);
   EXPECT_EQ(L.Machine, 0x8664);
   EXPECT_EQ(L.Subsystem, 11);
   ASSERT_FALSE(L.Sections.empty());
@@ -26,8 +26,8 @@ TEST_F(ImageLoaderTest, GateImageIsAnX64BootServiceDriver) {
 }
 
 TEST_F(ImageLoaderTest, ProbeRunsOnlyWithItsPointersRelocated) {
-  const std::vector<std::uint8_t> File = sim::ReadImageFile(NSG_PROBE_IMAGE);
-  const sim::LoadedImage Image(File);
+  const std::vector<std::uint8_t> File = loader::ReadImageFile(NSG_PROBE_IMAGE);
+  const loader::LoadedImage Image(File);
   EXPECT_GT(Image.RelocationsApplied(), 0u);
   EXPECT_NE(reinterpret_cast<std::uint64_t>(Image.Base()), Image.Layout().PreferredBase)
       << "mapped at the preferred base: the relocations were not exercised";
@@ -36,12 +36,12 @@ TEST_F(ImageLoaderTest, ProbeRunsOnlyWithItsPointersRelocated) {
 }
 
 TEST_F(ImageLoaderTest, TwoCopiesAtDifferentAddressesBothWork) {
-  const std::vector<std::uint8_t> File = sim::ReadImageFile(NSG_PROBE_IMAGE);
-  sim::LoadedImage First(File);
-  sim::LoadedImage Second(File);
+  const std::vector<std::uint8_t> File = loader::ReadImageFile(NSG_PROBE_IMAGE);
+  loader::LoadedImage First(File);
+  loader::LoadedImage Second(File);
   ASSERT_NE(First.Base(), Second.Base());
   // Moving keeps the mapping alive; the moved-from object owns nothing.
-  sim::LoadedImage Moved(std::move(First));
+  loader::LoadedImage Moved(std::move(First));
   EXPECT_EQ(First.Base(), nullptr);
   EXPECT_EQ(Moved.Start(Fw.ImageHandle(), Fw.SystemTable()), 44u);
   EXPECT_EQ(Second.Start(Fw.ImageHandle(), Fw.SystemTable()), 44u);
@@ -50,8 +50,8 @@ TEST_F(ImageLoaderTest, TwoCopiesAtDifferentAddressesBothWork) {
 
 TEST_F(ImageLoaderTest, CodeIsMappedReadOnly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::vector<std::uint8_t> File = sim::ReadImageFile(NSG_PROBE_IMAGE);
-  const sim::LoadedImage Image(File);
+  const std::vector<std::uint8_t> File = loader::ReadImageFile(NSG_PROBE_IMAGE);
+  const loader::LoadedImage Image(File);
   volatile std::uint8_t *Entry = reinterpret_cast<std::uint8_t *>(Image.EntryPoint());
   // A fault kills the child (plain build) or makes the sanitizer end it.
   EXPECT_DEATH(*Entry = 0xCC, "");
@@ -60,9 +60,9 @@ TEST_F(ImageLoaderTest, CodeIsMappedReadOnly) {
 TEST(ImageFileTest, MissingOrNonRegularFilesAreRefused) {
   for (const char *Path : {"/nonexistent/NetworkStackGate.efi", "/"}) {
     try {
-      sim::ReadImageFile(Path);
+      loader::ReadImageFile(Path);
       ADD_FAILURE() << Path << " was read";
-    } catch (const sim::ImageError &E) {
+    } catch (const loader::ImageError &E) {
       EXPECT_THAT(E.what(), HasSubstr("cannot open image")) << Path;
     }
   }

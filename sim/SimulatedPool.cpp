@@ -3,7 +3,7 @@
 // fault injection. New blocks are filled with a pattern so code that relies
 // on pool memory being zero shows up; freed blocks are filled with another
 // and held back for a while so a double free is still recognised.
-#include "host/SimulatorState.h"
+#include "sim/SimulatorState.h"
 
 #include <cstdlib>
 #include <cstring>
