@@ -2,6 +2,7 @@
 // Construction and activation of the simulator, its system table and ConOut.
 #include "sim/SimulatorState.h"
 
+#include "base/Crc32.h"
 #include "platform/ServiceTables.h"
 
 #include <cstdio>
@@ -16,17 +17,6 @@ constexpr UINT32 SimulatedRevision = (2u << 16) | 70u;
 
 } // namespace
 
-UINT32 Crc32(const void *Data, std::size_t Size) {
-  const auto *Bytes = static_cast<const std::uint8_t *>(Data);
-  UINT32 Crc = 0xFFFFFFFFu;
-  for (std::size_t I = 0; I < Size; ++I) {
-    Crc ^= Bytes[I];
-    for (int Bit = 0; Bit < 8; ++Bit)
-      Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1u)));
-  }
-  return ~Crc;
-}
-
 namespace {
 
 template <typename Table>
@@ -36,7 +26,7 @@ void SealHeader(Table &T, UINT64 Signature) {
   T.Hdr.HeaderSize = sizeof(Table);
   T.Hdr.Reserved = 0;
   T.Hdr.CRC32 = 0;
-  T.Hdr.CRC32 = Crc32(&T, sizeof(Table));
+  T.Hdr.CRC32 = Crc32(reinterpret_cast<const UINT8 *>(&T), sizeof(Table));
 }
 
 } // namespace

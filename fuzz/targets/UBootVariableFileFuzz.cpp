@@ -5,7 +5,7 @@
 // it reads to the same variables, of the size UBootFileSize gives.
 #include "base/ByteOrder.h"
 #include "fuzz/targets/FuzzSupport.h"
-#include "tools/common/Crc32.h"
+#include "base/Crc32.h"
 #include "tools/varstore/UBootVariableFile.h"
 
 #include <cstddef>
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   if (Size >= varstore::UBootFileHeaderBytes) {
     std::vector<std::uint8_t> Fixed(Data, Data + Size);
     WriteUnaligned32(Fixed.data() + 16, static_cast<std::uint32_t>(Size));
-    WriteUnaligned32(Fixed.data() + 20, tool::Crc32(Fixed.data() + varstore::UBootFileHeaderBytes,
+    WriteUnaligned32(Fixed.data() + 20, Crc32(Fixed.data() + varstore::UBootFileHeaderBytes,
                                                     Size - varstore::UBootFileHeaderBytes));
     Check(Fixed.data(), Fixed.size());
   }

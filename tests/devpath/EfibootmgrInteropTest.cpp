@@ -5,6 +5,7 @@
 // efibootmgr --create wrote. A test of compatibility: the tool does not
 // need efibootmgr. Under CI=true a missing efibootmgr fails the test.
 #include "base/ByteOrder.h"
+#include "base/Crc32.h"
 #include "base/GuidField.h"
 #include "sim/FirmwareSimulator.h"
 #include "tests/devpath/BootCliFixture.h"
@@ -101,8 +102,8 @@ protected:
       WriteUnaligned64(H.data() + 72, EntriesAt);
       WriteUnaligned32(H.data() + 80, EntryCount);
       WriteUnaligned32(H.data() + 84, EntrySize);
-      WriteUnaligned32(H.data() + 88, sim::Crc32(Entries.data(), Entries.size()));
-      WriteUnaligned32(H.data() + 16, sim::Crc32(H.data(), H.size()));
+      WriteUnaligned32(H.data() + 88, Crc32(Entries.data(), Entries.size()));
+      WriteUnaligned32(H.data() + 16, Crc32(H.data(), H.size()));
       return H;
     };
     Bytes Mbr(512);

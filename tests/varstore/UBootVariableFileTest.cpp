@@ -3,7 +3,7 @@
 // byte for byte, variables kept in order with their attributes and time
 // stamps, and every kind of damage refused with its reason.
 #include "tools/varstore/UBootVariableFile.h"
-#include "tools/common/Crc32.h"
+#include "base/Crc32.h"
 #include "tools/common/HexText.h"
 
 #include "base/ByteOrder.h"
@@ -124,7 +124,7 @@ TEST(UBootVariableFile, AttributesTimeStampsAndOrderKept) {
 // Puts the CRC-32 of the content back, so that the damage behind it is what
 // the reader meets.
 void FixCrc(Bytes &B) {
-  WriteUnaligned32(B.data() + 20, tool::Crc32(B.data() + 24, B.size() - 24));
+  WriteUnaligned32(B.data() + 20, Crc32(B.data() + 24, B.size() - 24));
 }
 
 void SetLength(Bytes &B, std::size_t Length) {
@@ -207,12 +207,5 @@ TEST_P(UBootFileDamage, RefusedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, UBootFileDamage, testing::ValuesIn(Damages),
                          [](const auto &Info) { return std::string(Info.param.Name); });
-
-TEST(Crc32, KnownValues) {
-  const std::string Check = "123456789";
-  EXPECT_EQ(tool::Crc32(reinterpret_cast<const std::uint8_t *>(Check.data()), Check.size()),
-            0xCBF43926u);
-  EXPECT_EQ(tool::Crc32(nullptr, 0), 0u);
-}
 
 } // namespace

@@ -6,10 +6,10 @@
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionInput.h"
+#include "tools/devpath/StoreOptions.h"
 #include "tools/devpath/boot/BootChanges.h"
 #include "tools/devpath/boot/VariableNames.h"
 #include "tools/varstore/EfivarfsStore.h"
-#include "tools/varstore/FirmwareVariables.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,7 +23,7 @@ namespace {
 using Plan = std::function<bool(varstore::Store &, ChangeList *, std::string *)>;
 
 struct BootState {
-  std::string Directory = varstore::DefaultEfivarfsDirectory;
+  StoreChoice Store;
   bool DryRun = false;
   bool Force = false;
   bool Clear = false;
@@ -119,7 +119,7 @@ bool ValueOrClear(const BootState &S, const char *What,
 
 CLI::App *AddBootSub(CLI::App *Boot, BootState &S, const char *Name, const char *Help) {
   CLI::App *Sub = Boot->add_subcommand(Name, Help);
-  Sub->add_option("--efivarfs", S.Directory, "efivarfs directory")->capture_default_str();
+  AddStoreOptions(Sub, S.Store);
   Sub->add_flag("--dry-run", S.DryRun,
                 "print each variable that would be written (hex and decoded) or removed, and "
                 "change nothing");
@@ -139,20 +139,16 @@ std::chrono::milliseconds LockWait() {
 }
 
 int Run(const BootState &S, const Plan &Make) {
-  // No efivarfs, or a read-only one that refuses every write: say why
-  // before planning.
-  if (auto Unavailable = varstore::UnavailableVariablesMessage(S.Directory))
-    return tool::Fail(Tool, *Unavailable);
-  if (!S.DryRun)
-    if (auto ReadOnly = varstore::ReadOnlyVariablesMessage(S.Directory))
-      return tool::Fail(Tool, *ReadOnly);
-  varstore::EfivarfsStore Store(S.Directory);
+  std::string Error;
+  std::unique_ptr<varstore::Store> Chosen = OpenChosenStore(S.Store, !S.DryRun, &Error);
+  if (!Chosen)
+    return tool::Fail(Tool, Error);
+  varstore::Store &Store = *Chosen;
   varstore::StoreError LockError;
   if (!S.DryRun && !Store.Lock(LockWait(), &LockError))
     return tool::Fail(Tool, LockError.Errno == EWOULDBLOCK ? LockError.Text + "; nothing changed"
                                                            : LockError.Text);
   ChangeList Changes;
-  std::string Error;
   if (!Make(Store, &Changes, &Error))
     return tool::Fail(Tool, Error);
   std::ostringstream Out;

@@ -7,8 +7,8 @@
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionOutput.h"
+#include "tools/devpath/StoreOptions.h"
 #include "tools/varstore/EfivarfsStore.h"
-#include "tools/varstore/FirmwareVariables.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ namespace {
 constexpr int ListingSchema = 1;
 
 struct BootEntriesState {
-  std::string Directory = varstore::DefaultEfivarfsDirectory;
+  StoreChoice Store;
   std::string Kind = OptionKinds[0].Name;
   bool Json = false;
 };
@@ -98,11 +98,11 @@ int Run(const BootEntriesState &S) {
   for (const OptionKind &K : OptionKinds)
     if (S.Kind == K.Name)
       Kind = &K;
-  if (auto Unavailable = varstore::UnavailableVariablesMessage(S.Directory))
-    return tool::Fail(Tool, *Unavailable);
   std::string Error;
-  varstore::EfivarfsStore Store(S.Directory);
-  const auto Listing = ListBootEntries(Store, &Error, *Kind);
+  std::unique_ptr<varstore::Store> Store = OpenChosenStore(S.Store, false, &Error);
+  if (!Store)
+    return tool::Fail(Tool, Error);
+  const auto Listing = ListBootEntries(*Store, &Error, *Kind);
   if (!Listing)
     return tool::Fail(Tool, Error);
   // Every problem is reported, and the listing still shows all it could read.
@@ -123,7 +123,7 @@ Command AddBootEntriesCommand(CLI::App &App) {
   auto S = std::make_shared<BootEntriesState>();
   CLI::App *Sub = App.add_subcommand("boot-entries",
                                      "list the load options (Boot#### by default) in their Order");
-  Sub->add_option("--efivarfs", S->Directory, "efivarfs directory")->capture_default_str();
+  AddStoreOptions(Sub, S->Store);
   std::vector<std::string> Kinds;
   for (const OptionKind &K : OptionKinds)
     Kinds.push_back(K.Name);

@@ -3,7 +3,7 @@
 
 #include "base/ByteOrder.h"
 #include "base/GuidField.h"
-#include "tools/common/Crc32.h"
+#include "base/Crc32.h"
 
 #include <cstdio>
 #include <cstring>
@@ -52,7 +52,7 @@ bool ParseUBootFile(const std::uint8_t *Bytes, std::size_t Size,
                              std::to_string(UBootBufferBytes) + "-byte buffer takes");
   const std::uint32_t Stored = ReadUnaligned32(Bytes + 20);
   const std::uint32_t Computed =
-      tool::Crc32(Bytes + UBootFileHeaderBytes, Length - UBootFileHeaderBytes);
+      Crc32(Bytes + UBootFileHeaderBytes, Length - UBootFileHeaderBytes);
   if (Stored != Computed) {
     char Text[64];
     std::snprintf(Text, sizeof Text, "CRC-32 0x%08X in the header, 0x%08X over the content",
@@ -122,7 +122,7 @@ std::vector<std::uint8_t> SerializeUBootFile(const std::vector<UBootVariable> &V
       std::memcpy(R + At16 + 2, V.Data.data(), V.Data.size());
     Offset = AlignUp(Offset + RecordBytes(V));
   }
-  WriteUnaligned32(Out.data() + 20, tool::Crc32(Out.data() + UBootFileHeaderBytes,
+  WriteUnaligned32(Out.data() + 20, Crc32(Out.data() + UBootFileHeaderBytes,
                                                 Out.size() - UBootFileHeaderBytes));
   return Out;
 }
