@@ -19,18 +19,32 @@ what each checks.
   embedded default store, then on the firmware's efivarfs: its status and
   whether it installed the marker must be the row's, which
   firmware.aa64.gate.<row> checks the same image returns under U-Boot.
+- varstore_reboot: boot entries written in Linux into U-Boot's variable
+  file (devpath boot ... --varstore /efi/ubootefi.var), then booted by
+  U-Boot's boot manager after the reboot: create (the new entry boots, with
+  its label, LoadOptions and BootCurrent), set-path (it boots the other
+  file), order (moved to second: the first boots), delete (the next one
+  boots). The path is the short form HD(...)/\\EFI\\NSG\\<file>, its HD()
+  fields read from the disk image's GPT by the harness (devpath's own
+  derivation from a file, --file, is not there yet). On AArch64 each Linux
+  boot after the first also lists the entries as the firmware serves them
+  through efivarfs; on x86-64 (no runtime services) it lists the file.
 """
 
 import json
+import os
 import re
 from dataclasses import dataclass
 
 from BootManagerCases import LOAD_OPTION_ACTIVE
 from GateCases import CASES_BY_NAME as GATE_ROWS
 from GateCases import NETWORK_STACK_GUID, SETUP_GUID
-from GuestBoot import EFIVARS
-from GuestEntries import BootEntry, set_boot_variables, uint16s
-from ShellSteps import set_variable
+from DiskImages import gpt_partition
+from GuestBoot import EFIVARS, ESP_MOUNT
+from GuestEntries import (END_OF_PATH, BootEntry, file_node, hd_node, hd_text,
+                          set_boot_variables, uint16s)
+from InventoryRecords import Options, PathRecord, read_run
+from ShellSteps import set_variable, stored_value
 
 GLOBAL = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
 NV_BS_RT = 0x7
@@ -242,13 +256,111 @@ def no_runtime(guest):
                      "--varstore" in result.err), (1, True, True))
 
 
+VARSTORE = ESP_MOUNT + "/ubootefi.var"
+WRITTEN = "Written in Linux"
+WRITTEN_OPTIONAL = "written 0000"
+FIRMWARE_ENTRIES = (
+    BootEntry(1, "Firmware entry one", "", "entry 0001"),
+    BootEntry(2, "Firmware entry two", "", "entry 0002"),
+)
+
+
+def varstore_reboot(guest):
+    check, mib = guest.check, guest.mib
+    inventory = guest.file_named("PathInventory")
+    app = "\\EFI\\NSG\\" + os.path.basename(inventory)
+    copy = "\\EFI\\NSG\\Copy.efi"
+    with open(inventory, "rb") as image:
+        guest.disk.put(image.read(), "EFI/NSG/Copy.efi")
+    first, sectors, unique = gpt_partition(guest.disk.image, 1)
+    hd = hd_text(mib, first, sectors, unique)
+
+    def path(file):
+        return hd_node(mib, first, sectors, unique) + file_node(file) + END_OF_PATH
+
+    firmware = [BootEntry(e.number, e.description, app, e.optional_text)
+                for e in FIRMWARE_ENTRIES]
+    descriptions = {e.number: (e.description, e.optional_text) for e in firmware}
+    descriptions[0] = (WRITTEN, WRITTEN_OPTIONAL)
+    on_file = ["--varstore", VARSTORE]
+    efivarfs = guest.target.name == "aa64"
+    listing = ["devpath", "boot-entries", "--json"] + ([] if efivarfs else on_file)
+
+    def boots(boot, what, number, file):
+        """bootefi bootmgr must start entry NUMBER from FILE."""
+        description, optional_text = descriptions[number]
+        output, status = boot.run("bootefi bootmgr")
+        lines = [line.rstrip("\r") for line in output.split("\n")]
+        run = read_run(output)
+        loaded = [r.hex for r in run if isinstance(r, PathRecord) and
+                  r.origin == "loaded-image-device-path"]
+        check.equal("%s: U-Boot boots Boot%04X: status, \"Booting: %s\", LoadOptions, loaded "
+                    "image path" % (what, number, description),
+                    (status, "Booting: " + description in lines,
+                     [r.data for r in run if isinstance(r, Options)], loaded),
+                    (0, True, [(optional_text + "\0").encode("utf-16-le")],
+                     [path(file).hex().upper()]))
+        check.equal("%s: BootCurrent" % what,
+                    stored_value(boot.session, GLOBAL, "BootCurrent"), uint16s([number]),
+                    show=lambda v: "absent" if v is None else v.hex())
+
+    def listed(results, what, order, current):
+        """The listing step: the entries as the firmware serves them."""
+        result = results["listed"]
+        document = json.loads(result.out) if result.status == 0 else {}
+        entries = {e.get("variable"): e for e in document.get("entries", [])}
+        written = entries.get("Boot0000", {})
+        check.equal("%s: boot-entries%s: status, BootOrder, BootCurrent, Boot0000's label and "
+                    "optional data" % (what, "" if efivarfs else " --varstore"),
+                    (result.status, document.get("BootOrder"), document.get("BootCurrent"),
+                     written.get("description"), written.get("optional_data_text")),
+                    (0, order, current if efivarfs else None, WRITTEN, WRITTEN_OPTIONAL))
+
+    def changed(results, name):
+        result = results[name]
+        check.equal("devpath boot %s --varstore in Linux: exit status, standard error" % name,
+                    (result.status, result.err), (0, ""))
+
+    # Entries set at the prompt; in Linux, a new one created first in BootOrder.
+    create = ["devpath", "boot", "create", "--label", WRITTEN, "--path", hd + "/" + app,
+              "--optional-data-text", WRITTEN_OPTIONAL] + on_file
+    results = guest.boot("1: entries set at the prompt, one created in Linux", [
+        ("create", create)], lambda boot: set_boot_variables(boot, mib, firmware, (1, 2)))
+    changed(results, "create")
+
+    results = guest.boot("2: the entry Linux created boots; set-path in Linux", [
+        ("listed", listing),
+        ("set-path", ["devpath", "boot", "set-path", "0000", "--path", hd + "/" + copy] +
+         on_file)], lambda boot: boots(boot, "after create", 0, app))
+    listed(results, "after create", ["0000", "0001", "0002"], "0000")
+    changed(results, "set-path")
+
+    results = guest.boot("3: it boots the other file; order in Linux", [
+        ("listed", listing),
+        ("order", ["devpath", "boot", "order", "0001,0000,0002"] + on_file)],
+        lambda boot: boots(boot, "after set-path", 0, copy))
+    listed(results, "after set-path", ["0000", "0001", "0002"], "0000")
+    changed(results, "order")
+
+    results = guest.boot("4: the first entry boots; delete it in Linux", [
+        ("listed", listing),
+        ("delete", ["devpath", "boot", "delete", "0001"] + on_file)],
+        lambda boot: boots(boot, "after order", 1, app))
+    listed(results, "after order", ["0001", "0000", "0002"], "0001")
+    changed(results, "delete")
+
+    guest.boot("5: the next entry boots", [], lambda boot: boots(boot, "after delete", 0, copy),
+               linux=False)
+
+
 # By machine: AArch64 has U-Boot's runtime services; x86-64 boots with
 # efi=noruntime (GuestBoot.BOOTARGS).
 CASES = {
     "aa64": (Case("read_entries", read_entries), Case("read_only", read_only)) + tuple(
         gate_case(row) for row in ("setup_open_by_zero_stack_1", "setup_closed_by_0",
-                                   "stack_var_missing")),
-    "x64": (Case("no_runtime", no_runtime),),
+                                   "stack_var_missing")) + (
+        Case("varstore_reboot", varstore_reboot),),
+    "x64": (Case("no_runtime", no_runtime), Case("varstore_reboot", varstore_reboot)),
 }
 
 

@@ -18,14 +18,17 @@ def partition_sectors(mib):
     return mib * 2048 - 2 * 2048
 
 
-def hd_node(mib):
-    """HD() of the guest disk's partition 1: GPT, signature type GUID."""
-    body = struct.pack("<IQQ16sBB", 1, FIRST_LBA, partition_sectors(mib), ESP_GUID.bytes_le, 2, 2)
+def hd_node(mib, first=FIRST_LBA, sectors=None, guid=ESP_GUID):
+    """HD() of a GPT partition 1 (signature type GUID): by default the guest
+    disk's system partition for a disk of MIB mebibytes."""
+    sectors = partition_sectors(mib) if sectors is None else sectors
+    body = struct.pack("<IQQ16sBB", 1, first, sectors, guid.bytes_le, 2, 2)
     return struct.pack("<BBH", 4, 1, 4 + len(body)) + body
 
 
-def hd_text(mib):
-    return "HD(1,GPT,%s,0x%X,0x%X)" % (str(ESP_GUID).upper(), FIRST_LBA, partition_sectors(mib))
+def hd_text(mib, first=FIRST_LBA, sectors=None, guid=ESP_GUID):
+    sectors = partition_sectors(mib) if sectors is None else sectors
+    return "HD(1,GPT,%s,0x%X,0x%X)" % (str(guid).upper(), first, sectors)
 
 
 def file_node(path):

@@ -30,8 +30,9 @@ from UBootConsole import ConsoleError  # noqa: E402
 class Guest:
     """What a case works with: the disk, the checks, and boot()."""
 
-    def __init__(self, target, qemu, rom, disk, deadline, mib):
+    def __init__(self, target, qemu, rom, disk, deadline, mib, files):
         self.target = target
+        self.files = files
         self.qemu = qemu
         self.rom = rom
         self.disk = disk
@@ -40,25 +41,33 @@ class Guest:
         self.check = Checker()
         self.boots = []  # (label, seconds from QEMU start to /init, seconds in all)
 
+    def file_named(self, prefix):
+        """The --files path whose base name starts with PREFIX."""
+        found = [path for path in self.files if os.path.basename(path).startswith(prefix)]
+        if len(found) != 1:
+            raise CaseFailure("--files holds %d files named %s*" % (len(found), prefix))
+        return found[0]
+
     def boot(self, label, steps, prompt=None, linux=True):
         """One QEMU run: PROMPT(boot) at U-Boot's prompt, then (LINUX) the
-        guest running STEPS; returns {name: StepResult}, or the boot itself
-        when not LINUX (the caller goes on at the prompt and closes it)."""
+        guest running STEPS; returns {name: StepResult}. Without LINUX the
+        firmware is reset after the prompt's work, and nothing is returned."""
         if linux:
             self.disk.put(steps_script(steps).encode(), STEPS)
         boot = GuestBoot(self.target, self.qemu, self.rom, self.disk, self.deadline, label)
+        results = None
         try:
             boot.start()
             if prompt:
                 prompt(boot)
-            if not linux:
-                return boot
-            results = boot.boot_linux(steps)
-        except BaseException:
+            if linux:
+                results = boot.boot_linux(steps)
+            else:
+                boot.session.reset()
+        finally:
             boot.close()
-            raise
-        boot.close()
-        self.boots.append((label, boot.linux_at - boot.began, time.monotonic() - boot.began))
+        self.boots.append((label, boot.linux_at and boot.linux_at - boot.began,
+                           time.monotonic() - boot.began))
         return results
 
 
@@ -110,14 +119,15 @@ def main():
                      [(path, "EFI/NSG/" + os.path.basename(path)) for path in args.files], mib)
     print("case %s on %s, kernel %s (packages ready in %.1f s)" %
           (case.name, target.name, parts.kernel_version, fetched))
-    guest = Guest(target, qemu, rom, disk, time.monotonic() + args.timeout, mib)
+    guest = Guest(target, qemu, rom, disk, time.monotonic() + args.timeout, mib, args.files)
     error = None
     try:
         case.run(guest)
     except (CaseFailure, ConsoleError) as failure:
         error = str(failure)
     for label, to_init, total in guest.boots:
-        print("  boot  %s: /init after %.1f s, %.1f s in all" % (label, to_init, total))
+        print("  boot  %s: %s%.1f s in all" %
+              (label, "" if to_init is None else "/init after %.1f s, " % to_init, total))
     check = guest.check
     passed = error is None and check.failures == 0 and check.checks > 0
     if error:
