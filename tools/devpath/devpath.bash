@@ -25,7 +25,7 @@ _devpath() {
   done
 
   case $prev in
-    --file | --out)
+    --file | --out | --varstore)
       _filedir
       return
       ;;
@@ -45,14 +45,14 @@ _devpath() {
 
   local option="--description --path --optional-data --optional-data-text --inactive --hidden
     --category --lenient"
-  local change="--efivarfs --dry-run --help"
+  local change="--efivarfs --varstore --dry-run --help"
   local opts
   case $sub in
     "") opts="$subcommands --help --version" ;;
     to-text | node-to-text) opts="--display-only --shortcuts --file --help" ;;
     from-text | node-from-text) opts="--out --lenient --help" ;;
     load-option) opts="--with-attributes --efivarfs --json --help" ;;
-    boot-entries) opts="--efivarfs --kind --json --help" ;;
+    boot-entries) opts="--efivarfs --varstore --kind --json --help" ;;
     make-load-option) opts="$option --out --with-attributes --help" ;;
     boot)
       case $boot_sub in
