@@ -328,26 +328,22 @@ def varstore_reboot(guest):
         ("create", create)], lambda boot: set_boot_variables(boot, mib, firmware, (1, 2)))
     changed(results, "create")
 
-    results = guest.boot("2: the entry Linux created boots; set-path in Linux", [
-        ("listed", listing),
-        ("set-path", ["devpath", "boot", "set-path", "0000", "--path", hd + "/" + copy] +
-         on_file)], lambda boot: boots(boot, "after create", 0, app))
-    listed(results, "after create", ["0000", "0001", "0002"], "0000")
-    changed(results, "set-path")
-
-    results = guest.boot("3: it boots the other file; order in Linux", [
-        ("listed", listing),
-        ("order", ["devpath", "boot", "order", "0001,0000,0002"] + on_file)],
-        lambda boot: boots(boot, "after set-path", 0, copy))
-    listed(results, "after set-path", ["0000", "0001", "0002"], "0000")
-    changed(results, "order")
-
-    results = guest.boot("4: the first entry boots; delete it in Linux", [
-        ("listed", listing),
-        ("delete", ["devpath", "boot", "delete", "0001"] + on_file)],
-        lambda boot: boots(boot, "after order", 1, app))
-    listed(results, "after order", ["0001", "0000", "0002"], "0001")
-    changed(results, "delete")
+    # Each later boot: the entry U-Boot must start (number, file), then in
+    # Linux the listing (BootOrder, BootCurrent) and the next change.
+    rounds = (
+        ("create", 0, app, ["0000", "0001", "0002"], "0000",
+         ("set-path", ["set-path", "0000", "--path", hd + "/" + copy])),
+        ("set-path", 0, copy, ["0000", "0001", "0002"], "0000",
+         ("order", ["order", "0001,0000,0002"])),
+        ("order", 1, app, ["0001", "0000", "0002"], "0001", ("delete", ["delete", "0001"])),
+    )
+    for count, (after, number, file, order, current, (change, argv)) in enumerate(rounds, 2):
+        what = "after " + after
+        results = guest.boot("%d: Boot%04X boots; %s in Linux" % (count, number, change),
+                             [("listed", listing), (change, ["devpath", "boot"] + argv + on_file)],
+                             lambda boot: boots(boot, what, number, file))
+        listed(results, what, order, current)
+        changed(results, change)
 
     guest.boot("5: the next entry boots", [], lambda boot: boots(boot, "after delete", 0, copy),
                linux=False)

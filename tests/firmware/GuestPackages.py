@@ -111,13 +111,14 @@ def _fetched(cache, package):
 
 
 def _unpacked(deb, cache):
+    """The folder (its name in CACHE) the package DEB is unpacked into."""
     root = deb[:-len(".deb")]
     if not os.path.isdir(root):
         partial = root + ".partial"
         _run(["rm", "-rf", partial])
         _run(["dpkg-deb", "-x", deb, partial])
         os.rename(partial, root)
-    return root
+    return os.path.relpath(root, cache)
 
 
 def guest_parts(cache, target):
@@ -126,21 +127,24 @@ def guest_parts(cache, target):
     (ready-TARGET.json), and later cases take it without asking apt again;
     removing CACHE fetches the current packages."""
     arch = ARCHES[target]
+    cache = os.path.abspath(cache)
     os.makedirs(cache, exist_ok=True)
     record = os.path.join(cache, "ready-%s.json" % target)
     with open(os.path.join(cache, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         if os.path.isfile(record):
             with open(record) as ready:
-                kernel_package, kernel_root, busybox_root = json.load(ready)
+                kernel_package, kernel_dir, busybox_dir = json.load(ready)
         else:
             kernel_package = _kernel_package(arch)
-            kernel_root = _unpacked(_fetched(cache, "%s:%s" % (kernel_package, arch.debian)),
-                                    cache)
-            busybox_root = _unpacked(_fetched(cache, arch.busybox), cache)
+            kernel_dir = _unpacked(_fetched(cache, "%s:%s" % (kernel_package, arch.debian)),
+                                   cache)
+            busybox_dir = _unpacked(_fetched(cache, arch.busybox), cache)
             with open(record + ".partial", "w") as ready:
-                json.dump([kernel_package, kernel_root, busybox_root], ready)
+                json.dump([kernel_package, kernel_dir, busybox_dir], ready)
             os.rename(record + ".partial", record)
+    kernel_root = os.path.join(cache, kernel_dir)
+    busybox_root = os.path.join(cache, busybox_dir)
     version = kernel_package[len("linux-image-"):]
     kernel = os.path.join(kernel_root, "boot", "vmlinuz-" + version)
     module_root = os.path.join(kernel_root, "lib", "modules", version, "kernel")

@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace varstore {
@@ -143,23 +141,7 @@ bool UBootFileStore::Lock(std::chrono::milliseconds Wait, StoreError *Error) {
     if (DirFd < 0)
       return Fail(Error, errno, "cannot open " + Dir + ": " + std::strerror(errno));
   }
-  const auto Deadline = std::chrono::steady_clock::now() + Wait;
-  while (::flock(DirFd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR)
-      continue;
-    if (errno != EWOULDBLOCK)
-      return Fail(Error, errno,
-                  "cannot lock the directory of " + Path + ": " + std::strerror(errno));
-    if (std::chrono::steady_clock::now() >= Deadline) {
-      char Seconds[32];
-      std::snprintf(Seconds, sizeof(Seconds), "%.1f", static_cast<double>(Wait.count()) / 1000);
-      return Fail(Error, EWOULDBLOCK,
-                  Path + " is busy: another program is changing its variables (waited " + Seconds +
-                      " s)");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return LockExclusive(DirFd, Path, Wait, Error);
 }
 
 std::string UBootFileStore::Describe(const VariableName &Name) const {

@@ -2,8 +2,8 @@
 #include "tools/varstore/UBootVariableFile.h"
 
 #include "base/ByteOrder.h"
-#include "base/GuidField.h"
 #include "base/Crc32.h"
+#include "base/GuidField.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,8 +51,7 @@ bool ParseUBootFile(const std::uint8_t *Bytes, std::size_t Size,
     return Refuse(Error, std::to_string(Length) + " bytes, more than U-Boot's " +
                              std::to_string(UBootBufferBytes) + "-byte buffer takes");
   const std::uint32_t Stored = ReadUnaligned32(Bytes + 20);
-  const std::uint32_t Computed =
-      Crc32(Bytes + UBootFileHeaderBytes, Length - UBootFileHeaderBytes);
+  const std::uint32_t Computed = Crc32(Bytes + UBootFileHeaderBytes, Length - UBootFileHeaderBytes);
   if (Stored != Computed) {
     char Text[64];
     std::snprintf(Text, sizeof Text, "CRC-32 0x%08X in the header, 0x%08X over the content",
@@ -122,8 +121,8 @@ std::vector<std::uint8_t> SerializeUBootFile(const std::vector<UBootVariable> &V
       std::memcpy(R + At16 + 2, V.Data.data(), V.Data.size());
     Offset = AlignUp(Offset + RecordBytes(V));
   }
-  WriteUnaligned32(Out.data() + 20, Crc32(Out.data() + UBootFileHeaderBytes,
-                                                Out.size() - UBootFileHeaderBytes));
+  WriteUnaligned32(Out.data() + 20,
+                   Crc32(Out.data() + UBootFileHeaderBytes, Out.size() - UBootFileHeaderBytes));
   return Out;
 }
 
