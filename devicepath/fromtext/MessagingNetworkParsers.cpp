@@ -15,33 +15,23 @@ namespace {
 // The longest URI a node can hold: 65535 bytes less the header.
 constexpr UINTN MaxUriLength = 0xFFFF - UriNode::MinSize;
 
-// Places in the word families (KeywordFamilies.h): only Static sets
-// StaticIpAddress; an IPv6 origin past the words is stateful
+// The words by their names in the word families (KeywordFamilies.h): only
+// Static sets StaticIpAddress; an IPv6 origin past the words is stateful
 // auto-configuration; a digest other than CRC32C is none, an authentication
 // other than None or CHAP_UNI bidirectional CHAP, a protocol other than TCP
 // the reserved value.
-constexpr UINTN Ipv4Static = 1;
 
-constexpr UINT8 Ipv6OriginStateful = 2;
-
-constexpr UINTN IscsiCrc32c = 1;
-constexpr UINTN IscsiNone = 0;
-constexpr UINTN IscsiChapUni = 1;
-constexpr UINTN IscsiTcp = 0;
-
-// Parameters in the list, counted on a copy because NextParam writes into
-// the text it walks. A trailing comma adds none; empty ones between commas
-// count. FALSE when the copy cannot be allocated.
-BOOLEAN CountParams(const CHAR16 *Text, UINTN *Count) {
-  const UINTN Size = (WideStrLenBounded(Text, ~static_cast<UINTN>(0)) + 1) * sizeof(CHAR16);
-  CHAR16 *Copy = static_cast<CHAR16 *>(PoolAllocateCopy(Size, Text));
-  if (Copy == nullptr)
+// Parameters in the list, as NextParam would hand them out: one more than
+// the commas, a trailing comma adding none; empty ones between commas
+// count. Counted in place: no copy for NextParam to write into.
+UINTN CountParams(const CHAR16 *Text) {
+  if (*Text == 0)
     return 0;
-  *Count = 0;
-  for (CHAR16 *Cursor = Copy; *Cursor != 0; ++*Count)
-    NextParam(&Cursor);
-  gBS->FreePool(Copy);
-  return 1;
+  UINTN Commas = 0;
+  const CHAR16 *Scan = Text;
+  for (; *Scan != 0; ++Scan)
+    Commas += *Scan == u',';
+  return Commas + (Scan[-1] == u',' ? 0 : 1);
 }
 
 // The address family of a whole DNS list: the first "." or ":" anywhere in
@@ -65,6 +55,27 @@ UINTN TextToIpProtocol(const CHAR16 *Text) {
   return TextToUintn(Text);
 }
 
+namespace {
+
+// The protocol of an IPv4 or IPv6 text for its Protocol field.
+UINT16 IpProtocolFor(const CHAR16 *Text, Field<UINT16> Protocol) {
+  const UINTN Value = TextToIpProtocol(Text);
+  CheckNumberRange(Text, Value, Protocol.Range());
+  return static_cast<UINT16>(Value);
+}
+
+// Gateway and mask (IPv4), prefix length and gateway (IPv6) are read as a
+// pair or not at all: one given without the other is not read.
+bool PairGiven(const CHAR16 *First, const CHAR16 *Second) {
+  if (*First != 0 && *Second != 0)
+    return true;
+  NoteUnreadParam(First);
+  NoteUnreadParam(Second);
+  return false;
+}
+
+} // namespace
+
 EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
   CHAR16 *Cursor = Text;
   const CHAR16 *AddressText = NextParam(&Cursor);
@@ -75,11 +86,9 @@ EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
   if (Node == nullptr)
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
-  const UINT8 IfType = static_cast<UINT8>(TextToUintn(IfTypeText));
+  const UINT8 IfType = NumberFor(IfTypeText, MacAddrNode::IfType);
   Bytes[MacAddrNode::IfType] = IfType;
-  // Ethernet-style interface types (0 and 1) use six address bytes.
-  const UINTN AddressBytes = IfType <= 1 ? 6 : MacAddrNode::MacAddressSize;
-  StoreHexText(Bytes + MacAddrNode::MacAddress, AddressText, AddressBytes,
+  StoreHexText(Bytes + MacAddrNode::MacAddress, AddressText, MacAddrNode::AddressSize(IfType),
                TextFindingNotMacAddress);
   return Node;
 }
@@ -99,10 +108,9 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv4(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   StoreIpv4Text(Bytes + Ipv4Node::RemoteIpAddress, RemoteText);
   StoreIpv4Text(Bytes + Ipv4Node::LocalIpAddress, LocalText);
-  WriteUnaligned16(Bytes + Ipv4Node::Protocol, static_cast<UINT16>(TextToIpProtocol(ProtocolText)));
+  WriteUnaligned16(Bytes + Ipv4Node::Protocol, IpProtocolFor(ProtocolText, Ipv4Node::Protocol));
   Bytes[Ipv4Node::StaticIpAddress] = ParamWord(TypeText, Ipv4TypeWords) == Ipv4Static ? 1 : 0;
-  // Gateway and mask are read as a pair or not at all.
-  if (*GatewayText != 0 && *MaskText != 0) {
+  if (PairGiven(GatewayText, MaskText)) {
     StoreIpv4Text(Bytes + Ipv4Node::GatewayIpAddress, GatewayText);
     StoreIpv4Text(Bytes + Ipv4Node::SubnetMask, MaskText);
   }
@@ -124,13 +132,14 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv6(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   StoreIpv6Text(Bytes + Ipv6Node::RemoteIpAddress, RemoteText);
   StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, LocalText);
-  WriteUnaligned16(Bytes + Ipv6Node::Protocol, static_cast<UINT16>(TextToIpProtocol(ProtocolText)));
+  WriteUnaligned16(Bytes + Ipv6Node::Protocol, IpProtocolFor(ProtocolText, Ipv6Node::Protocol));
   const UINTN Origin = ParamWord(OriginText, Ipv6OriginWords);
-  Bytes[Ipv6Node::IpAddressOrigin] =
-      Origin < Ipv6OriginStateful ? static_cast<UINT8>(Origin) : Ipv6OriginStateful;
+  Bytes[Ipv6Node::IpAddressOrigin] = Origin < Ipv6StatefulOrigin
+                                         ? static_cast<UINT8>(Origin)
+                                         : static_cast<UINT8>(Ipv6StatefulOrigin);
   // The text gives the prefix length before the gateway; both or neither.
-  if (*PrefixText != 0 && *GatewayText != 0) {
-    Bytes[Ipv6Node::PrefixLength] = static_cast<UINT8>(TextToUintn(PrefixText));
+  if (PairGiven(PrefixText, GatewayText)) {
+    Bytes[Ipv6Node::PrefixLength] = NumberFor(PrefixText, Ipv6Node::PrefixLength);
     StoreIpv6Text(Bytes + Ipv6Node::GatewayIpAddress, GatewayText);
   }
   return Node;
@@ -155,7 +164,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   StoreNarrowText(Bytes + IscsiNode::iSCSITargetName, NameText, NameLength);
   WriteUnaligned16(Bytes + IscsiNode::TargetPortalGroupTag,
-                   static_cast<UINT16>(TextToUintn(TagText)));
+                   NumberFor(TagText, IscsiNode::TargetPortalGroupTag));
   UINT64 Lun = 0;
   TextToUint64(LunText, &Lun);
   WriteBigEndian64(Bytes + IscsiNode::Lun, Lun);
@@ -166,7 +175,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
   if (ParamWord(DataDigestText, IscsiDigestWords) == IscsiCrc32c)
     Options |= IscsiNode::DataDigestCrc32c;
   const UINTN Authentication = ParamWord(AuthenticationText, IscsiAuthenticationWords);
-  if (Authentication == IscsiNone)
+  if (Authentication == IscsiNoAuthentication)
     Options |= IscsiNode::AuthenticationNone;
   else if (Authentication == IscsiChapUni)
     Options |= IscsiNode::AuthenticationChapUni;
@@ -179,8 +188,8 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseDns(CHAR16 *Text) {
-  UINTN Count = 0;
-  if (!CountParams(Text, &Count) || Count == 0)
+  const UINTN Count = CountParams(Text);
+  if (Count == 0)
     return nullptr;
   EFI_DEVICE_PATH_PROTOCOL *Node =
       CreateNode(MESSAGING_DEVICE_PATH, MSG_DNS_DP,

@@ -12,11 +12,34 @@
 #include "devicepath/TextFindings.h"
 #include "platform/EfiTypes.h"
 
-typedef EFI_DEVICE_PATH_PROTOCOL *(*NodeParser)(CHAR16 *TextDeviceNode);
+typedef EFI_DEVICE_PATH_PROTOCOL *NodeParserFunction(CHAR16 *TextDeviceNode);
+typedef NodeParserFunction *NodeParser;
 
-// A zero-filled pool node of Length bytes with its header written, or NULL
-// when Length is below 4 or the pool is exhausted.
+// A zero-filled node of Length bytes with its header written, or NULL when
+// Length is below 4 or there is no room. A pool node, unless a whole-path
+// walker has installed a NodeSink (below): then the node's bytes are the
+// sink's.
 EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length);
+
+// Nodes written straight into a path. A whole-path walker installs a sink
+// around each parser call, and CreateNode then reserves the node at the end
+// of the walker's path buffer instead of allocating it, so that a parse of
+// a whole path allocates no node of its own and copies none. The node the
+// parser returns lies in that buffer: the walker commits it to the path or
+// drops it, and nobody frees it. Without a sink (a parser called alone, the
+// single-node contract) CreateNode allocates from the pool. As with the
+// strict reading's check, the installed sink is found through one pointer
+// per thread, and installing one keeps the one it hides to put back.
+struct NodeSink {
+  // Room for Length bytes at the end of the path, or NULL when the buffer
+  // cannot grow. A parser calls CreateNode at most once, so the room is
+  // never asked for twice before the walker commits.
+  UINT8 *(*Reserve)(NodeSink *Sink, UINTN Length);
+  NodeSink *Hidden;
+};
+
+VOID BeginNodeSink(NodeSink *Sink);
+VOID EndNodeSink(NodeSink *Sink);
 
 // The parameter at *Cursor, up to the next comma or the end. The comma is
 // overwritten with NUL and the cursor moves past it; at the end the cursor
@@ -107,7 +130,9 @@ struct NodeTextCheck {
   const CHAR16 *Fault; // the first parameter, in text order, not consumed whole
   UINTN FaultLength;
   TextFindingKind FaultKind;
-  NodeTextCheck *Hidden; // the check this one hides while installed
+  NumberRange FaultRange;    // the field a number does not fit
+  const CHAR16 *EmptyNumber; // the first empty parameter read as a number
+  NodeTextCheck *Hidden;     // the check this one hides while installed
 };
 
 // Installs Check for Text[0 .. Length), whose first character is at
@@ -121,6 +146,32 @@ VOID EndNodeTextCheck(NodeTextCheck *Check);
 // For conversions outside the helpers above: notes that Param, the start of
 // a parameter, was not consumed whole.
 VOID NoteParamFault(const CHAR16 *Param, TextFindingKind Kind);
+
+// Notes that Param, read as a number (or an identifier) for a field, is
+// empty: a finding when a parameter that is not empty follows it.
+VOID NoteEmptyNumber(const CHAR16 *Param);
+
+// Notes Value, read from Param, when it is beyond Range.
+VOID CheckNumberRange(const CHAR16 *Param, UINT64 Value, const NumberRange &Range);
+
+// The number of Param for the field F: TextToUintn (TextToUint64 for a
+// 64-bit field), cut to the field's width as the lenient reading stores it;
+// the strict reading refuses a number beyond the field's range.
+template <typename T>
+T NumberFor(const CHAR16 *Param, Field<T> F) {
+  UINT64 Value = 0;
+  if constexpr (sizeof(T) == sizeof(UINT64))
+    TextToUint64(Param, &Value);
+  else
+    Value = TextToUintn(Param);
+  CheckNumberRange(Param, Value, F.Range());
+  return static_cast<T>(Value);
+}
+
+// Notes Param, a parameter the parser leaves unread because of an earlier
+// one (the drive bay after NoTopology), unless it is empty or "0", the
+// renderer's text for it.
+VOID NoteUnreadParam(const CHAR16 *Param);
 
 // Whether a check is installed: lets a parser skip work that only the
 // strict reading needs.

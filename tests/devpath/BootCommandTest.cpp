@@ -220,6 +220,10 @@ TEST_F(BootCommands, RefusedRequestsChangeNothing) {
       {{"boot", "create", "--label", "x", "--path", "MAC(zz,0x1)"},
        1,
        "parameter 1 of MAC: 'zz' is not a MAC address"},
+      {{"boot", "create", "--label", "x", "--path",
+        "PciRoot(0x0)/Pci(0x41F,0x2)/Sata(0x0,0xFFFF,0x0)"},
+       1,
+       "parameter 1 of Pci: 0x41F does not fit in Device (0 to 0x1F) at character 18"},
       {{"boot"}, 2, ""},
   };
   for (const Case &C : Cases) {

@@ -131,7 +131,7 @@ const ErrorCase ErrorCases[] = {
     {"to-text ABC", "", 1, "odd number of hex digits"},
     {"from-text 'PciRoot(0x0)/Bogus(1)'", "", 1, "unknown node keyword at character 14"},
     {"from-text 'Pci(1,2'", "", 1, "unbalanced parenthesis at character 4"},
-    {"node-from-text 'Pci(1,2)/Pci(3,4)'", "", 1, "text after the closing parenthesis"},
+    {"node-from-text 'Pci(1,2)/Pci(3,4)'", "", 1, "not exactly one node at character 9"},
     {"to-text --file /nonexistent/x", "", 1,
      "devpath: cannot open /nonexistent/x: No such file or directory"},
     {"to-text --file /dev/null 0101", "", 1, "either as HEX or with --file"},
