@@ -19,9 +19,10 @@
 // volatile variables it makes at its start. A larger file is refused by U-Boot
 // ("Invalid EFI variables file", its variables lost); a file that fits
 // but leaves no room for the firmware's own variables stops its UEFI from
-// starting at all ("Cannot initialize UEFI sub-system, r = 9"): measured,
-// a file of 15,760 bytes starts and one of 15,768 does not, the difference
-// being exactly the 624 bytes of records U-Boot adds (PlatformLang included).
+// starting at all ("Cannot initialize UEFI sub-system, r = 9"): measured
+// on AArch64, a file of 15,760 bytes starts and one of 15,768 does not, the
+// difference being exactly the 624 bytes of records U-Boot adds
+// (PlatformLang included); on x86-64 15,864 and 15,872 (520 bytes).
 #pragma once
 
 #include "platform/EfiTypes.h"
