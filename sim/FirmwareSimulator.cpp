@@ -17,6 +17,10 @@ constexpr UINT32 SimulatedRevision = (2u << 16) | 70u;
 
 } // namespace
 
+UINT32 Crc32(const void *Data, std::size_t Size) {
+  return ::Crc32(static_cast<const UINT8 *>(Data), Size);
+}
+
 namespace {
 
 template <typename Table>
@@ -26,7 +30,7 @@ void SealHeader(Table &T, UINT64 Signature) {
   T.Hdr.HeaderSize = sizeof(Table);
   T.Hdr.Reserved = 0;
   T.Hdr.CRC32 = 0;
-  T.Hdr.CRC32 = Crc32(reinterpret_cast<const UINT8 *>(&T), sizeof(Table));
+  T.Hdr.CRC32 = Crc32(&T, sizeof(Table));
 }
 
 } // namespace

@@ -105,4 +105,7 @@ private:
 // The active simulator, or nullptr.
 Firmware *Active();
 
+// The CRC-32 the UEFI standard uses (table headers, GPT headers).
+UINT32 Crc32(const void *Data, std::size_t Size);
+
 } // namespace sim
