@@ -24,9 +24,10 @@ what each checks.
   U-Boot's boot manager after the reboot: create (the new entry boots, with
   its label, LoadOptions and BootCurrent), set-path (it boots the other
   file), order (moved to second: the first boots), delete (the next one
-  boots). The path is the short form HD(...)/\\EFI\\NSG\\<file>, its HD()
-  fields read from the disk image's GPT by the harness (devpath's own
-  derivation from a file, --file, is not there yet). On AArch64 each Linux
+  boots). devpath derives each entry's path from the file in the guest
+  (--file /efi/EFI/NSG/<file>); the loaded image path U-Boot gives must be
+  the short form HD(...)/\\EFI\\NSG\\<file> the harness builds from the
+  disk image's own GPT. On AArch64 each Linux
   boot after the first also lists the entries as the firmware serves them
   through efivarfs; on x86-64 (no runtime services) it lists the file.
 """
@@ -41,8 +42,7 @@ from GateCases import CASES_BY_NAME as GATE_ROWS
 from GateCases import NETWORK_STACK_GUID, SETUP_GUID
 from DiskImages import gpt_partition
 from GuestBoot import EFIVARS, ESP_MOUNT
-from GuestEntries import (END_OF_PATH, BootEntry, file_node, hd_node, hd_text,
-                          set_boot_variables, uint16s)
+from GuestEntries import END_OF_PATH, BootEntry, file_node, hd_node, set_boot_variables, uint16s
 from InventoryRecords import Options, PathRecord, read_run
 from ShellSteps import set_variable, stored_value
 
@@ -273,7 +273,6 @@ def varstore_reboot(guest):
     with open(inventory, "rb") as image:
         guest.disk.put(image.read(), "EFI/NSG/Copy.efi")
     first, sectors, unique = gpt_partition(guest.disk.image, 1)
-    hd = hd_text(mib, first, sectors, unique)
 
     def path(file):
         return hd_node(mib, first, sectors, unique) + file_node(file) + END_OF_PATH
@@ -322,7 +321,10 @@ def varstore_reboot(guest):
                     (result.status, result.err), (0, ""))
 
     # Entries set at the prompt; in Linux, a new one created first in BootOrder.
-    create = ["devpath", "boot", "create", "--label", WRITTEN, "--path", hd + "/" + app,
+    def on_esp(file):
+        return ESP_MOUNT + file.replace("\\", "/")
+
+    create = ["devpath", "boot", "create", "--label", WRITTEN, "--file", on_esp(app),
               "--optional-data-text", WRITTEN_OPTIONAL] + on_file
     results = guest.boot("1: entries set at the prompt, one created in Linux", [
         ("create", create)], lambda boot: set_boot_variables(boot, mib, firmware, (1, 2)))
@@ -332,7 +334,7 @@ def varstore_reboot(guest):
     # Linux the listing (BootOrder, BootCurrent) and the next change.
     rounds = (
         ("create", 0, app, ["0000", "0001", "0002"], "0000",
-         ("set-path", ["set-path", "0000", "--path", hd + "/" + copy])),
+         ("set-path", ["set-path", "0000", "--file", on_esp(copy)])),
         ("set-path", 0, copy, ["0000", "0001", "0002"], "0000",
          ("order", ["order", "0001,0000,0002"])),
         ("order", 1, app, ["0001", "0000", "0002"], "0001", ("delete", ["delete", "0001"])),
