@@ -15,8 +15,10 @@ namespace format_detail {
 // leaves the choice to the compiler.
 #if defined(NSG_EFI_TARGET)
 #define NSG_FORMAT_INLINE inline
+#define NSG_FORMAT_INLINE_LAMBDA
 #else
 #define NSG_FORMAT_INLINE inline __attribute__((always_inline))
+#define NSG_FORMAT_INLINE_LAMBDA __attribute__((always_inline))
 #endif
 
 // Items are short: vectorised copies would only add code around each loop.
@@ -139,24 +141,34 @@ NSG_FORMAT_INLINE UINTN FieldPadding(UINTN Flags, UINTN Width, UINTN M) {
   return ((Flags & FMT_WIDTH_SET) != 0 && Width > M) ? Width - M : 0;
 }
 
-// A text item of Length characters (already cut to the precision): blanks
-// to the precision, the characters, and the field padding on its side.
-template <typename Sink, typename SrcT>
-NSG_FORMAT_INLINE void EmitText(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision,
-                                const SrcT *Chars, UINTN Length) {
-  const UINTN M = Precision > Length ? Precision : Length;
+// An item of M characters in its field: the field's blanks before it (or,
+// aligned left, after it) and, between them, Body(Out), which emits the M
+// characters. Counting adds the whole field and calls no Body.
+template <typename Sink, typename ItemBody>
+NSG_FORMAT_INLINE void EmitField(Sink &Out, UINTN Flags, UINTN Width, UINTN M, ItemBody Body) {
   const UINTN Padding = FieldPadding(Flags, Width, M);
   if constexpr (Sink::Measure) {
     Out.Add(Padding != 0 ? Width : M);
   } else {
     if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) == 0)
       Out.Fill(Padding, u' ');
-    if (M > Length)
-      Out.Fill(M - Length, u' ');
-    Out.Copy(Chars, Length);
+    Body(Out);
     if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) != 0)
       Out.Fill(Padding, u' ');
   }
+}
+
+// A text item of Length characters (already cut to the precision): blanks
+// to the precision, then the characters.
+template <typename Sink, typename SrcT>
+NSG_FORMAT_INLINE void EmitText(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision,
+                                const SrcT *Chars, UINTN Length) {
+  const UINTN M = Precision > Length ? Precision : Length;
+  EmitField(Out, Flags, Width, M, [&](auto &Store) NSG_FORMAT_INLINE_LAMBDA {
+    if (M > Length)
+      Store.Fill(M - Length, u' ');
+    Store.Copy(Chars, Length);
+  });
 }
 
 // A converted number: Count digits, most significant first, an optional
@@ -194,32 +206,25 @@ NSG_FORMAT_INLINE void EmitNumber(Sink &Out, UINTN Flags, UINTN Width, UINTN Pre
       (FMT_WIDTH_SET | FMT_PAD_ZEROS))
     Precision = Width;
   const UINTN M = Precision > Length ? Precision : Length;
-  const UINTN Padding = FieldPadding(Flags, Width, M);
-  if constexpr (Sink::Measure) {
-    Out.Add(Padding != 0 ? Width : M);
-  } else {
-    if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) == 0)
-      Out.Fill(Padding, u' ');
+  EmitField(Out, Flags, Width, M, [&](auto &Store) NSG_FORMAT_INLINE_LAMBDA {
     if (Number.Prefix != 0)
-      Out.Put(Number.Prefix);
+      Store.Put(Number.Prefix);
     if (M > Length)
-      Out.Fill(M - Length, u'0');
+      Store.Fill(M - Length, u'0');
     if (!Number.Grouped) {
-      Out.Copy(Number.Digits, Number.Count);
-    } else {
-      UINTN Group = (3 - Number.Count % 3) % 3;
-      for (UINTN Index = 0; Index < Number.Count && !Out.Full(); ++Index) {
-        Out.Put(Number.Digits[Index]);
-        if (++Group == 3) {
-          Group = 0;
-          if (Index + 1 < Number.Count)
-            Out.Put(u',');
-        }
+      Store.Copy(Number.Digits, Number.Count);
+      return;
+    }
+    UINTN Group = (3 - Number.Count % 3) % 3;
+    for (UINTN Index = 0; Index < Number.Count && !Store.Full(); ++Index) {
+      Store.Put(Number.Digits[Index]);
+      if (++Group == 3) {
+        Group = 0;
+        if (Index + 1 < Number.Count)
+          Store.Put(u',');
       }
     }
-    if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) != 0)
-      Out.Fill(Padding, u' ');
-  }
+  });
 }
 
 } // namespace format_detail
