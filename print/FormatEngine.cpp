@@ -177,23 +177,26 @@ public:
   // is done: it stops at the terminator, or just past it when the format
   // ends inside a directive.
   NSG_FORMAT_INLINE UINTN FormatLength(const UINT8 *Format) const {
-    UINTN Length = static_cast<UINTN>(Cursor.Pos - Format) / Cursor.Step;
+    UINTN Length = static_cast<UINTN>(Cursor.Pos - Format) >> (Cursor.Step - 1);
     if (Length != 0 && Cursor.At(Cursor.Pos - Cursor.Step) == 0)
       --Length;
     return Length;
   }
 
+  // Each turn takes the run of plain characters at the cursor (perhaps
+  // none), then the item that ended it. Writing stops once the output has
+  // reached the reserved last slot, at the latest after that item: the
+  // stores of every item stop there on their own.
   template <typename Sink>
   NSG_FORMAT_INLINE void Run(Sink &Out) {
     for (;;) {
+      PlainRun(Out);
       if constexpr (!Sink::Measure) {
         if (Out.Full())
           return;
       }
       const UINTN Char = Cursor.Peek();
-      if (IsPlain(Char)) {
-        PlainRun(Out);
-      } else if (Char == '%') {
+      if (Char == '%') {
         Cursor.Skip();
         if (!DirectiveItem(Out))
           return;
@@ -207,11 +210,11 @@ public:
 
 private:
   // Plain characters are one-character items without width or precision,
-  // so a run of them goes straight to the output.
-  // The unit size is settled once per run of plain characters, not per
-  // character: runs are where most format characters are.
-  template <typename OutT>
-  NSG_FORMAT_INLINE void PlainRun(StoreSink<OutT> &Out) {
+  // so a run of them goes straight to the output. The unit size is settled
+  // once per run, not per character: runs are where most format characters
+  // are.
+  template <typename Sink>
+  NSG_FORMAT_INLINE void PlainRun(Sink &Out) {
     if (Cursor.Step == 1)
       PlainRunOf(Out, Cursor.Pos);
     else
@@ -220,25 +223,27 @@ private:
 
   template <typename OutT, typename FmtT>
   NSG_FORMAT_INLINE void PlainRunOf(StoreSink<OutT> &Out, const FmtT *Format) {
-    OutT *Pos = Out.Pos;
-    OutT *const Limit = Out.Limit;
-    while (Pos != Limit) {
-      const UINTN Char = *Format;
+    OutT *const Pos = Out.Pos;
+    const UINTN Room = static_cast<UINTN>(Out.Limit - Pos);
+    UINTN Index = 0;
+    NSG_SCALAR_LOOP
+    for (; Index != Room; ++Index) {
+      const UINTN Char = Format[Index];
       if (!IsPlain(Char))
         break;
-      *Pos++ = static_cast<OutT>(Char);
-      ++Format;
+      Pos[Index] = static_cast<OutT>(Char);
     }
-    Out.Pos = Pos;
-    Cursor.Pos = reinterpret_cast<const UINT8 *>(Format);
+    Out.Pos = Pos + Index;
+    Cursor.Pos = reinterpret_cast<const UINT8 *>(Format + Index);
   }
 
-  NSG_FORMAT_INLINE void PlainRun(CountSink &Out) {
-    FormatReader Format = Cursor;
-    while (IsPlain(Format.Peek()))
-      Format.Skip();
-    Out.Add(static_cast<UINTN>(Format.Pos - Cursor.Pos) / Cursor.Step);
-    Cursor = Format;
+  template <typename FmtT>
+  NSG_FORMAT_INLINE void PlainRunOf(CountSink &Out, const FmtT *Format) {
+    const FmtT *End = Format;
+    while (IsPlain(*End))
+      ++End;
+    Out.Add(static_cast<UINTN>(End - Format));
+    Cursor.Pos = reinterpret_cast<const UINT8 *>(End);
   }
 
   // Cursor is at a line feed or carriage return; consumes the pair.
