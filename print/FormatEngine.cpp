@@ -174,13 +174,9 @@ public:
   }
 
   // Characters of the format before its terminator, once a count-only walk
-  // is done: it stops at the terminator, or just past it when the format
-  // ends inside a directive.
+  // is done: it stops at the terminator.
   NSG_FORMAT_INLINE UINTN FormatLength(const UINT8 *Format) const {
-    UINTN Length = static_cast<UINTN>(Cursor.Pos - Format) >> (Cursor.Step - 1);
-    if (Length != 0 && Cursor.At(Cursor.Pos - Cursor.Step) == 0)
-      --Length;
-    return Length;
+    return static_cast<UINTN>(Cursor.Pos - Format) >> (Cursor.Step - 1);
   }
 
   // Each turn takes the run of plain characters at the cursor (perhaps
@@ -406,6 +402,7 @@ private:
       // width still prints (blanks).
       const CHAR16 Empty = 0;
       EmitText(Out, Item.Flags, Item.Width, 0, &Empty, 0);
+      Cursor.Pos -= Cursor.Step; // back on the terminator
       return false;
     }
     default: {
