@@ -28,14 +28,9 @@ constexpr UINTN StringArgumentLimit = StringLengthLimit + 1;
 // The caller's arguments; a directive finding none left takes 0.
 struct ArgCursor {
   const UINT64 *Next;
-  UINTN Left;
+  const UINT64 *End;
 
-  NSG_FORMAT_INLINE UINT64 Take() {
-    if (Left == 0)
-      return 0;
-    --Left;
-    return *Next++;
-  }
+  NSG_FORMAT_INLINE UINT64 Take() { return Next != End ? *Next++ : 0; }
 };
 
 // Format characters that start no item of their own: the terminator, "%"
@@ -166,10 +161,10 @@ public:
                                CHAR8 *Scratch)
       : Cursor(Format), CallerFlags(CallerFlags), Scratch(Scratch) {
     Args.Next = nullptr;
-    Args.Left = 0;
+    Args.End = nullptr;
     if (ArgList != nullptr && ArgList->Slots != nullptr) {
       Args.Next = ArgList->Slots;
-      Args.Left = ArgList->Count;
+      Args.End = ArgList->Slots + ArgList->Count;
     }
   }
 
