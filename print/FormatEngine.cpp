@@ -231,8 +231,14 @@ private:
   template <typename FmtT>
   NSG_FORMAT_INLINE void PlainRunOf(CountSink &Out, const FmtT *Format) {
     const FmtT *End = Format;
-    while (IsPlain(*End))
+    for (;;) {
+      // Two at a time while both lie above "%", as most plain characters do.
+      while (End[0] > '%' && End[1] > '%')
+        End += 2;
+      if (!IsPlain(*End))
+        break;
       ++End;
+    }
     Out.Add(static_cast<UINTN>(End - Format));
     Cursor.Pos = reinterpret_cast<const UINT8 *>(End);
   }
