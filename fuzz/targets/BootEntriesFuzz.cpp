@@ -9,6 +9,7 @@
 #include "fuzz/targets/FuzzSupport.h"
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/LoadOption.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <unistd.h>
 
@@ -65,7 +66,8 @@ void ListDirectory(const std::uint8_t *Data, std::size_t Size) {
     At += Length;
   }
   std::string Error;
-  std::optional<devpath::BootListing> Listing = devpath::ListBootEntries(Dir.string(), &Error);
+  varstore::EfivarfsStore Store(Dir.string());
+  std::optional<devpath::BootListing> Listing = devpath::ListBootEntries(Store, &Error);
   fuzz::Require(Listing.has_value(), "scratch directory not listed");
   for (const devpath::BootEntry &Entry : Listing->Entries)
     fuzz::Require(Entry.Option.has_value() || !Entry.Error.empty(),

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The boot-entry commands on a temporary efivarfs-style directory: each
-// command's resulting files byte for byte, dry runs that change nothing, and
-// a fault injected at every step leaving the directory as it was.
+// command's resulting files byte for byte, dry runs that change nothing, a
+// fault injected at every step leaving the directory as it was, and an undo
+// that leaves alone what another program wrote.
 #include "tools/devpath/boot/BootChanges.h"
 #include "tests/devpath/BootFixture.h"
 #include "tests/devpath/TypicalEntries.h"
 #include "tools/common/HexText.h"
 #include "tools/devpath/boot/VariableChange.h"
-#include "tools/devpath/boot/VariableFiles.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,10 +19,12 @@ namespace {
 
 using namespace devpath_test;
 using devpath::ChangeList;
-using devpath::FileError;
-using devpath::VariableFiles;
+using varstore::Store;
+using varstore::StoreError;
+using varstore::Variable;
+using varstore::VariableName;
 
-using Command = std::function<bool(VariableFiles &, ChangeList *, std::string *)>;
+using Command = std::function<bool(Store &, ChangeList *, std::string *)>;
 
 const char *const Shim = TypicalEntries()[0].Path;
 const char *const Pxe = TypicalEntries()[1].Path;
@@ -36,21 +39,22 @@ Bytes Numbers(std::initializer_list<std::uint16_t> List) {
 enum class Fault {
   None,
   WriteFails,      // the write or removal fails with EIO, changing nothing
-  DiskFull,        // the write puts half the bytes in place, then ENOSPC
+  LandsThenFails,  // the write goes through, then ENOSPC is reported (the
+                   // directory's flush after the rename failed)
   ReadBackDiffers, // the read after a write returns other bytes
   ReadFails,       // a read fails with EIO
   ReadOnly,        // every write and removal fails with EROFS
 };
 
-// Passes each operation to the real directory, except the one chosen to fail.
-class FaultyFiles : public VariableFiles {
+// Passes each operation to the real store, except the one chosen to fail.
+class FaultyStore : public Store {
 public:
-  FaultyFiles(VariableFiles &Real, Fault Kind, int At) : Real(Real), Kind(Kind), At(At) {}
+  FaultyStore(Store &Real, Fault Kind, int At) : Real(Real), Kind(Kind), At(At) {}
 
-  bool List(std::vector<std::string> *Names, FileError *Error) override {
+  bool List(std::vector<VariableName> *Names, StoreError *Error) override {
     return Real.List(Names, Error);
   }
-  bool Read(const std::string &Name, Bytes *Out, FileError *Error) override {
+  bool Read(const VariableName &Name, Variable *Out, StoreError *Error) override {
     int Index = Reads++;
     int BackIndex = LastWasWrite ? ReadBacks++ : -1;
     LastWasWrite = false;
@@ -58,24 +62,24 @@ public:
       return Fail(EIO, Error);
     if (!Real.Read(Name, Out, Error))
       return false;
-    if (Kind == Fault::ReadBackDiffers && BackIndex == At && !Out->empty())
-      Out->back() ^= 0xFF;
+    if (Kind == Fault::ReadBackDiffers && BackIndex == At)
+      Out->Data.push_back(0xFF);
     return true;
   }
-  bool Write(const std::string &Name, const Bytes &In, FileError *Error) override {
+  bool Write(const VariableName &Name, const Variable &In, StoreError *Error) override {
     int Index = Changes++, WriteIndex = Writes++;
     LastWasWrite = true;
     if (Kind == Fault::ReadOnly)
       return Fail(EROFS, Error);
     if (Kind == Fault::WriteFails && Index == At)
       return Fail(EIO, Error);
-    if (Kind == Fault::DiskFull && WriteIndex == At) {
-      Real.Write(Name, Bytes(In.begin(), In.begin() + In.size() / 2), Error);
+    if (Kind == Fault::LandsThenFails && WriteIndex == At) {
+      Real.Write(Name, In, Error);
       return Fail(ENOSPC, Error);
     }
     return Real.Write(Name, In, Error);
   }
-  bool Remove(const std::string &Name, FileError *Error) override {
+  bool Remove(const VariableName &Name, StoreError *Error) override {
     int Index = Changes++;
     LastWasWrite = false;
     if (Kind == Fault::ReadOnly)
@@ -84,17 +88,23 @@ public:
       return Fail(EIO, Error);
     return Real.Remove(Name, Error);
   }
+  bool Lock(std::chrono::milliseconds Wait, StoreError *Error) override {
+    return Real.Lock(Wait, Error);
+  }
+  std::string Describe(const VariableName &Name) const override { return Real.Describe(Name); }
 
   // Operations seen, to know how many steps a clean run takes.
   int Reads = 0, ReadBacks = 0, Changes = 0, Writes = 0;
 
-private:
-  static bool Fail(int Code, FileError *Error) {
+protected:
+  static bool Fail(int Code, StoreError *Error) {
     Error->Errno = Code;
     Error->Text = std::string("injected: ") + std::strerror(Code);
     return false;
   }
-  VariableFiles &Real;
+  Store &Real;
+
+private:
   Fault Kind;
   int At;
   bool LastWasWrite = false;
@@ -117,7 +127,7 @@ protected:
   }
 
   // Plans and applies Run; the log names every variable changed.
-  bool Apply(VariableFiles &Files, const Command &Run, std::string *Error) {
+  bool Apply(Store &Files, const Command &Run, std::string *Error) {
     ChangeList Changes;
     if (!Run(Files, &Changes, Error))
       return false;
@@ -132,38 +142,35 @@ protected:
 
   static Command Create(const Bytes &Data, devpath::OrderPlace Place = devpath::OrderPlace::First,
                         std::uint16_t Before = 0, bool Next = false) {
-    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+    return [=](Store &F, ChangeList *C, std::string *E) {
       std::uint16_t Number;
       return devpath::PlanCreate(F, {Data, Place, Before, Next}, C, &Number, E);
     };
   }
   static Command SetPath(std::uint16_t N, const Bytes &List) {
-    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+    return [=](Store &F, ChangeList *C, std::string *E) {
       return devpath::PlanSetPath(F, N, List, C, E);
     };
   }
   static Command Delete(std::uint16_t N) {
-    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
-      return devpath::PlanDelete(F, N, C, E);
-    };
+    return [=](Store &F, ChangeList *C, std::string *E) { return devpath::PlanDelete(F, N, C, E); };
   }
   static Command Order(std::vector<std::uint16_t> List, bool Force = false) {
-    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+    return [=](Store &F, ChangeList *C, std::string *E) {
       return devpath::PlanOrder(F, List, Force, C, E);
     };
   }
   static Command Next(std::optional<std::uint16_t> N, bool Force = false) {
-    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+    return [=](Store &F, ChangeList *C, std::string *E) {
       return devpath::PlanNext(F, N, Force, C, E);
     };
   }
   static Command Timeout(std::optional<std::uint16_t> S) {
-    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
-      return devpath::PlanTimeout(F, S, C, E);
-    };
+    return
+        [=](Store &F, ChangeList *C, std::string *E) { return devpath::PlanTimeout(F, S, C, E); };
   }
   static Command Active(std::uint16_t N, bool On) {
-    return [=](VariableFiles &F, ChangeList *C, std::string *E) {
+    return [=](Store &F, ChangeList *C, std::string *E) {
       return devpath::PlanActive(F, N, On, C, E);
     };
   }
@@ -292,7 +299,7 @@ TEST_F(BootChanges, EachCommandsFiles) {
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directory(Dir);
     Write(C.Before);
-    devpath::EfivarfsDirectory Files(Dir.string());
+    varstore::EfivarfsStore Files(Dir.string());
 
     // The dry run: the same changes, printed, and the directory untouched.
     ChangeList Changes;
@@ -325,7 +332,7 @@ TEST_F(BootChanges, EachCommandsFiles) {
 
 TEST_F(BootChanges, DryRunShowsHexAndDecoded) {
   Write({{"Boot0000", Var(Option(1, u"debian", {Shim}))}, {"BootOrder", Var(Numbers({0}))}});
-  devpath::EfivarfsDirectory Files(Dir.string());
+  varstore::EfivarfsStore Files(Dir.string());
   ChangeList Changes;
   std::string Error;
   std::uint16_t Number = 0;
@@ -374,7 +381,7 @@ TEST_F(BootChanges, FailureAtEveryStepChangesNothing) {
     const char *Message;
   } Faults[] = {
       {Fault::WriteFails, "Input/output error"},
-      {Fault::DiskFull, "No space left on device"},
+      {Fault::LandsThenFails, "No space left on device"},
       {Fault::ReadBackDiffers, "differs from what was written"},
       {Fault::ReadFails, "Input/output error"},
       {Fault::ReadOnly, "Read-only file system"},
@@ -383,14 +390,14 @@ TEST_F(BootChanges, FailureAtEveryStepChangesNothing) {
   for (const auto &C : Commands) {
     // A clean run, counting its steps.
     Write(M);
-    devpath::EfivarfsDirectory Real(Dir.string());
-    FaultyFiles Counter(Real, Fault::None, -1);
+    varstore::EfivarfsStore Real(Dir.string());
+    FaultyStore Counter(Real, Fault::None, -1);
     std::string Error;
     ASSERT_TRUE(Apply(Counter, C.Run, &Error)) << C.Name << ": " << Error;
     for (const auto &F : Faults) {
       int Steps = F.Kind == Fault::ReadFails         ? Counter.Reads
                   : F.Kind == Fault::ReadBackDiffers ? Counter.ReadBacks
-                  : F.Kind == Fault::DiskFull        ? Counter.Writes
+                  : F.Kind == Fault::LandsThenFails  ? Counter.Writes
                   : F.Kind == Fault::ReadOnly        ? 1
                                                      : Counter.Changes;
       for (int At = 0; At < Steps; ++At) {
@@ -398,7 +405,8 @@ TEST_F(BootChanges, FailureAtEveryStepChangesNothing) {
         std::filesystem::remove_all(Dir);
         std::filesystem::create_directory(Dir);
         Write(M);
-        FaultyFiles Files(Real, F.Kind, At);
+        varstore::EfivarfsStore Fresh(Dir.string()); // the store holds the directory open
+        FaultyStore Files(Fresh, F.Kind, At);
         Error.clear();
         EXPECT_FALSE(Apply(Files, C.Run, &Error));
         EXPECT_NE(Error.find(F.Message), std::string::npos) << Error;
@@ -414,30 +422,78 @@ TEST_F(BootChanges, FailureAtEveryStepChangesNothing) {
 // A file system that turns read-only after the first write: the undo fails
 // too, and the error says what is left.
 TEST_F(BootChanges, FailedUndoIsReported) {
-  struct ReadOnlyAfterOneWrite : FaultyFiles {
-    using FaultyFiles::FaultyFiles;
-    bool Write(const std::string &Name, const Bytes &In, FileError *Error) override {
-      if (Done++ > 0) {
-        Error->Errno = EROFS;
-        Error->Text = std::strerror(EROFS);
-        return false;
-      }
-      return FaultyFiles::Write(Name, In, Error);
+  struct ReadOnlyAfterOneWrite : FaultyStore {
+    using FaultyStore::FaultyStore;
+    bool Write(const VariableName &Name, const Variable &In, StoreError *Error) override {
+      if (Done++ > 0)
+        return Fail(EROFS, Error);
+      return FaultyStore::Write(Name, In, Error);
     }
-    bool Remove(const std::string &, FileError *Error) override {
-      Error->Errno = EROFS;
-      Error->Text = std::strerror(EROFS);
-      return false;
-    }
+    bool Remove(const VariableName &, StoreError *Error) override { return Fail(EROFS, Error); }
     int Done = 0;
   };
   Write(Machine());
-  devpath::EfivarfsDirectory Real(Dir.string());
+  varstore::EfivarfsStore Real(Dir.string());
   ReadOnlyAfterOneWrite Files(Real, Fault::None, -1);
   std::string Error;
   EXPECT_FALSE(Apply(Files, Create(Option(1, u"HTTP", {Http})), &Error));
   EXPECT_NE(Error.find("Read-only file system; could not undo Boot0002: "), std::string::npos)
       << Error;
+}
+
+// Another program (one that takes no lock) writes a variable this command
+// already changed, then this command's last step fails: the undo puts back
+// what still holds this command's value and leaves the other program's.
+TEST_F(BootChanges, UndoLeavesWhatAnotherProgramWrote) {
+  struct AnotherWriterThenFailure : FaultyStore {
+    AnotherWriterThenFailure(Store &Real, std::string Variable, Bytes Data)
+        : FaultyStore(Real, Fault::None, -1), Variable(std::move(Variable)), Data(std::move(Data)) {
+    }
+    bool Write(const VariableName &Name, const Variable &In, StoreError *Error) override {
+      if (Name.Utf8Name != "BootNext")
+        return FaultyStore::Write(Name, In, Error);
+      StoreError Ignored;
+      EXPECT_TRUE(Real.Write(varstore::GlobalName(Variable), {7, Data}, &Ignored)) << Ignored.Text;
+      return Fail(EIO, Error);
+    }
+    std::string Variable;
+    Bytes Data;
+  };
+  const Variables M = Machine();
+  const Bytes Http0 = Option(1, u"HTTP", {Http});
+  const struct {
+    const char *Other; // what the other program writes
+    Bytes Data;
+    Variables After; // what the directory holds afterwards
+  } Cases[] = {
+      {"BootOrder", Numbers({3}),
+       [&] {
+         Variables V = M;
+         V["BootOrder"] = Var(Numbers({3}));
+         return V;
+       }()},
+      {"Boot0002", Option(1, u"theirs", {Usb}),
+       [&] {
+         Variables V = M;
+         V["Boot0002"] = Var(Option(1, u"theirs", {Usb}));
+         return V;
+       }()},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Other);
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directory(Dir);
+    Write(M);
+    varstore::EfivarfsStore Real(Dir.string());
+    AnotherWriterThenFailure Files(Real, C.Other, C.Data);
+    std::string Error;
+    EXPECT_FALSE(Apply(Files, Create(Http0, devpath::OrderPlace::First, 0, true), &Error));
+    EXPECT_NE(Error.find(std::string("could not undo ") + C.Other +
+                         ": changed by another program since, left as it is"),
+              std::string::npos)
+        << Error;
+    EXPECT_EQ(Read(), AsFiles(C.After));
+  }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tools/devpath/LoadOptionEncoder.h"
 #include "tools/devpath/PathConversion.h"
 #include "tools/devpath/boot/VariableNames.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ using Variables = std::map<std::string, Bytes>;
 using DirectoryBytes = std::map<std::string, Bytes>;
 
 inline Bytes Var(const Bytes &Data, std::uint32_t Attributes = 7) {
-  return devpath::EfivarfsBytes(Attributes, Data);
+  return varstore::PrefixedBytes({Attributes, Data});
 }
 
 class BootDirectory : public testing::Test {

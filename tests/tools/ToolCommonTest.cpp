@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The shared tool module on its own: the codec's refusals, hex and GUID
-// text, efivarfs names, and atomic file output.
+// text, and atomic file output.
 #include "tests/tools/ToolFixture.h"
-#include "tools/common/Efivarfs.h"
 #include "tools/common/FileOutput.h"
 #include "tools/common/GuidText.h"
 #include "tools/common/TextCodec.h"
@@ -112,21 +111,6 @@ TEST(GuidText, ExactFormOnly) {
         "{8be4df61-93ca-11d2-aa0d-00e098032b8c}", "8be4df61+93ca-11d2-aa0d-00e098032b8c",
         "8be4df6x-93ca-11d2-aa0d-00e098032b8c", "8be4df61-93ca-11d2-aa0d-00e098032b\xC3\xA9"})
     EXPECT_FALSE(tool::ParseGuid(Bad)) << Bad;
-}
-
-TEST(EfivarfsNames, NameAndGuid) {
-  const auto N = tool::ParseEfivarfsName("Boot0001" + GlobalGuid);
-  ASSERT_TRUE(N);
-  EXPECT_EQ(N->Name, u"Boot0001");
-  EXPECT_TRUE(GuidEquals(N->Guid, EfiGlobalVariableGuid));
-  EXPECT_EQ(tool::EfivarfsFileName("Boot0001", EfiGlobalVariableGuid), "Boot0001" + GlobalGuid);
-  for (const std::string &Bad :
-       std::vector<std::string>{GlobalGuid, "Boot0001" + GlobalGuid.substr(1),
-                                "\xC1\x93"
-                                "ecureBoot" +
-                                    GlobalGuid,
-                                std::string("not-a-variable")})
-    EXPECT_FALSE(tool::ParseEfivarfsName(Bad)) << Bad;
 }
 
 class AtomicWrite : public ScratchDirectory {};

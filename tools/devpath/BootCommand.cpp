@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // boot: changes to the boot entries of an efivarfs directory. Each
-// subcommand works out its list of variable changes, then prints it
-// (--dry-run) or applies it, undoing what it wrote when a step fails.
-#include "tools/common/Efivarfs.h"
+// subcommand takes the store's lock, works out its list of variable changes
+// from what the store holds under the lock, then prints it (--dry-run, which
+// takes no lock) or applies it, undoing what it wrote when a step fails.
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionInput.h"
 #include "tools/devpath/boot/BootChanges.h"
 #include "tools/devpath/boot/VariableNames.h"
+#include "tools/varstore/EfivarfsStore.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -16,10 +19,10 @@ namespace devpath {
 
 namespace {
 
-using Plan = std::function<bool(VariableFiles &, ChangeList *, std::string *)>;
+using Plan = std::function<bool(varstore::Store &, ChangeList *, std::string *)>;
 
 struct BootState {
-  std::string Directory = tool::DefaultEfivarfsDirectory;
+  std::string Directory = varstore::DefaultEfivarfsDirectory;
   bool DryRun = false;
   bool Force = false;
   bool Clear = false;
@@ -68,7 +71,7 @@ bool NumberList(const std::string &Text, std::vector<std::uint16_t> *Out, std::s
 }
 
 Plan CreatePlan(const BootState &S) {
-  return [&S](VariableFiles &Files, ChangeList *Changes, std::string *Error) {
+  return [&S](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     CreateRequest Request;
     auto Data = BuildLoadOption(S.Option, Error);
     if (!Data)
@@ -88,8 +91,8 @@ Plan CreatePlan(const BootState &S) {
 
 Plan NumberPlan(
     const BootState &S,
-    std::function<bool(VariableFiles &, std::uint16_t, ChangeList *, std::string *)> With) {
-  return [&S, With](VariableFiles &Files, ChangeList *Changes, std::string *Error) {
+    std::function<bool(varstore::Store &, std::uint16_t, ChangeList *, std::string *)> With) {
+  return [&S, With](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::uint16_t N;
     return Number(S.Number, &N, Error) && With(Files, N, Changes, Error);
   };
@@ -123,18 +126,33 @@ CLI::App *AddBootSub(CLI::App *Boot, BootState &S, const char *Name, const char 
   return Sub;
 }
 
+// How long a changing command waits for another to finish: the default, or
+// DEVPATH_LOCK_WAIT seconds (tests shorten it).
+std::chrono::milliseconds LockWait() {
+  const char *Text = std::getenv("DEVPATH_LOCK_WAIT");
+  char *End = nullptr;
+  const double Seconds = Text != nullptr ? std::strtod(Text, &End) : -1;
+  if (Text == nullptr || End == Text || *End != '\0' || !(Seconds >= 0 && Seconds < 86400))
+    return varstore::DefaultLockWait;
+  return std::chrono::milliseconds(static_cast<long>(Seconds * 1000));
+}
+
 int Run(const BootState &S, const Plan &Make) {
-  EfivarfsDirectory Files(S.Directory);
+  varstore::EfivarfsStore Store(S.Directory);
+  varstore::StoreError LockError;
+  if (!S.DryRun && !Store.Lock(LockWait(), &LockError))
+    return tool::Fail(Tool, LockError.Errno == EWOULDBLOCK ? LockError.Text + "; nothing changed"
+                                                           : LockError.Text);
   ChangeList Changes;
   std::string Error;
-  if (!Make(Files, &Changes, &Error))
+  if (!Make(Store, &Changes, &Error))
     return tool::Fail(Tool, Error);
   std::ostringstream Out;
   if (Changes.empty()) {
     Out << "nothing to change\n";
   } else if (S.DryRun) {
     devpath::PrintChanges(Changes, Out);
-  } else if (!ApplyChanges(Files, Changes, Out, &Error)) {
+  } else if (!ApplyChanges(Store, Changes, Out, &Error)) {
     // What was done and undone goes out first, then why it failed.
     const int Status = tool::Finish(Tool, Out.str(), tool::ExitFailure);
     tool::Fail(Tool, Error);
@@ -173,7 +191,7 @@ Command AddBootCommand(CLI::App &App) {
   CLI::App *Order = AddBootSub(Boot, *S, "order", "write BootOrder");
   Order->add_option("numbers", S->Number, "NNNN,NNNN,...")->required();
   Order->add_flag("--force", S->Force, "write duplicates and numbers without an entry too");
-  Subs.emplace_back(Order, [&St](VariableFiles &Files, ChangeList *Changes, std::string *Error) {
+  Subs.emplace_back(Order, [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::vector<std::uint16_t> List;
     return NumberList(St.Number, &List, Error) && PlanOrder(Files, List, St.Force, Changes, Error);
   });
@@ -183,7 +201,7 @@ Command AddBootCommand(CLI::App &App) {
   Next->add_option("number", S->Number, "the entry, NNNN");
   Next->add_flag("--clear", S->Clear, "remove BootNext");
   Next->add_flag("--force", S->Force, "name an entry that does not exist");
-  Subs.emplace_back(Next, [&St](VariableFiles &Files, ChangeList *Changes, std::string *Error) {
+  Subs.emplace_back(Next, [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::optional<std::uint16_t> N;
     return ValueOrClear(St, "NNNN", Number, &N, Error) &&
            PlanNext(Files, N, St.Force, Changes, Error);
@@ -194,7 +212,8 @@ Command AddBootCommand(CLI::App &App) {
                  "set Timeout, the seconds the firmware's boot menu waits, or --clear it");
   Timeout->add_option("seconds", S->Number, "whole seconds");
   Timeout->add_flag("--clear", S->Clear, "remove Timeout");
-  Subs.emplace_back(Timeout, [&St](VariableFiles &Files, ChangeList *Changes, std::string *Error) {
+  Subs.emplace_back(Timeout, [&St](varstore::Store &Files, ChangeList *Changes,
+                                   std::string *Error) {
     std::optional<std::uint16_t> N;
     return ValueOrClear(St, "SECONDS", Seconds, &N, Error) && PlanTimeout(Files, N, Changes, Error);
   });
@@ -204,7 +223,7 @@ Command AddBootCommand(CLI::App &App) {
                                Active ? "set LOAD_OPTION_ACTIVE of an entry"
                                       : "clear LOAD_OPTION_ACTIVE of an entry (firmware skips it)");
     Sub->add_option("number", S->Number, "the entry, NNNN")->required();
-    Subs.emplace_back(Sub, NumberPlan(St, [Active](VariableFiles &Files, std::uint16_t N,
+    Subs.emplace_back(Sub, NumberPlan(St, [Active](varstore::Store &Files, std::uint16_t N,
                                                    ChangeList *Changes, std::string *Error) {
                         return PlanActive(Files, N, Active, Changes, Error);
                       }));
@@ -214,7 +233,7 @@ Command AddBootCommand(CLI::App &App) {
       AddBootSub(Boot, *S, "set-path", "replace an entry's device paths, keeping the rest of it");
   SetPath->add_option("number", S->Number, "the entry, NNNN")->required();
   AddPathArgs(SetPath, S->Paths, S->Lenient);
-  Subs.emplace_back(SetPath, NumberPlan(St, [&St](VariableFiles &Files, std::uint16_t N,
+  Subs.emplace_back(SetPath, NumberPlan(St, [&St](varstore::Store &Files, std::uint16_t N,
                                                   ChangeList *Changes, std::string *Error) {
                       auto List = FilePathListOf(St.Paths, St.Lenient, Error);
                       return List && PlanSetPath(Files, N, *List, Changes, Error);

@@ -2,7 +2,6 @@
 #include "tools/devpath/BootEntries.h"
 
 #include "base/ByteOrder.h"
-#include "tools/common/Efivarfs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,26 +11,29 @@ namespace devpath {
 
 namespace {
 
-using Globals = std::map<std::string, std::string>; // variable name to file path
+// The global variables present, by name.
+using Globals = std::map<std::string, varstore::VariableName>;
 
 // The data of a global variable that is present, or nothing: absent, or
 // unreadable (then the reason goes to Errors).
-std::optional<std::vector<std::uint8_t>> ReadGlobal(const Globals &Files, const std::string &Name,
+std::optional<std::vector<std::uint8_t>> ReadGlobal(varstore::Store &Store, const Globals &Files,
+                                                    const std::string &Name,
                                                     std::vector<std::string> &Errors) {
   const auto It = Files.find(Name);
   if (It == Files.end())
     return std::nullopt;
-  tool::EfivarfsRead R = tool::ReadEfivarfsFile(It->second);
-  if (!R.Variable) {
-    Errors.push_back(Name + ": " + R.Error);
+  varstore::Variable V;
+  varstore::StoreError Why;
+  if (!Store.Read(It->second, &V, &Why)) {
+    Errors.push_back(Name + ": " + Why.Text);
     return std::nullopt;
   }
-  return std::move(R.Variable->Data);
+  return std::move(V.Data);
 }
 
-std::optional<std::uint16_t> ReadUint16(const Globals &Files, const std::string &Name,
-                                        std::vector<std::string> &Errors) {
-  const auto Data = ReadGlobal(Files, Name, Errors);
+std::optional<std::uint16_t> ReadUint16(varstore::Store &Store, const Globals &Files,
+                                        const std::string &Name, std::vector<std::string> &Errors) {
+  const auto Data = ReadGlobal(Store, Files, Name, Errors);
   if (!Data)
     return std::nullopt;
   if (Data->size() != 2) {
@@ -54,36 +56,39 @@ bool Contains(const std::vector<std::uint16_t> &List, std::uint16_t N) {
 
 } // namespace
 
-std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error,
+std::optional<BootListing> ListBootEntries(varstore::Store &Store, std::string *Error,
                                            const OptionKind &Kind) {
-  const auto Variables = tool::ListEfivarfs(Directory, Error);
-  if (!Variables)
+  std::vector<varstore::VariableName> Variables;
+  varstore::StoreError Why;
+  if (!Store.List(&Variables, &Why)) {
+    *Error = Why.Text;
     return std::nullopt;
+  }
   BootListing Listing;
   Listing.Kind = &Kind;
   // Global variables by name, and the options of this kind among them by number.
   Globals Files;
-  std::map<std::uint16_t, std::string> Options;
+  std::map<std::uint16_t, varstore::VariableName> Options;
   const std::size_t PrefixLength = std::strlen(Kind.Prefix);
-  for (const tool::EfivarfsEntry &V : *Variables) {
-    if (!GuidEquals(V.Name.Guid, EfiGlobalVariableGuid))
+  for (const varstore::VariableName &V : Variables) {
+    if (!GuidEquals(V.Guid, EfiGlobalVariableGuid))
       continue;
-    const std::string &Name = V.Name.Utf8Name;
-    Files.emplace(Name, V.Path);
+    const std::string &Name = V.Utf8Name;
+    Files.emplace(Name, V);
     if (const auto Number = OptionNumber(Kind.Prefix, Name))
-      Options.emplace(*Number, V.Path);
+      Options.emplace(*Number, V);
     else if (Name.compare(0, PrefixLength, Kind.Prefix) == 0 && !Known(Name))
       Listing.Warnings.push_back(Name + ": not a load option name (" + Kind.Prefix +
                                  " and four upper-case hex digits), so firmware ignores it");
   }
 
   if (std::strcmp(Kind.Prefix, "Boot") == 0) {
-    Listing.BootCurrent = ReadUint16(Files, "BootCurrent", Listing.Errors);
-    Listing.BootNext = ReadUint16(Files, "BootNext", Listing.Errors);
-    Listing.Timeout = ReadUint16(Files, "Timeout", Listing.Errors);
+    Listing.BootCurrent = ReadUint16(Store, Files, "BootCurrent", Listing.Errors);
+    Listing.BootNext = ReadUint16(Store, Files, "BootNext", Listing.Errors);
+    Listing.Timeout = ReadUint16(Store, Files, "Timeout", Listing.Errors);
   }
   if (Kind.Order != nullptr) {
-    if (const auto Order = ReadGlobal(Files, Kind.Order, Listing.Errors)) {
+    if (const auto Order = ReadGlobal(Store, Files, Kind.Order, Listing.Errors)) {
       Listing.HasOrder = true;
       if (Order->size() % 2 != 0)
         Listing.Errors.push_back(std::string(Kind.Order) + ": " + std::to_string(Order->size()) +
@@ -105,7 +110,7 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
     else
       Numbers.push_back(N);
   }
-  for (const auto &[N, Path] : Options)
+  for (const auto &[N, Name] : Options)
     if (!Contains(Numbers, N))
       Numbers.push_back(N);
 
@@ -115,11 +120,11 @@ std::optional<BootListing> ListBootEntries(const std::string &Directory, std::st
     Entry.InOrder = Contains(Listing.Order, N);
     Entry.Current = Listing.BootCurrent == N;
     Entry.Next = Listing.BootNext == N;
-    tool::EfivarfsRead R = tool::ReadEfivarfsFile(Options[N]);
-    if (R.Variable)
-      Entry.Option = DecodeLoadOption(R.Variable->Data, &Entry.Error);
+    varstore::Variable V;
+    if (Store.Read(Options.at(N), &V, &Why))
+      Entry.Option = DecodeLoadOption(V.Data, &Entry.Error);
     else
-      Entry.Error = R.Error;
+      Entry.Error = Why.Text;
     Listing.Entries.push_back(std::move(Entry));
   }
   return Listing;

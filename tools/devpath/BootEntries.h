@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The load options of a Linux efivarfs directory (Boot####, or Driver####,
+// The load options of a variable store (Boot####, or Driver####,
 // SysPrep####, PlatformRecovery####) in the order their Order variable
 // gives, with the variables around them and what looks wrong.
 #pragma once
 
 #include "tools/devpath/LoadOption.h"
 #include "tools/devpath/boot/VariableNames.h"
+#include "tools/varstore/VariableStore.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,7 +39,7 @@ struct BootListing {
 
 // Nothing (and Error) only when the directory itself cannot be listed; an
 // entry that cannot be read is listed with its error and the listing goes on.
-std::optional<BootListing> ListBootEntries(const std::string &Directory, std::string *Error,
+std::optional<BootListing> ListBootEntries(varstore::Store &Store, std::string *Error,
                                            const OptionKind &Kind = OptionKinds[0]);
 
 } // namespace devpath

@@ -2,12 +2,12 @@
 // boot-entries: the load options of an efivarfs directory, listed with the
 // variables around them (BootCurrent, BootNext, Timeout, the Order) and
 // warnings about what firmware would ignore.
-#include "tools/common/Efivarfs.h"
 #include "tools/common/JsonText.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionOutput.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ namespace {
 constexpr int ListingSchema = 1;
 
 struct BootEntriesState {
-  std::string Directory = tool::DefaultEfivarfsDirectory;
+  std::string Directory = varstore::DefaultEfivarfsDirectory;
   std::string Kind = OptionKinds[0].Name;
   bool Json = false;
 };
@@ -98,7 +98,8 @@ int Run(const BootEntriesState &S) {
     if (S.Kind == K.Name)
       Kind = &K;
   std::string Error;
-  const auto Listing = ListBootEntries(S.Directory, &Error, *Kind);
+  varstore::EfivarfsStore Store(S.Directory);
+  const auto Listing = ListBootEntries(Store, &Error, *Kind);
   if (!Listing)
     return tool::Fail(Tool, Error);
   // Every problem is reported, and the listing still shows all it could read.

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // load-option: one EFI_LOAD_OPTION from a file, or a variable of an efivarfs
 // directory, decoded.
-#include "tools/common/Efivarfs.h"
 #include "tools/common/FileInput.h"
 #include "tools/common/JsonText.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionOutput.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <memory>
 
@@ -31,22 +31,23 @@ std::string BaseName(const std::string &Path) {
 std::string FilePath(const LoadOptionState &S) {
   if (S.Efivarfs.empty())
     return S.Path;
-  const std::string Name = tool::ParseEfivarfsName(S.Path)
+  const std::string Name = varstore::ParseEfivarfsName(S.Path)
                                ? S.Path
-                               : tool::EfivarfsFileName(S.Path, EfiGlobalVariableGuid);
+                               : varstore::EfivarfsFileName(varstore::GlobalName(S.Path));
   return S.Efivarfs + "/" + Name;
 }
 
 int Run(const LoadOptionState &S) {
   const std::string Path = FilePath(S);
   // Files on an efivarfs mount always carry the attribute prefix.
-  const bool Prefixed = S.WithAttributes || !S.Efivarfs.empty() || tool::IsOnEfivarfs(Path);
+  const bool Prefixed = S.WithAttributes || !S.Efivarfs.empty() || varstore::IsOnEfivarfs(Path);
   std::vector<std::uint8_t> Data;
   if (Prefixed) {
-    tool::EfivarfsRead R = tool::ReadEfivarfsFile(Path);
-    if (!R.Variable)
-      return tool::Fail(Tool, R.Error);
-    Data = std::move(R.Variable->Data);
+    varstore::Variable V;
+    varstore::StoreError Why;
+    if (!varstore::ReadPrefixedFile(Path, &V, &Why))
+      return tool::Fail(Tool, Why.Text);
+    Data = std::move(V.Data);
   } else {
     tool::FileRead R = tool::ReadRegularFile(Path);
     if (!R.Bytes)
@@ -57,7 +58,7 @@ int Run(const LoadOptionState &S) {
   const auto Option = DecodeLoadOption(Data, &Error);
   if (!Option) {
     std::string Hint;
-    if (!Prefixed && tool::ParseEfivarfsName(BaseName(Path)))
+    if (!Prefixed && varstore::ParseEfivarfsName(BaseName(Path)))
       Hint = " (the name is that of an efivarfs file: if it starts with 4 attribute bytes, "
              "give --with-attributes)";
     return tool::Fail(Tool, Path + ": " + Error + Hint);

@@ -7,6 +7,7 @@
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionInput.h"
 #include "tools/devpath/boot/VariableNames.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <memory>
 
@@ -26,7 +27,7 @@ int Run(const MakeLoadOptionState &S) {
   if (!Data)
     return tool::Fail(Tool, Error);
   const std::vector<std::uint8_t> Bytes =
-      S.WithAttributes ? EfivarfsBytes(BootVariableAttributes, *Data) : *Data;
+      S.WithAttributes ? varstore::PrefixedBytes({BootVariableAttributes, *Data}) : *Data;
   if (S.Out.empty())
     return tool::Finish(Tool, tool::ToHex(Bytes) + "\n", tool::ExitSuccess);
   if (!tool::WriteFileAtomically(S.Out, Bytes.data(), Bytes.size(), &Error))

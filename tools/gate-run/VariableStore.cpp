@@ -4,9 +4,9 @@
 
 #include "gate/GateGuids.h"
 #include "gate/GatePolicy.h"
-#include "tools/common/Efivarfs.h"
 #include "tools/common/FileInput.h"
 #include "tools/common/HexText.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <algorithm>
 
@@ -64,22 +64,22 @@ std::vector<sim::Variable> DefaultStore() {
 }
 
 std::vector<sim::Variable> ReadEfivarfs(const std::string &Directory) {
-  std::string Error;
-  const auto Entries = tool::ListEfivarfs(Directory, &Error);
-  if (!Entries)
-    throw InputError("--efivarfs: " + Error);
+  varstore::EfivarfsStore Variables(Directory);
+  std::vector<varstore::VariableName> Names;
+  varstore::StoreError Error;
+  if (!Variables.List(&Names, &Error))
+    throw InputError("--efivarfs: " + Error.Text);
   std::vector<sim::Variable> Store;
   for (const VariableKey &Key : GateVariables()) {
-    const auto It = std::find_if(Entries->begin(), Entries->end(), [&](const auto &E) {
-      return E.Name.Name == Key.Name && GuidEquals(E.Name.Guid, Key.Guid);
+    const auto It = std::find_if(Names.begin(), Names.end(), [&](const auto &N) {
+      return N.Name == Key.Name && GuidEquals(N.Guid, Key.Guid);
     });
-    if (It == Entries->end())
+    if (It == Names.end())
       continue;
-    tool::EfivarfsRead R = tool::ReadEfivarfsFile(It->Path);
-    if (!R.Variable)
-      throw InputError("--efivarfs: " + R.Error);
-    Store.push_back(
-        sim::Variable{Key.Name, Key.Guid, R.Variable->Attributes, std::move(R.Variable->Data)});
+    varstore::Variable V;
+    if (!Variables.Read(*It, &V, &Error))
+      throw InputError("--efivarfs: " + Error.Text);
+    Store.push_back(sim::Variable{Key.Name, Key.Guid, V.Attributes, std::move(V.Data)});
   }
   return Store;
 }

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// nsgdp_efivarfs_write: one variable file written with the devpath tool's
-// efivarfs writer, then read back and compared.
-#include "base/ByteOrder.h"
-#include "tools/common/Efivarfs.h"
-#include "tools/devpath/boot/VariableFiles.h"
+// nsgdp_efivarfs_write: one variable written through the tools' variable
+// store (under its lock, read back and compared), as devpath writes.
 #include "tools/libdevpath/ErrorReport.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <nsg/devpath.h>
 
@@ -14,10 +12,10 @@
 
 namespace {
 
-constexpr std::size_t AttributeBytes = sizeof(std::uint32_t);
-
-nsgdp_status IoFailed(nsgdp_error *Error, const devpath::FileError &Why) {
-  nsgdp_status Status = nsgdp::Fail(Error, NSGDP_ERR_VARIABLE_IO, 0, "%s", Why.Text.c_str());
+nsgdp_status IoFailed(nsgdp_error *Error, const varstore::StoreError &Why) {
+  nsgdp_status Status =
+      nsgdp::Fail(Error, Why.ReadBackDiffers ? NSGDP_ERR_VARIABLE_READ_BACK : NSGDP_ERR_VARIABLE_IO,
+                  0, "%s", Why.Text.c_str());
   errno = Why.Errno; // set last: formatting the reason may change it
   return Status;
 }
@@ -30,36 +28,33 @@ nsgdp_status nsgdp_efivarfs_write(const char *directory, const char *variable, u
                                   const void *data, size_t size, nsgdp_error *error) {
   if (directory == nullptr || variable == nullptr || (data == nullptr && size != 0))
     return nsgdp::Fail(error, NSGDP_ERR_NULL_ARGUMENT, 0, "a required pointer is NULL");
-  if (std::strchr(variable, '/') != nullptr || !tool::ParseEfivarfsName(variable))
+  std::optional<varstore::VariableName> Name;
+  if (std::strchr(variable, '/') == nullptr)
+    Name = varstore::ParseEfivarfsName(variable);
+  if (!Name)
     return nsgdp::Fail(error, NSGDP_ERR_VARIABLE_NAME, 0,
                        "'%s' is not a Name-GUID variable file name", variable);
 
-  std::vector<std::uint8_t> Bytes(AttributeBytes + size);
-  WriteUnaligned32(Bytes.data(), attributes);
-  if (size != 0)
-    std::memcpy(Bytes.data() + AttributeBytes, data, size);
+  varstore::Variable Value;
+  Value.Attributes = attributes;
+  if (size != 0) {
+    const auto *Bytes = static_cast<const std::uint8_t *>(data);
+    Value.Data.assign(Bytes, Bytes + size);
+  }
 
-  devpath::EfivarfsDirectory Files(directory);
-  std::vector<std::uint8_t> Before;
-  devpath::FileError Why;
-  bool Existed = Files.Read(variable, &Before, &Why) || Why.Errno != ENOENT;
-  // The writer itself removes a new file whose write failed.
-  if (!Files.Write(variable, Bytes, &Why))
+  varstore::EfivarfsStore Store(directory);
+  varstore::StoreError Why;
+  std::optional<varstore::Variable> Before;
+  if (!Store.Lock(varstore::DefaultLockWait, &Why))
     return IoFailed(error, Why);
-
-  std::vector<std::uint8_t> After;
-  bool ReadBack = Files.Read(variable, &After, &Why);
-  if (ReadBack && After == Bytes)
+  const bool Existed = !varstore::ReadIfPresent(Store, *Name, &Before, &Why) || Before.has_value();
+  if (varstore::WriteChecked(Store, *Name, Value, &Why))
     return nsgdp::Succeed(error);
   if (!Existed) {
-    devpath::FileError Ignored; // the first failure is the one reported
-    Files.Remove(variable, &Ignored);
+    varstore::StoreError Ignored; // the first failure is the one reported
+    Store.Remove(*Name, &Ignored);
   }
-  if (!ReadBack)
-    return IoFailed(error, Why);
-  return nsgdp::Fail(error, NSGDP_ERR_VARIABLE_READ_BACK, 0,
-                     "%s/%s: read back %zu bytes that differ from the %zu written", directory,
-                     variable, After.size(), Bytes.size());
+  return IoFailed(error, Why);
 }
 
 } // extern "C"

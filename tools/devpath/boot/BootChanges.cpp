@@ -16,69 +16,66 @@ namespace devpath {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using varstore::Variable;
 
-// What the directory holds now, read as the plans need it.
+// What the store holds now, read as the plans need it.
 class Snapshot {
 public:
-  explicit Snapshot(VariableFiles &Files) : Files(Files) {}
+  explicit Snapshot(varstore::Store &Store) : Store(Store) {}
 
   bool Load(std::string *Error) {
-    std::vector<std::string> Names;
-    FileError E;
-    if (!Files.List(&Names, &E)) {
+    std::vector<varstore::VariableName> Names;
+    varstore::StoreError E;
+    if (!Store.List(&Names, &E)) {
       *Error = E.Text;
       return false;
     }
     for (const auto &Name : Names)
-      if (auto Variable = GlobalVariableOf(Name))
-        if (auto Number = OptionNumber("Boot", *Variable))
+      if (GuidEquals(Name.Guid, EfiGlobalVariableGuid))
+        if (auto Number = OptionNumber("Boot", Name.Utf8Name))
           Entries.insert(*Number);
-    std::optional<Bytes> Order;
+    VariableChange Order;
     if (!Get("BootOrder", &Order, Error))
       return false;
-    if (Order && Order->size() > 4)
-      BootOrder = DecodeNumbers(Order->data() + 4, Order->size() - 4);
+    if (Order.Before)
+      BootOrder = DecodeNumbers(Order.Before->Data.data(), Order.Before->Data.size());
     return true;
   }
 
-  // The file's bytes, or empty when the variable does not exist. A file
-  // shorter than its attribute prefix (only a plain directory holds one) is
-  // kept as it is, so that a change can replace it and an undo restore it.
-  bool Get(const std::string &Variable, std::optional<Bytes> *File, std::string *Error) {
-    Bytes Read;
-    FileError E;
-    if (!Files.Read(GlobalVariableFile(Variable), &Read, &E)) {
-      if (E.Errno != ENOENT) {
-        *Error = E.Text;
-        return false;
-      }
-      File->reset();
+  // The variable as it is now into C's Before (and its name into C), empty
+  // when it does not exist. Something under the name that is not a variable
+  // (only a plain directory holds one) is noted, so that a change can
+  // replace or remove it.
+  bool Get(const std::string &Name, VariableChange *C, std::string *Error) {
+    C->Variable = Name;
+    varstore::StoreError E;
+    if (varstore::ReadIfPresent(Store, varstore::GlobalName(Name), &C->Before, &E))
       return true;
+    if (E.Errno != EBADMSG) {
+      *Error = E.Text;
+      return false;
     }
-    *File = std::move(Read);
+    C->Unreadable = E.Text;
     return true;
   }
 
-  // A change of Variable to Data; an existing variable keeps its attributes,
-  // since efivarfs refuses a write whose attributes differ.
-  bool Set(const std::string &Variable, const Bytes &Data, ChangeList *Changes,
-           std::string *Error) {
-    VariableChange C{Variable, {}, {}};
-    if (!Get(Variable, &C.Before, Error))
+  // A change of the variable to Data; an existing variable keeps its
+  // attributes, since efivarfs refuses a write whose attributes differ.
+  bool Set(const std::string &Name, const Bytes &Data, ChangeList *Changes, std::string *Error) {
+    VariableChange C;
+    if (!Get(Name, &C, Error))
       return false;
-    std::uint32_t Attributes = C.Before && C.Before->size() >= 4 ? ReadUnaligned32(C.Before->data())
-                                                                 : BootVariableAttributes;
-    C.After = EfivarfsBytes(Attributes, Data);
-    if (C.Before != C.After)
+    C.After = Variable{C.Before ? C.Before->Attributes : BootVariableAttributes, Data};
+    if (!C.Unreadable.empty() || C.Before != C.After)
       Changes->push_back(std::move(C));
     return true;
   }
 
-  bool Remove(const std::string &Variable, ChangeList *Changes, std::string *Error) {
-    VariableChange C{Variable, {}, {}};
-    if (!Get(Variable, &C.Before, Error))
+  bool Remove(const std::string &Name, ChangeList *Changes, std::string *Error) {
+    VariableChange C;
+    if (!Get(Name, &C, Error))
       return false;
-    if (C.Before)
+    if (C.Before || !C.Unreadable.empty())
       Changes->push_back(std::move(C));
     return true;
   }
@@ -91,53 +88,51 @@ public:
                          : Set("BootOrder", EncodeNumbers(Order), Changes, Error);
   }
 
-  // An existing entry's load option, decoded, with its file bytes.
-  bool Entry(std::uint16_t Number, Bytes *File, LoadOption *Option, std::string *Error) {
-    std::string Variable = OptionVariable("Boot", Number);
-    std::optional<Bytes> Found;
-    if (!Get(Variable, &Found, Error))
+  // An existing entry's load option, decoded, with the variable.
+  bool Entry(std::uint16_t Number, Variable *Stored, LoadOption *Option, std::string *Error) {
+    VariableChange Found;
+    if (!Get(OptionVariable("Boot", Number), &Found, Error))
       return false;
-    if (!Found) {
-      *Error = Variable + " does not exist";
-      return false;
-    }
-    if (Found->size() < 4) {
-      *Error = Variable + ": " + std::to_string(Found->size()) +
-               " bytes, shorter than the 4-byte attribute prefix";
+    if (!Found.Unreadable.empty()) {
+      *Error = Found.Unreadable;
       return false;
     }
-    auto Decoded = DecodeLoadOption(Bytes(Found->begin() + 4, Found->end()), Error);
+    if (!Found.Before) {
+      *Error = Found.Variable + " does not exist";
+      return false;
+    }
+    auto Decoded = DecodeLoadOption(Found.Before->Data, Error);
     if (!Decoded) {
-      *Error = Variable + ": " + *Error;
+      *Error = Found.Variable + ": " + *Error;
       return false;
     }
-    *File = std::move(*Found);
+    *Stored = std::move(*Found.Before);
     *Option = std::move(*Decoded);
     return true;
   }
 
-  std::set<std::uint16_t> Entries; // numbers with a Boot#### file
+  std::set<std::uint16_t> Entries; // numbers with a Boot#### variable
   std::vector<std::uint16_t> BootOrder;
 
 private:
-  VariableFiles &Files;
+  varstore::Store &Store;
 };
 
 bool Contains(const std::vector<std::uint16_t> &List, std::uint16_t N) {
   return std::find(List.begin(), List.end(), N) != List.end();
 }
 
-// One change: an existing entry's data as Rewrite makes it from the file's
-// bytes and the decoded option.
+// One change: an existing entry's data as Rewrite makes it from the stored
+// data and the decoded option.
 template <typename Rewrite>
-bool ChangeEntry(VariableFiles &Files, std::uint16_t Number, ChangeList *Changes,
+bool ChangeEntry(varstore::Store &Store, std::uint16_t Number, ChangeList *Changes,
                  std::string *Error, Rewrite &&Make) {
-  Snapshot Now(Files);
-  Bytes File;
+  Snapshot Now(Store);
+  Variable Stored;
   LoadOption Option;
-  if (!Now.Entry(Number, &File, &Option, Error))
+  if (!Now.Entry(Number, &Stored, &Option, Error))
     return false;
-  std::optional<Bytes> Data = Make(File, Option, Error);
+  std::optional<Bytes> Data = Make(Stored.Data, Option, Error);
   ChangeList Plan;
   if (!Data || !Now.Set(OptionVariable("Boot", Number), *Data, &Plan, Error))
     return false;
@@ -147,9 +142,9 @@ bool ChangeEntry(VariableFiles &Files, std::uint16_t Number, ChangeList *Changes
 
 } // namespace
 
-bool PlanCreate(VariableFiles &Files, const CreateRequest &Request, ChangeList *Changes,
+bool PlanCreate(varstore::Store &Store, const CreateRequest &Request, ChangeList *Changes,
                 std::uint16_t *Number, std::string *Error) {
-  Snapshot Now(Files);
+  Snapshot Now(Store);
   if (!Now.Load(Error))
     return false;
   // A number still listed in BootOrder is not free: taking it would revive
@@ -186,9 +181,9 @@ bool PlanCreate(VariableFiles &Files, const CreateRequest &Request, ChangeList *
   return true;
 }
 
-bool PlanDelete(VariableFiles &Files, std::uint16_t Number, ChangeList *Changes,
+bool PlanDelete(varstore::Store &Store, std::uint16_t Number, ChangeList *Changes,
                 std::string *Error) {
-  Snapshot Now(Files);
+  Snapshot Now(Store);
   if (!Now.Load(Error))
     return false;
   if (!Now.Entries.count(Number) && !Contains(Now.BootOrder, Number)) {
@@ -202,11 +197,11 @@ bool PlanDelete(VariableFiles &Files, std::uint16_t Number, ChangeList *Changes,
   ChangeList Plan;
   if (!Now.SetOrder(Order, &Plan, Error))
     return false;
-  std::optional<Bytes> Next;
+  VariableChange Next;
   if (!Now.Get("BootNext", &Next, Error))
     return false;
-  if (Next && Next->size() == 6 && ReadUnaligned16(Next->data() + 4) == Number &&
-      !Now.Remove("BootNext", &Plan, Error))
+  if (Next.Before && Next.Before->Data.size() == 2 &&
+      ReadUnaligned16(Next.Before->Data.data()) == Number && !Now.Remove("BootNext", &Plan, Error))
     return false;
   if (!Now.Remove(OptionVariable("Boot", Number), &Plan, Error))
     return false;
@@ -214,9 +209,9 @@ bool PlanDelete(VariableFiles &Files, std::uint16_t Number, ChangeList *Changes,
   return true;
 }
 
-bool PlanOrder(VariableFiles &Files, const std::vector<std::uint16_t> &Order, bool Force,
+bool PlanOrder(varstore::Store &Store, const std::vector<std::uint16_t> &Order, bool Force,
                ChangeList *Changes, std::string *Error) {
-  Snapshot Now(Files);
+  Snapshot Now(Store);
   if (!Now.Load(Error))
     return false;
   if (!Force) {
@@ -238,9 +233,9 @@ bool PlanOrder(VariableFiles &Files, const std::vector<std::uint16_t> &Order, bo
   return true;
 }
 
-bool PlanNext(VariableFiles &Files, std::optional<std::uint16_t> Number, bool Force,
+bool PlanNext(varstore::Store &Store, std::optional<std::uint16_t> Number, bool Force,
               ChangeList *Changes, std::string *Error) {
-  Snapshot Now(Files);
+  Snapshot Now(Store);
   if (!Now.Load(Error))
     return false;
   ChangeList Plan;
@@ -259,9 +254,9 @@ bool PlanNext(VariableFiles &Files, std::optional<std::uint16_t> Number, bool Fo
   return true;
 }
 
-bool PlanTimeout(VariableFiles &Files, std::optional<std::uint16_t> Seconds, ChangeList *Changes,
+bool PlanTimeout(varstore::Store &Store, std::optional<std::uint16_t> Seconds, ChangeList *Changes,
                  std::string *Error) {
-  Snapshot Now(Files);
+  Snapshot Now(Store);
   ChangeList Plan;
   bool Ok = Seconds ? Now.Set("Timeout", EncodeNumbers({*Seconds}), &Plan, Error)
                     : Now.Remove("Timeout", &Plan, Error);
@@ -271,11 +266,11 @@ bool PlanTimeout(VariableFiles &Files, std::optional<std::uint16_t> Seconds, Cha
   return true;
 }
 
-bool PlanActive(VariableFiles &Files, std::uint16_t Number, bool Active, ChangeList *Changes,
+bool PlanActive(varstore::Store &Store, std::uint16_t Number, bool Active, ChangeList *Changes,
                 std::string *Error) {
-  return ChangeEntry(Files, Number, Changes, Error,
-                     [Active](const Bytes &File, const LoadOption &Option, std::string *) {
-                       Bytes Data(File.begin() + 4, File.end());
+  return ChangeEntry(Store, Number, Changes, Error,
+                     [Active](const Bytes &Stored, const LoadOption &Option, std::string *) {
+                       Bytes Data = Stored;
                        WriteUnaligned32(Data.data(), Active
                                                          ? Option.Attributes | LOAD_OPTION_ACTIVE
                                                          : Option.Attributes & ~LOAD_OPTION_ACTIVE);
@@ -283,19 +278,19 @@ bool PlanActive(VariableFiles &Files, std::uint16_t Number, bool Active, ChangeL
                      });
 }
 
-bool PlanSetPath(VariableFiles &Files, std::uint16_t Number,
+bool PlanSetPath(varstore::Store &Store, std::uint16_t Number,
                  const std::vector<std::uint8_t> &FilePathList, ChangeList *Changes,
                  std::string *Error) {
   return ChangeEntry(
-      Files, Number, Changes, Error,
-      [&FilePathList](const Bytes &File, const LoadOption &Option, std::string *Error) {
+      Store, Number, Changes, Error,
+      [&FilePathList](const Bytes &Stored, const LoadOption &Option, std::string *Error) {
         // The description's UCS-2 units as stored (the decoded text may have
         // replaced some), between the 6-byte fixed part and the FilePathList.
         std::size_t DescriptionBytes =
-            File.size() - 4 - 6 - Option.FilePathList.size() - Option.OptionalData.size();
+            Stored.size() - 6 - Option.FilePathList.size() - Option.OptionalData.size();
         std::u16string Description;
         for (std::size_t I = 0; I + 2 < DescriptionBytes; I += 2)
-          Description += static_cast<char16_t>(ReadUnaligned16(File.data() + 4 + 6 + I));
+          Description += static_cast<char16_t>(ReadUnaligned16(Stored.data() + 6 + I));
         return EncodeLoadOption(Option.Attributes, Description, FilePathList, Option.OptionalData,
                                 Error);
       });

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The boot-entry commands as lists of variable changes, worked out from what
-// the directory holds now. Nothing here writes: ApplyChanges or
+// the store holds now. Nothing here writes: ApplyChanges or
 // PrintChanges takes the result.
 #pragma once
 
 #include "tools/devpath/boot/VariableChange.h"
-#include "tools/devpath/boot/VariableFiles.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,34 +24,34 @@ struct CreateRequest {
 
 // A new Boot#### under the lowest number that neither has a variable nor is
 // listed in BootOrder, then BootOrder with it, then BootNext.
-bool PlanCreate(VariableFiles &Files, const CreateRequest &Request, ChangeList *Changes,
+bool PlanCreate(varstore::Store &Store, const CreateRequest &Request, ChangeList *Changes,
                 std::uint16_t *Number, std::string *Error);
 
 // The number out of BootOrder first, BootNext cleared if it names the entry,
 // the variable last.
-bool PlanDelete(VariableFiles &Files, std::uint16_t Number, ChangeList *Changes,
+bool PlanDelete(varstore::Store &Store, std::uint16_t Number, ChangeList *Changes,
                 std::string *Error);
 
 // A new BootOrder. Duplicates and numbers without a Boot#### are refused
 // unless Force.
-bool PlanOrder(VariableFiles &Files, const std::vector<std::uint16_t> &Order, bool Force,
+bool PlanOrder(varstore::Store &Store, const std::vector<std::uint16_t> &Order, bool Force,
                ChangeList *Changes, std::string *Error);
 
 // BootNext set (to an existing entry unless Force) or, with no number, removed.
-bool PlanNext(VariableFiles &Files, std::optional<std::uint16_t> Number, bool Force,
+bool PlanNext(varstore::Store &Store, std::optional<std::uint16_t> Number, bool Force,
               ChangeList *Changes, std::string *Error);
 
 // Timeout set, or with no value removed.
-bool PlanTimeout(VariableFiles &Files, std::optional<std::uint16_t> Seconds, ChangeList *Changes,
+bool PlanTimeout(varstore::Store &Store, std::optional<std::uint16_t> Seconds, ChangeList *Changes,
                  std::string *Error);
 
 // LOAD_OPTION_ACTIVE set or cleared, every other byte kept.
-bool PlanActive(VariableFiles &Files, std::uint16_t Number, bool Active, ChangeList *Changes,
+bool PlanActive(varstore::Store &Store, std::uint16_t Number, bool Active, ChangeList *Changes,
                 std::string *Error);
 
 // The entry's FilePathList replaced; attributes, description and optional
 // data kept byte for byte.
-bool PlanSetPath(VariableFiles &Files, std::uint16_t Number,
+bool PlanSetPath(varstore::Store &Store, std::uint16_t Number,
                  const std::vector<std::uint8_t> &FilePathList, ChangeList *Changes,
                  std::string *Error);
 

@@ -4,6 +4,7 @@
 #include "tools/common/HexText.h"
 #include "tools/devpath/boot/VariableNames.h"
 #include "tools/devpath/boot/VariableText.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <cerrno>
 
@@ -11,69 +12,63 @@ namespace devpath {
 
 namespace {
 
-std::string Decoded(const std::string &Variable, const std::vector<std::uint8_t> &File) {
-  if (File.size() < 4) {
-    std::string Text = "("; // in steps: "(" + a temporary trips GCC 12's -Wrestrict at -O3
-    Text += std::to_string(File.size());
-    return Text + " bytes, shorter than the attributes)";
-  }
-  return DescribeVariable(Variable, std::vector<std::uint8_t>(File.begin() + 4, File.end()));
+using varstore::StoreError;
+using varstore::Variable;
+
+std::string Decoded(const std::string &Name, const Variable &V) {
+  return DescribeVariable(Name, V.Data);
 }
 
-// Writes Bytes and reads them back: the step is done only when the file
-// holds exactly what was written.
-bool WriteChecked(VariableFiles &Files, const std::string &File,
-                  const std::vector<std::uint8_t> &Bytes, std::string *Error) {
-  FileError E;
-  if (!Files.Write(File, Bytes, &E)) {
+std::string BeforeText(const VariableChange &C) {
+  if (C.Before)
+    return Decoded(C.Variable, *C.Before);
+  std::string Text = "("; // in steps: "(" + a temporary trips GCC 12's -Wrestrict at -O3
+  Text += C.Unreadable;
+  return Text + ")";
+}
+
+bool Step(varstore::Store &Store, const VariableChange &C, std::string *Error) {
+  const varstore::VariableName Name = varstore::GlobalName(C.Variable);
+  StoreError E;
+  bool Ok = C.After ? varstore::WriteChecked(Store, Name, *C.After, &E) : Store.Remove(Name, &E);
+  if (!Ok)
+    *Error = E.Text;
+  return Ok;
+}
+
+// Puts one variable back as it was before the command, if it still holds
+// what the command wrote; one that already is as it was (a step that failed
+// before changing anything) is left alone, and so is one another program
+// changed since (Error says so).
+bool Undo(varstore::Store &Store, const VariableChange &C, std::ostream &Log, std::string *Error) {
+  const varstore::VariableName Name = varstore::GlobalName(C.Variable);
+  std::optional<Variable> Now;
+  StoreError E;
+  if (!varstore::ReadIfPresent(Store, Name, &Now, &E)) {
+    if (E.Errno == EBADMSG && !C.Unreadable.empty())
+      return true; // still the unreadable file it was
     *Error = E.Text;
     return false;
   }
-  std::vector<std::uint8_t> Back;
-  if (!Files.Read(File, &Back, &E)) {
-    *Error = "cannot read back what was written: " + E.Text;
-    return false;
-  }
-  if (Back != Bytes) {
-    *Error = "read back of " + File + " differs from what was written (" +
-             std::to_string(Bytes.size()) + " bytes written, " + std::to_string(Back.size()) +
-             " read)";
-    return false;
-  }
-  return true;
-}
-
-bool Step(VariableFiles &Files, const VariableChange &C, std::string *Error) {
-  std::string File = GlobalVariableFile(C.Variable);
-  if (C.After)
-    return WriteChecked(Files, File, *C.After, Error);
-  FileError E;
-  if (Files.Remove(File, &E))
+  if (C.Unreadable.empty() && Now == C.Before)
     return true;
-  *Error = E.Text;
-  return false;
-}
-
-// Puts one variable back as it was before the command; a variable that
-// already is (a step that failed before changing anything) is left alone.
-bool Undo(VariableFiles &Files, const VariableChange &C, std::ostream &Log, std::string *Error) {
-  std::string File = GlobalVariableFile(C.Variable);
-  std::vector<std::uint8_t> Now;
-  FileError E;
-  bool Exists = Files.Read(File, &Now, &E);
-  if (!Exists && E.Errno != ENOENT) {
-    *Error = E.Text;
+  if (Now != C.After) {
+    *Error = "changed by another program since, left as it is";
     return false;
   }
-  if (Exists == C.Before.has_value() && (!Exists || Now == *C.Before))
-    return true;
   if (C.Before) {
-    if (!WriteChecked(Files, File, *C.Before, Error))
+    if (!varstore::WriteChecked(Store, Name, *C.Before, &E)) {
+      *Error = E.Text;
       return false;
+    }
     Log << "undone: " << C.Variable << " restored to " << Decoded(C.Variable, *C.Before) << "\n";
     return true;
   }
-  if (!Files.Remove(File, &E)) {
+  if (!C.Unreadable.empty() && !C.After) {
+    *Error = "what it held before was not a variable (" + C.Unreadable + ") and is gone";
+    return false;
+  }
+  if (!Store.Remove(Name, &E)) {
     *Error = E.Text;
     return false;
   }
@@ -88,31 +83,32 @@ void PrintChanges(const ChangeList &Changes, std::ostream &Out) {
     std::string File = GlobalVariableFile(C.Variable);
     if (!C.After) {
       Out << "would remove " << File << "\n";
-      if (C.Before)
-        Out << "  now:     " << Decoded(C.Variable, *C.Before) << "\n";
+      Out << "  now:     " << BeforeText(C) << "\n";
       continue;
     }
-    Out << "would " << (C.Before ? "replace " : "create ") << File << " (" << C.After->size()
+    const std::vector<std::uint8_t> Bytes = varstore::PrefixedBytes(*C.After);
+    const bool Exists = C.Before || !C.Unreadable.empty();
+    Out << "would " << (Exists ? "replace " : "create ") << File << " (" << Bytes.size()
         << " bytes)\n";
-    Out << "  hex:     " << tool::ToHex(*C.After) << "\n";
+    Out << "  hex:     " << tool::ToHex(Bytes) << "\n";
     Out << "  decoded: " << Decoded(C.Variable, *C.After) << "\n";
-    if (C.Before)
-      Out << "  was:     " << Decoded(C.Variable, *C.Before) << "\n";
+    if (Exists)
+      Out << "  was:     " << BeforeText(C) << "\n";
   }
 }
 
-bool ApplyChanges(VariableFiles &Files, const ChangeList &Changes, std::ostream &Log,
+bool ApplyChanges(varstore::Store &Store, const ChangeList &Changes, std::ostream &Log,
                   std::string *Error) {
   for (std::size_t I = 0; I < Changes.size(); ++I) {
     const VariableChange &C = Changes[I];
+    const bool Existed = C.Before || !C.Unreadable.empty();
     std::string Why;
-    if (Step(Files, C, &Why)) {
+    if (Step(Store, C, &Why)) {
       if (!C.After)
-        Log << "removed " << C.Variable
-            << (C.Before ? " (was " + Decoded(C.Variable, *C.Before) + ")" : "") << "\n";
-      else if (C.Before)
+        Log << "removed " << C.Variable << " (was " << BeforeText(C) << ")\n";
+      else if (Existed)
         Log << "changed " << C.Variable << " to " << Decoded(C.Variable, *C.After) << " (was "
-            << Decoded(C.Variable, *C.Before) << ")\n";
+            << BeforeText(C) << ")\n";
       else
         Log << "created " << C.Variable << ": " << Decoded(C.Variable, *C.After) << "\n";
       continue;
@@ -121,7 +117,7 @@ bool ApplyChanges(VariableFiles &Files, const ChangeList &Changes, std::ostream 
     std::string Left;
     for (std::size_t K = I + 1; K-- > 0;) {
       std::string UndoWhy;
-      if (!Undo(Files, Changes[K], Log, &UndoWhy))
+      if (!Undo(Store, Changes[K], Log, &UndoWhy))
         Left += "; could not undo " + Changes[K].Variable + ": " + UndoWhy;
     }
     *Error += Left.empty() ? "; nothing changed (what was written is undone)" : Left;

@@ -2,7 +2,7 @@
 #include "tools/devpath/boot/VariableNames.h"
 
 #include "base/ByteOrder.h"
-#include "tools/common/Efivarfs.h"
+#include "tools/varstore/EfivarfsStore.h"
 
 #include <algorithm>
 
@@ -34,14 +34,7 @@ std::optional<std::uint16_t> HexNumber(const std::string &Text, std::size_t From
 } // namespace
 
 std::string GlobalVariableFile(const std::string &Variable) {
-  return tool::EfivarfsFileName(Variable, EfiGlobalVariableGuid);
-}
-
-std::optional<std::string> GlobalVariableOf(const std::string &File) {
-  auto Name = tool::ParseEfivarfsName(File);
-  if (!Name || !GuidEquals(Name->Guid, EfiGlobalVariableGuid))
-    return std::nullopt;
-  return Name->Utf8Name;
+  return varstore::EfivarfsFileName(varstore::GlobalName(Variable));
 }
 
 std::string OptionVariable(const std::string &Kind, std::uint16_t Number) {
@@ -90,14 +83,6 @@ std::string NumbersText(const std::vector<std::uint16_t> &Numbers) {
     Text += NumberText(N);
   }
   return Text;
-}
-
-std::vector<std::uint8_t> EfivarfsBytes(std::uint32_t Attributes,
-                                        const std::vector<std::uint8_t> &Data) {
-  std::vector<std::uint8_t> Bytes(4 + Data.size());
-  WriteUnaligned32(Bytes.data(), Attributes);
-  std::copy(Data.begin(), Data.end(), Bytes.begin() + 4);
-  return Bytes;
 }
 
 } // namespace devpath

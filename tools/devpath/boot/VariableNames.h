@@ -35,11 +35,9 @@ inline constexpr const char *OptionPrefixedVariables[] = {
 // variable, BootOrder, BootNext or Timeout is written with.
 inline constexpr std::uint32_t BootVariableAttributes = 0x00000007;
 
-// "Boot0003-8be4df61-...": the efivarfs file of a global variable.
+// "Boot0003-8be4df61-...": the efivarfs file of a global variable, which is
+// also how the commands name a variable of any store.
 std::string GlobalVariableFile(const std::string &Variable);
-
-// The variable name of a global variable file, when the file is one.
-std::optional<std::string> GlobalVariableOf(const std::string &File);
 
 // Kind followed by four hex digits: "Boot" and 3 give "Boot0003".
 std::string OptionVariable(const std::string &Kind, std::uint16_t Number);
@@ -62,9 +60,5 @@ std::vector<std::uint8_t> EncodeNumbers(const std::vector<std::uint16_t> &Number
 
 // "0001,0003,0000".
 std::string NumbersText(const std::vector<std::uint16_t> &Numbers);
-
-// The 4 attribute bytes then Data: an efivarfs file's contents.
-std::vector<std::uint8_t> EfivarfsBytes(std::uint32_t Attributes,
-                                        const std::vector<std::uint8_t> &Data);
 
 } // namespace devpath

@@ -141,8 +141,12 @@ NSGDP_API nsgdp_status nsgdp_load_option_encode(uint32_t attributes, const char 
 
 /* Writes the variable file variable ("Name-xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx",
  * no directory part) in the efivarfs directory directory (efivarfs or a plain
- * directory): one write(2) of the 4 attribute bytes (little-endian) then
- * size bytes of data, the immutable flag of an existing file cleared before
+ * directory), under the directory's flock (waiting up to 10 s for devpath or
+ * another caller; EWOULDBLOCK and "busy" after that): on efivarfs one write(2)
+ * of the 4 attribute bytes (little-endian) then size bytes of data, elsewhere
+ * the same bytes in a temporary file flushed and renamed over the old one
+ * (so a crash leaves the old bytes or the new), the immutable flag of an
+ * existing file cleared before
  * and set back after, no symbolic link followed, anything but a regular file
  * refused. The file is then read back and compared byte for byte:
  * NSGDP_ERR_VARIABLE_READ_BACK when it differs. When the variable did not
