@@ -51,6 +51,14 @@ const OracleCase OracleCases[] = {
     {"TwoCommasAndAParenthesis",
      "04040a0078002c000000 04040a0079002c000000 031806006128 010106000000 0318050029 7fff0400",
      nullptr, nullptr},
+    // Found by fuzz_path_to_text and minimized: a file path "/" renders a
+    // text that parses to no node, and one holding a comma adds an end of
+    // instance, so the generic node between them meets an end of instance.
+    {"SlashAndCommaFilePaths", "04040800 2f000000 0a000400 04040a00 2c000009 0000", nullptr,
+     nullptr},
+    // The same, with a file path holding a carriage return and a comma first.
+    {"CarriageReturnCommaFilePath", "04040a00 0d002c000000 043a0400 04040a00 2f0000000000", nullptr,
+     nullptr},
     {"LossyNodeInPlace", "04040c007800000041000000 010106000102 7fff0400", nullptr, nullptr},
     {"PlainPath", "02010c00d041030a00000000 010106000102 7fff0400", nullptr, nullptr},
     // Texts that do not give the path back.
