@@ -174,8 +174,9 @@ constexpr UINT16 EisaIdProduct(UINT32 EisaId) {
 // Hardware nodes, Type 0x01.
 
 namespace PciNode {
-inline constexpr Field<UINT8> Function{4};
-inline constexpr Field<UINT8> Device{5}; // the text names Device first
+// Five bits of device number and three of function, as PCI addresses them.
+inline constexpr Field<UINT8> Function{4, u"Function", 0x7};
+inline constexpr Field<UINT8> Device{5, u"Device", 0x1F}; // the text names Device first
 inline constexpr UINT16 Size = 6;
 inline constexpr FixedLayout Layout = MakeLayout(
     HARDWARE_DEVICE_PATH, HW_PCI_DP, Size, u"Pci(0x%x,0x%x)", InText(Device), InText(Function));
@@ -183,7 +184,7 @@ inline constexpr FixedLayout Layout = MakeLayout(
 static_assert(FieldsFill(PciNode::Size, PciNode::Function, PciNode::Device));
 
 namespace PcCardNode {
-inline constexpr Field<UINT8> FunctionNumber{4};
+inline constexpr Field<UINT8> FunctionNumber{4, u"FunctionNumber"};
 inline constexpr UINT16 Size = 5;
 inline constexpr FixedLayout Layout =
     MakeLayout(HARDWARE_DEVICE_PATH, HW_PCCARD_DP, Size, u"PcCard(0x%x)", InText(FunctionNumber));
@@ -191,9 +192,9 @@ inline constexpr FixedLayout Layout =
 static_assert(FieldsFill(PcCardNode::Size, PcCardNode::FunctionNumber));
 
 namespace MemoryMappedNode {
-inline constexpr Field<UINT32> MemoryType{4};
-inline constexpr Field<UINT64> StartAddress{8};
-inline constexpr Field<UINT64> EndAddress{16};
+inline constexpr Field<UINT32> MemoryType{4, u"MemoryType"};
+inline constexpr Field<UINT64> StartAddress{8, u"StartAddress"};
+inline constexpr Field<UINT64> EndAddress{16, u"EndAddress"};
 inline constexpr UINT16 Size = 24;
 inline constexpr FixedLayout Layout =
     MakeLayout(HARDWARE_DEVICE_PATH, HW_MEMMAP_DP, Size, u"MemoryMapped(0x%x,0x%lx,0x%lx)",
@@ -210,7 +211,7 @@ inline constexpr UINT16 MinSize = Guid.End();
 } // namespace VendorNode
 
 namespace ControllerNode {
-inline constexpr Field<UINT32> ControllerNumber{4};
+inline constexpr Field<UINT32> ControllerNumber{4, u"ControllerNumber"};
 inline constexpr UINT16 Size = 8;
 inline constexpr FixedLayout Layout = MakeLayout(HARDWARE_DEVICE_PATH, HW_CONTROLLER_DP, Size,
                                                  u"Ctrl(0x%x)", InText(ControllerNumber));
@@ -218,8 +219,8 @@ inline constexpr FixedLayout Layout = MakeLayout(HARDWARE_DEVICE_PATH, HW_CONTRO
 static_assert(FieldsFill(ControllerNode::Size, ControllerNode::ControllerNumber));
 
 namespace BmcNode {
-inline constexpr Field<UINT8> InterfaceType{4};
-inline constexpr Field<UINT64> BaseAddress{5}; // unaligned
+inline constexpr Field<UINT8> InterfaceType{4, u"InterfaceType"};
+inline constexpr Field<UINT64> BaseAddress{5, u"BaseAddress"}; // unaligned
 inline constexpr UINT16 Size = 13;
 inline constexpr FixedLayout Layout =
     MakeLayout(HARDWARE_DEVICE_PATH, HW_BMC_DP, Size, u"BMC(0x%x,0x%lx)", InText(InterfaceType),
@@ -231,8 +232,8 @@ static_assert(FieldsFill(BmcNode::Size, BmcNode::InterfaceType, BmcNode::BaseAdd
 // ACPI nodes, Type 0x02.
 
 namespace AcpiHidNode {
-inline constexpr Field<UINT32> HID{4}; // compressed EISA identifier
-inline constexpr Field<UINT32> UID{8};
+inline constexpr Field<UINT32> HID{4, u"HID"}; // compressed EISA identifier
+inline constexpr Field<UINT32> UID{8, u"UID"};
 inline constexpr UINT16 Size = 12;
 } // namespace AcpiHidNode
 static_assert(FieldsFill(AcpiHidNode::Size, AcpiHidNode::HID, AcpiHidNode::UID));
@@ -240,15 +241,15 @@ static_assert(FieldsFill(AcpiHidNode::Size, AcpiHidNode::HID, AcpiHidNode::UID))
 // Expanded ACPI node: three 8-bit strings, each ending in a zero byte, back
 // to back from HIDSTR in the order HIDSTR, UIDSTR, CIDSTR.
 namespace AcpiExNode {
-inline constexpr Field<UINT32> HID{4};
-inline constexpr Field<UINT32> UID{8};
-inline constexpr Field<UINT32> CID{12};       // 0 for none
-inline constexpr UINT16 HIDSTR = CID.End();   // first of the three strings
-inline constexpr UINT16 MinSize = HIDSTR + 3; // three empty strings
+inline constexpr Field<UINT32> HID{4, u"HID"};
+inline constexpr Field<UINT32> UID{8, u"UID"};
+inline constexpr Field<UINT32> CID{12, u"CID"}; // 0 for none
+inline constexpr UINT16 HIDSTR = CID.End();     // first of the three strings
+inline constexpr UINT16 MinSize = HIDSTR + 3;   // three empty strings
 } // namespace AcpiExNode
 
 namespace AcpiAdrNode {
-inline constexpr Field<UINT32> ADR{4}; // each, (Length - 4) / 4 values
+inline constexpr Field<UINT32> ADR{4, u"ADR"}; // each, (Length - 4) / 4 values
 inline constexpr UINT16 AdrSize = ADR.Width;
 inline constexpr UINT16 MinSize = ADR.End(); // one value
 } // namespace AcpiAdrNode
@@ -257,17 +258,17 @@ inline constexpr UINT16 MinSize = ADR.End(); // one value
 // Messaging nodes, Type 0x03.
 
 namespace AtaNode {
-inline constexpr Field<UINT8> PrimarySecondary{4};
-inline constexpr Field<UINT8> SlaveMaster{5};
-inline constexpr Field<UINT16> Lun{6};
+inline constexpr Field<UINT8> PrimarySecondary{4, u"PrimarySecondary"};
+inline constexpr Field<UINT8> SlaveMaster{5, u"SlaveMaster"};
+inline constexpr Field<UINT16> Lun{6, u"Lun"};
 inline constexpr UINT16 Size = 8;
 } // namespace AtaNode
 static_assert(FieldsFill(AtaNode::Size, AtaNode::PrimarySecondary, AtaNode::SlaveMaster,
                          AtaNode::Lun));
 
 namespace ScsiNode {
-inline constexpr Field<UINT16> Pun{4};
-inline constexpr Field<UINT16> Lun{6};
+inline constexpr Field<UINT16> Pun{4, u"Pun"};
+inline constexpr Field<UINT16> Lun{6, u"Lun"};
 inline constexpr UINT16 Size = 8;
 inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_SCSI_DP, Size,
                                                  u"Scsi(0x%x,0x%x)", InText(Pun), InText(Lun));
@@ -275,9 +276,9 @@ inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_SCSI
 static_assert(FieldsFill(ScsiNode::Size, ScsiNode::Pun, ScsiNode::Lun));
 
 namespace FibreNode {
-inline constexpr Field<UINT32> Reserved{4};
-inline constexpr Field<UINT64> WWN{8};
-inline constexpr Field<UINT64> Lun{16};
+inline constexpr Field<UINT32> Reserved{4, u"Reserved"};
+inline constexpr Field<UINT64> WWN{8, u"WWN"};
+inline constexpr Field<UINT64> Lun{16, u"Lun"};
 inline constexpr UINT16 Size = 24;
 inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_FIBRECHANNEL_DP, Size,
                                                  u"Fibre(0x%lx,0x%lx)", InText(WWN), InText(Lun));
@@ -285,8 +286,8 @@ inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_FIBR
 static_assert(FieldsFill(FibreNode::Size, FibreNode::Reserved, FibreNode::WWN, FibreNode::Lun));
 
 namespace I1394Node {
-inline constexpr Field<UINT32> Reserved{4};
-inline constexpr Field<UINT64> Guid{8};
+inline constexpr Field<UINT32> Reserved{4, u"Reserved"};
+inline constexpr Field<UINT64> Guid{8, u"Guid"};
 inline constexpr UINT16 Size = 16;
 inline constexpr FixedLayout Layout =
     MakeLayout(MESSAGING_DEVICE_PATH, MSG_1394_DP, Size, u"I1394(%016lx)",
@@ -295,8 +296,8 @@ inline constexpr FixedLayout Layout =
 static_assert(FieldsFill(I1394Node::Size, I1394Node::Reserved, I1394Node::Guid));
 
 namespace UsbNode {
-inline constexpr Field<UINT8> ParentPortNumber{4};
-inline constexpr Field<UINT8> InterfaceNumber{5};
+inline constexpr Field<UINT8> ParentPortNumber{4, u"ParentPortNumber"};
+inline constexpr Field<UINT8> InterfaceNumber{5, u"InterfaceNumber"};
 inline constexpr UINT16 Size = 6;
 inline constexpr FixedLayout Layout =
     MakeLayout(MESSAGING_DEVICE_PATH, MSG_USB_DP, Size, u"USB(0x%x,0x%x)", InText(ParentPortNumber),
@@ -305,7 +306,7 @@ inline constexpr FixedLayout Layout =
 static_assert(FieldsFill(UsbNode::Size, UsbNode::ParentPortNumber, UsbNode::InterfaceNumber));
 
 namespace I2ONode {
-inline constexpr Field<UINT32> Tid{4};
+inline constexpr Field<UINT32> Tid{4, u"Tid"};
 inline constexpr UINT16 Size = 8;
 inline constexpr FixedLayout Layout =
     MakeLayout(MESSAGING_DEVICE_PATH, MSG_I2O_DP, Size, u"I2O(0x%x)", InText(Tid));
@@ -313,11 +314,11 @@ inline constexpr FixedLayout Layout =
 static_assert(FieldsFill(I2ONode::Size, I2ONode::Tid));
 
 namespace InfinibandNode {
-inline constexpr Field<UINT32> ResourceFlags{4};
+inline constexpr Field<UINT32> ResourceFlags{4, u"ResourceFlags"};
 inline constexpr Field<EFI_GUID> PortGid{8}; // in GUID form
-inline constexpr Field<UINT64> ServiceId{24};
-inline constexpr Field<UINT64> TargetPortId{32};
-inline constexpr Field<UINT64> DeviceId{40};
+inline constexpr Field<UINT64> ServiceId{24, u"ServiceId"};
+inline constexpr Field<UINT64> TargetPortId{32, u"TargetPortId"};
+inline constexpr Field<UINT64> DeviceId{40, u"DeviceId"};
 inline constexpr UINT16 Size = 48;
 inline constexpr FixedLayout Layout =
     MakeLayout(MESSAGING_DEVICE_PATH, MSG_INFINIBAND_DP, Size,
@@ -337,7 +338,7 @@ static_assert(FieldsFill(TerminalNode::Size, TerminalNode::Guid));
 
 namespace UartFlowControlNode {
 inline constexpr Field<EFI_GUID> Guid{4};
-inline constexpr Field<UINT32> FlowControlMap{20};
+inline constexpr Field<UINT32> FlowControlMap{20, u"FlowControlMap"};
 inline constexpr UINT16 Size = 24;
 inline constexpr UINT32 Hardware = 1;
 inline constexpr UINT32 XonXoff = 2;
@@ -347,11 +348,11 @@ static_assert(FieldsFill(UartFlowControlNode::Size, UartFlowControlNode::Guid,
 
 namespace SasNode {
 inline constexpr Field<EFI_GUID> Guid{4};
-inline constexpr Field<UINT32> Reserved{20};
-inline constexpr Field<UINT64> SasAddress{24};
-inline constexpr Field<UINT64> Lun{32};
-inline constexpr Field<UINT16> DeviceTopology{40};
-inline constexpr Field<UINT16> RelativeTargetPort{42};
+inline constexpr Field<UINT32> Reserved{20, u"Reserved"};
+inline constexpr Field<UINT64> SasAddress{24, u"SasAddress"};
+inline constexpr Field<UINT64> Lun{32, u"Lun"};
+inline constexpr Field<UINT16> DeviceTopology{40, u"DeviceTopology"};
+inline constexpr Field<UINT16> RelativeTargetPort{42, u"RelativeTargetPort"};
 inline constexpr UINT16 Size = 44;
 } // namespace SasNode
 static_assert(FieldsFill(SasNode::Size, SasNode::Guid, SasNode::Reserved, SasNode::SasAddress,
@@ -360,7 +361,7 @@ static_assert(FieldsFill(SasNode::Size, SasNode::Guid, SasNode::Reserved, SasNod
 namespace MacAddrNode {
 inline constexpr Field<ByteArray<32>> MacAddress{4};
 inline constexpr UINT16 MacAddressSize = MacAddress.Width;
-inline constexpr Field<UINT8> IfType{36};
+inline constexpr Field<UINT8> IfType{36, u"IfType"};
 inline constexpr UINT16 Size = 37;
 } // namespace MacAddrNode
 static_assert(FieldsFill(MacAddrNode::Size, MacAddrNode::MacAddress, MacAddrNode::IfType));
@@ -368,10 +369,10 @@ static_assert(FieldsFill(MacAddrNode::Size, MacAddrNode::MacAddress, MacAddrNode
 namespace Ipv4Node {
 inline constexpr Field<EFI_IPv4_ADDRESS> LocalIpAddress{4};
 inline constexpr Field<EFI_IPv4_ADDRESS> RemoteIpAddress{8};
-inline constexpr Field<UINT16> LocalPort{12};
-inline constexpr Field<UINT16> RemotePort{14};
-inline constexpr Field<UINT16> Protocol{16};
-inline constexpr Field<UINT8> StaticIpAddress{18};
+inline constexpr Field<UINT16> LocalPort{12, u"LocalPort"};
+inline constexpr Field<UINT16> RemotePort{14, u"RemotePort"};
+inline constexpr Field<UINT16> Protocol{16, u"Protocol"};
+inline constexpr Field<UINT8> StaticIpAddress{18, u"StaticIpAddress"};
 inline constexpr Field<EFI_IPv4_ADDRESS> GatewayIpAddress{19}; // only when Length is Size
 inline constexpr Field<EFI_IPv4_ADDRESS> SubnetMask{23};       // only when Length is Size
 inline constexpr UINT16 ShortSize = GatewayIpAddress.Offset;   // without gateway and mask
@@ -385,13 +386,13 @@ static_assert(FieldsFill(Ipv4Node::Size, Ipv4Node::LocalIpAddress, Ipv4Node::Rem
 namespace Ipv6Node {
 inline constexpr Field<EFI_IPv6_ADDRESS> LocalIpAddress{4};
 inline constexpr Field<EFI_IPv6_ADDRESS> RemoteIpAddress{20};
-inline constexpr Field<UINT16> LocalPort{36};
-inline constexpr Field<UINT16> RemotePort{38};
-inline constexpr Field<UINT16> Protocol{40};
-inline constexpr Field<UINT8> IpAddressOrigin{42};
-inline constexpr Field<UINT8> PrefixLength{43};                // only when Length is Size
-inline constexpr Field<EFI_IPv6_ADDRESS> GatewayIpAddress{44}; // only when Length is Size
-inline constexpr UINT16 ShortSize = PrefixLength.Offset;       // without prefix length and gateway
+inline constexpr Field<UINT16> LocalPort{36, u"LocalPort"};
+inline constexpr Field<UINT16> RemotePort{38, u"RemotePort"};
+inline constexpr Field<UINT16> Protocol{40, u"Protocol"};
+inline constexpr Field<UINT8> IpAddressOrigin{42, u"IpAddressOrigin"};
+inline constexpr Field<UINT8> PrefixLength{43, u"PrefixLength"}; // only when Length is Size
+inline constexpr Field<EFI_IPv6_ADDRESS> GatewayIpAddress{44};   // only when Length is Size
+inline constexpr UINT16 ShortSize = PrefixLength.Offset; // without prefix length and gateway
 inline constexpr UINT16 Size = 60;
 } // namespace Ipv6Node
 static_assert(FieldsFill(Ipv6Node::Size, Ipv6Node::LocalIpAddress, Ipv6Node::RemoteIpAddress,
@@ -400,22 +401,22 @@ static_assert(FieldsFill(Ipv6Node::Size, Ipv6Node::LocalIpAddress, Ipv6Node::Rem
                          Ipv6Node::GatewayIpAddress));
 
 namespace UartNode {
-inline constexpr Field<UINT32> Reserved{4};
-inline constexpr Field<UINT64> BaudRate{8}; // 0 default
-inline constexpr Field<UINT8> DataBits{16}; // 0 default
-inline constexpr Field<UINT8> Parity{17};   // 0 D, 1 N, 2 E, 3 O, 4 M, 5 S
-inline constexpr Field<UINT8> StopBits{18}; // 0 D, 1 one, 2 one and a half, 3 two
+inline constexpr Field<UINT32> Reserved{4, u"Reserved"};
+inline constexpr Field<UINT64> BaudRate{8, u"BaudRate"}; // 0 default
+inline constexpr Field<UINT8> DataBits{16, u"DataBits"}; // 0 default
+inline constexpr Field<UINT8> Parity{17, u"Parity"};     // 0 D, 1 N, 2 E, 3 O, 4 M, 5 S
+inline constexpr Field<UINT8> StopBits{18, u"StopBits"}; // 0 D, 1 one, 2 one and a half, 3 two
 inline constexpr UINT16 Size = 19;
 } // namespace UartNode
 static_assert(FieldsFill(UartNode::Size, UartNode::Reserved, UartNode::BaudRate, UartNode::DataBits,
                          UartNode::Parity, UartNode::StopBits));
 
 namespace UsbClassNode {
-inline constexpr Field<UINT16> VendorId{4};
-inline constexpr Field<UINT16> ProductId{6};
-inline constexpr Field<UINT8> DeviceClass{8};
-inline constexpr Field<UINT8> DeviceSubClass{9};
-inline constexpr Field<UINT8> DeviceProtocol{10};
+inline constexpr Field<UINT16> VendorId{4, u"VendorId"};
+inline constexpr Field<UINT16> ProductId{6, u"ProductId"};
+inline constexpr Field<UINT8> DeviceClass{8, u"DeviceClass"};
+inline constexpr Field<UINT8> DeviceSubClass{9, u"DeviceSubClass"};
+inline constexpr Field<UINT8> DeviceProtocol{10, u"DeviceProtocol"};
 inline constexpr UINT16 Size = 11;
 } // namespace UsbClassNode
 static_assert(FieldsFill(UsbClassNode::Size, UsbClassNode::VendorId, UsbClassNode::ProductId,
@@ -444,15 +445,15 @@ inline constexpr UINT8 TestAndMeasurement = 0x03;
 } // namespace UsbClassCode
 
 namespace UsbWwidNode {
-inline constexpr Field<UINT16> InterfaceNumber{4};
-inline constexpr Field<UINT16> VendorId{6};
-inline constexpr Field<UINT16> ProductId{8};
+inline constexpr Field<UINT16> InterfaceNumber{4, u"InterfaceNumber"};
+inline constexpr Field<UINT16> VendorId{6, u"VendorId"};
+inline constexpr Field<UINT16> ProductId{8, u"ProductId"};
 inline constexpr UINT16 SerialNumber = ProductId.End(); // (Length - 10) / 2 CHAR16, no terminator
 inline constexpr UINT16 MinSize = SerialNumber;
 } // namespace UsbWwidNode
 
 namespace LogicalUnitNode {
-inline constexpr Field<UINT8> Lun{4};
+inline constexpr Field<UINT8> Lun{4, u"Lun"};
 inline constexpr UINT16 Size = 5;
 inline constexpr FixedLayout Layout =
     MakeLayout(MESSAGING_DEVICE_PATH, MSG_DEVICE_LOGICAL_UNIT_DP, Size, u"Unit(0x%x)", InText(Lun));
@@ -460,9 +461,9 @@ inline constexpr FixedLayout Layout =
 static_assert(FieldsFill(LogicalUnitNode::Size, LogicalUnitNode::Lun));
 
 namespace SataNode {
-inline constexpr Field<UINT16> HBAPortNumber{4};
-inline constexpr Field<UINT16> PortMultiplierPortNumber{6};
-inline constexpr Field<UINT16> Lun{8};
+inline constexpr Field<UINT16> HBAPortNumber{4, u"HBAPortNumber"};
+inline constexpr Field<UINT16> PortMultiplierPortNumber{6, u"PortMultiplierPortNumber"};
+inline constexpr Field<UINT16> Lun{8, u"Lun"};
 inline constexpr UINT16 Size = 10;
 inline constexpr FixedLayout Layout = MakeLayout(
     MESSAGING_DEVICE_PATH, MSG_SATA_DP, Size, u"Sata(0x%x,0x%x,0x%x)", InText(HBAPortNumber),
@@ -472,10 +473,10 @@ static_assert(FieldsFill(SataNode::Size, SataNode::HBAPortNumber,
                          SataNode::PortMultiplierPortNumber, SataNode::Lun));
 
 namespace IscsiNode {
-inline constexpr Field<UINT16> NetworkProtocol{4}; // 0 TCP
-inline constexpr Field<UINT16> LoginOption{6};     // flags below
-inline constexpr Field<BigEndian64> Lun{8};
-inline constexpr Field<UINT16> TargetPortalGroupTag{16};
+inline constexpr Field<UINT16> NetworkProtocol{4, u"NetworkProtocol"}; // 0 TCP
+inline constexpr Field<UINT16> LoginOption{6, u"LoginOption"};         // flags below
+inline constexpr Field<BigEndian64> Lun{8, u"Lun"};
+inline constexpr Field<UINT16> TargetPortalGroupTag{16, u"TargetPortalGroupTag"};
 inline constexpr UINT16 iSCSITargetName =
     TargetPortalGroupTag.End();                        // 8-bit string, then a zero byte
 inline constexpr UINT16 MinSize = iSCSITargetName + 1; // empty target name
@@ -487,7 +488,7 @@ inline constexpr UINT16 AuthenticationChapUni = 0x1000;
 } // namespace IscsiNode
 
 namespace VlanNode {
-inline constexpr Field<UINT16> VlanId{4};
+inline constexpr Field<UINT16> VlanId{4, u"VlanId"};
 inline constexpr UINT16 Size = 6;
 inline constexpr FixedLayout Layout =
     MakeLayout(MESSAGING_DEVICE_PATH, MSG_VLAN_DP, Size, u"Vlan(%d)", InText(VlanId));
@@ -495,9 +496,9 @@ inline constexpr FixedLayout Layout =
 static_assert(FieldsFill(VlanNode::Size, VlanNode::VlanId));
 
 namespace FibreExNode {
-inline constexpr Field<UINT32> Reserved{4};
-inline constexpr Field<BigEndian64> WWN{8};
-inline constexpr Field<BigEndian64> Lun{16};
+inline constexpr Field<UINT32> Reserved{4, u"Reserved"};
+inline constexpr Field<BigEndian64> WWN{8, u"WWN"};
+inline constexpr Field<BigEndian64> Lun{16, u"Lun"};
 inline constexpr UINT16 Size = 24;
 inline constexpr FixedLayout Layout =
     MakeLayout(MESSAGING_DEVICE_PATH, MSG_FIBRECHANNELEX_DP, Size, u"FibreEx(0x%016lx,0x%016lx)",
@@ -507,10 +508,10 @@ static_assert(FieldsFill(FibreExNode::Size, FibreExNode::Reserved, FibreExNode::
                          FibreExNode::Lun));
 
 namespace SasExNode {
-inline constexpr Field<BigEndian64> SasAddress{4};
-inline constexpr Field<BigEndian64> Lun{12};
-inline constexpr Field<UINT16> DeviceTopology{20};
-inline constexpr Field<UINT16> RelativeTargetPort{22};
+inline constexpr Field<BigEndian64> SasAddress{4, u"SasAddress"};
+inline constexpr Field<BigEndian64> Lun{12, u"Lun"};
+inline constexpr Field<UINT16> DeviceTopology{20, u"DeviceTopology"};
+inline constexpr Field<UINT16> RelativeTargetPort{22, u"RelativeTargetPort"};
 inline constexpr UINT16 Size = 24;
 } // namespace SasExNode
 static_assert(FieldsFill(SasExNode::Size, SasExNode::SasAddress, SasExNode::Lun,
@@ -529,10 +530,16 @@ inline constexpr UINT16 Undefined = 0x0080;
 inline constexpr int LocationShift = 5;
 inline constexpr int ConnectionShift = 6;
 inline constexpr int DriveBayShift = 8; // drive bay number minus 1
+// The numbers the text's location, connection and drive bay give: one bit,
+// two bits, and a bay whose number minus 1 fills the high byte.
+inline constexpr NumberRange Location = {u"Location", External >> LocationShift};
+inline constexpr NumberRange Connection = {u"Connection",
+                                           (Expanded | Undefined) >> ConnectionShift};
+inline constexpr NumberRange DriveBay = {u"DriveBay", (0xFFFF >> DriveBayShift) + 1};
 } // namespace SasTopology
 
 namespace NvmeNode {
-inline constexpr Field<UINT32> NamespaceId{4};
+inline constexpr Field<UINT32> NamespaceId{4, u"NamespaceId"};
 inline constexpr Field<ByteArray<8>> EUI64{8}; // the text's first byte at offset 15
 inline constexpr UINT16 Size = 16;
 } // namespace NvmeNode
@@ -544,8 +551,8 @@ inline constexpr UINT16 MinSize = 4;
 } // namespace UriNode
 
 namespace UfsNode {
-inline constexpr Field<UINT8> Pun{4};
-inline constexpr Field<UINT8> Lun{5};
+inline constexpr Field<UINT8> Pun{4, u"Pun"};
+inline constexpr Field<UINT8> Lun{5, u"Lun"};
 inline constexpr UINT16 Size = 6;
 inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_UFS_DP, Size,
                                                  u"UFS(0x%x,0x%x)", InText(Pun), InText(Lun));
@@ -554,7 +561,7 @@ static_assert(FieldsFill(UfsNode::Size, UfsNode::Pun, UfsNode::Lun));
 
 // SD and eMMC slots share one layout.
 namespace SlotNode {
-inline constexpr Field<UINT8> SlotNumber{4};
+inline constexpr Field<UINT8> SlotNumber{4, u"SlotNumber"};
 inline constexpr UINT16 Size = 5;
 inline constexpr FixedLayout SdLayout =
     MakeLayout(MESSAGING_DEVICE_PATH, MSG_SD_DP, Size, u"SD(0x%x)", InText(SlotNumber));
@@ -580,14 +587,14 @@ static_assert(FieldsFill(WiFiNode::Size, WiFiNode::SSId));
 namespace BluetoothLeNode {
 inline constexpr Field<ByteArray<6>> BD_ADDR{4}; // in text order
 inline constexpr UINT16 BdAddrSize = BD_ADDR.Width;
-inline constexpr Field<UINT8> AddressType{10};
+inline constexpr Field<UINT8> AddressType{10, u"AddressType"};
 inline constexpr UINT16 Size = 11;
 } // namespace BluetoothLeNode
 static_assert(FieldsFill(BluetoothLeNode::Size, BluetoothLeNode::BD_ADDR,
                          BluetoothLeNode::AddressType));
 
 namespace DnsNode {
-inline constexpr Field<UINT8> IsIPv6{4};
+inline constexpr Field<UINT8> IsIPv6{4, u"IsIPv6"};
 inline constexpr Field<EFI_IP_ADDRESS> DnsServerIp{5}; // each, to the end of the node
 inline constexpr UINT16 EntrySize = DnsServerIp.Width;
 inline constexpr UINT16 MinSize = DnsServerIp.Offset;
@@ -597,13 +604,15 @@ inline constexpr UINT16 MinSize = DnsServerIp.Offset;
 // Media nodes, Type 0x04.
 
 namespace HardDriveNode {
-inline constexpr Field<UINT32> PartitionNumber{4};
-inline constexpr Field<UINT64> PartitionStart{8};
-inline constexpr Field<UINT64> PartitionSize{16};
+inline constexpr Field<UINT32> PartitionNumber{4, u"PartitionNumber"};
+inline constexpr Field<UINT64> PartitionStart{8, u"PartitionStart"};
+inline constexpr Field<UINT64> PartitionSize{16, u"PartitionSize"};
 inline constexpr Field<ByteArray<16>> Signature{24};
 inline constexpr UINT16 SignatureSize = Signature.Width;
-inline constexpr Field<UINT8> MBRType{40};
-inline constexpr Field<UINT8> SignatureType{41};
+// SignatureType 1: a 32-bit disk signature in the first bytes of Signature.
+inline constexpr Field<UINT32> DiskSignature{Signature.Offset, u"Signature"};
+inline constexpr Field<UINT8> MBRType{40, u"MBRType"};
+inline constexpr Field<UINT8> SignatureType{41, u"SignatureType"};
 inline constexpr UINT16 Size = 42;
 // MBRType and SignatureType values.
 inline constexpr UINT8 MbrPartitionTable = 1;
@@ -618,9 +627,9 @@ static_assert(FieldsFill(HardDriveNode::Size, HardDriveNode::PartitionNumber,
                          HardDriveNode::SignatureType));
 
 namespace CdromNode {
-inline constexpr Field<UINT32> BootEntry{4};
-inline constexpr Field<UINT64> PartitionStart{8};
-inline constexpr Field<UINT64> PartitionSize{16};
+inline constexpr Field<UINT32> BootEntry{4, u"BootEntry"};
+inline constexpr Field<UINT64> PartitionStart{8, u"PartitionStart"};
+inline constexpr Field<UINT64> PartitionSize{16, u"PartitionSize"};
 inline constexpr UINT16 Size = 24;
 inline constexpr FixedLayout Layout =
     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_CDROM_DP, Size, u"CDROM(0x%x,0x%lx,0x%lx)",
@@ -659,9 +668,9 @@ inline constexpr FixedLayout Layout =
 static_assert(FieldsFill(FvNode::Size, FvNode::FvName));
 
 namespace OffsetNode {
-inline constexpr Field<UINT32> Reserved{4};
-inline constexpr Field<UINT64> StartingOffset{8};
-inline constexpr Field<UINT64> EndingOffset{16};
+inline constexpr Field<UINT32> Reserved{4, u"Reserved"};
+inline constexpr Field<UINT64> StartingOffset{8, u"StartingOffset"};
+inline constexpr Field<UINT64> EndingOffset{16, u"EndingOffset"};
 inline constexpr UINT16 Size = 24;
 inline constexpr FixedLayout Layout =
     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RELATIVE_OFFSET_RANGE_DP, Size, u"Offset(0x%lx,0x%lx)",
@@ -671,10 +680,10 @@ static_assert(FieldsFill(OffsetNode::Size, OffsetNode::Reserved, OffsetNode::Sta
                          OffsetNode::EndingOffset));
 
 namespace RamDiskNode {
-inline constexpr Field<UINT64> StartingAddress{4}; // unaligned
-inline constexpr Field<UINT64> EndingAddress{12};  // unaligned
+inline constexpr Field<UINT64> StartingAddress{4, u"StartingAddress"}; // unaligned
+inline constexpr Field<UINT64> EndingAddress{12, u"EndingAddress"};    // unaligned
 inline constexpr Field<EFI_GUID> TypeGuid{20};
-inline constexpr Field<UINT16> Instance{36};
+inline constexpr Field<UINT16> Instance{36, u"Instance"};
 inline constexpr UINT16 Size = 38;
 inline constexpr FixedLayout Layout =
     MakeLayout(MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, Size, u"RamDisk(0x%lx,0x%lx,%d,%g)",
@@ -687,8 +696,8 @@ static_assert(FieldsFill(RamDiskNode::Size, RamDiskNode::StartingAddress,
 // BBS nodes, Type 0x05.
 
 namespace BbsNode {
-inline constexpr Field<UINT16> DeviceType{4};
-inline constexpr Field<UINT16> StatusFlag{6};
+inline constexpr Field<UINT16> DeviceType{4, u"DeviceType"};
+inline constexpr Field<UINT16> StatusFlag{6, u"StatusFlag"};
 inline constexpr UINT16 Description = StatusFlag.End(); // 8-bit string, then a zero byte
 inline constexpr UINT16 MinSize = Description + 1;      // empty description
 // DeviceType values with a word of their own.
@@ -704,6 +713,8 @@ inline constexpr UINT16 Network = 6;
 // Generic node: SubType from the text, Length - 4 opaque bytes.
 
 namespace GenericNode {
+inline constexpr Field<UINT8> Type{0, u"Type"};       // the header's
+inline constexpr Field<UINT8> SubType{1, u"SubType"}; // the header's
 inline constexpr UINT16 Data = 4;
 inline constexpr UINT16 MinSize = 4;
 } // namespace GenericNode

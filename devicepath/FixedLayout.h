@@ -33,6 +33,7 @@ struct LayoutField {
   UINT16 Offset;
   NodeFieldKind Kind;
   FieldConversion Conversion;
+  NumberRange Range; // the numbers the strict reading takes for it
 };
 
 constexpr UINT16 FieldWidth(NodeFieldKind Kind) {
@@ -66,13 +67,14 @@ constexpr LayoutField InText(Field<T> F) {
           Kind == FieldGuid          ? FieldConversion::Guid
           : Kind == FieldBigEndian64 ? FieldConversion::BigEndian64
           : Kind == FieldUint64      ? FieldConversion::Number64
-                                     : FieldConversion::Number};
+                                     : FieldConversion::Number,
+          F.Range()};
 }
 
 // A field in the text with a conversion of its own (Hex64, NumberOrOnes).
 template <typename T>
 constexpr LayoutField InText(Field<T> F, FieldConversion Conversion) {
-  return {F.Offset, KindOf<T>(), Conversion};
+  return {F.Offset, KindOf<T>(), Conversion, F.Range()};
 }
 
 inline constexpr UINTN MaxLayoutFields = 5;
@@ -95,13 +97,18 @@ constexpr FixedLayout MakeLayout(UINT8 Type, UINT8 SubType, UINT16 Size, const C
   return {Type, SubType, Size, Format, static_cast<UINT8>(sizeof...(F)), {Fields...}};
 }
 
-// Whether every field lies inside the node and the format has one
-// directive per field: what the compiler checks of every layout.
+// Whether every field lies inside the node, every number field is named
+// and its range fits its width, and the format has one directive per
+// field: what the compiler checks of every layout.
 constexpr bool LayoutIsConsistent(const FixedLayout &Layout) {
-  for (UINTN I = 0; I < Layout.FieldCount; ++I)
-    if (Layout.Fields[I].Offset < 4 ||
-        Layout.Fields[I].Offset + FieldWidth(Layout.Fields[I].Kind) > Layout.Size)
+  for (UINTN I = 0; I < Layout.FieldCount; ++I) {
+    const LayoutField &F = Layout.Fields[I];
+    if (F.Offset < 4 || F.Offset + FieldWidth(F.Kind) > Layout.Size)
       return false;
+    if (F.Kind != FieldGuid &&
+        (F.Range.Name == nullptr || F.Range.Max > WidthMax(FieldWidth(F.Kind))))
+      return false;
+  }
   UINTN Directives = 0;
   for (const CHAR16 *C = Layout.Format; *C != 0; ++C)
     if (*C == u'%')

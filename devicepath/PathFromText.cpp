@@ -165,9 +165,10 @@ bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN O
 }
 
 // One scan over the text: each node text is read once, up to the separator
-// that ends it ("/" or "," outside parentheses, in a whole path) or the
-// end, noting its first "(" and the ")" that closes it; then its node is
-// built. Returns the position of the text's terminator, or of the fault.
+// that ends it ("/" or "," outside parentheses) or the end, noting its
+// first "(" and the ")" that closes it; then its node is built. A single
+// node's text holds no separator: one there starts a second node.
+// Returns the position of the text's terminator, or of the fault.
 UINTN WalkText(const CHAR16 *Text, Walk *W, bool WholePath) {
   UINTN I = 0;
   for (;;) {
@@ -196,7 +197,7 @@ UINTN WalkText(const CHAR16 *Text, Walk *W, bool WholePath) {
         }
         if (--Depth == 0 && Close == NoPosition)
           Close = I;
-      } else if (C == 0 || (WholePath && Depth == 0 && (C == u'/' || C == u','))) {
+      } else if (C == 0 || (Depth == 0 && (C == u'/' || C == u','))) {
         break;
       }
     }
@@ -214,6 +215,10 @@ UINTN WalkText(const CHAR16 *Text, Walk *W, bool WholePath) {
       return I;
     if (C == 0)
       return I;
+    if (!WholePath) {
+      Fail(W, PathFromTextNotOneNode, I);
+      return I;
+    }
     if (C == u',' && !AppendEndNode(&W->Builder, END_INSTANCE_DEVICE_PATH_SUBTYPE)) {
       Fail(W, PathFromTextOutOfResources, I);
       return I;

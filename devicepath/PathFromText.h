@@ -35,7 +35,9 @@ struct PathFromTextResult {
 // refused: the nodes after it would vanish from the binary path.
 PathFromTextResult TextToDevicePath(const CHAR16 *Text);
 
-// Exactly one node, without an end node.
+// Exactly one node, without an end node. A "/" or "," outside parentheses
+// is refused as a second node (PathFromTextNotOneNode at the separator), as
+// is a text without a node.
 PathFromTextResult TextToDeviceNode(const CHAR16 *Text);
 
 // The same conversions with the strict reading besides: the same result and

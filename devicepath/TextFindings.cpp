@@ -2,6 +2,8 @@
 // The reason text of a strict-reading finding.
 #include "devicepath/TextFindings.h"
 
+#include "print/FormatEngine.h"
+
 namespace {
 
 // A bounded writer: characters that do not fit are dropped, and the text
@@ -56,6 +58,12 @@ const CHAR16 *ReasonOf(TextFindingKind Kind) {
     return u" is not a word ";
   case TextFindingExtraParameters:
     return u" is more than ";
+  case TextFindingOutOfRange:
+    return u" does not fit in ";
+  case TextFindingEmptyNumber:
+    return u"an empty parameter where a number is needed";
+  case TextFindingNotRead:
+    return u" is not read after the parameters before it (leave it empty or 0)";
   }
   return u" is not read";
 }
@@ -72,16 +80,24 @@ UINTN TextFindingReason(const TextFinding *Finding, const CHAR16 *Text, CHAR16 *
   W.PutDecimal(Finding->Parameter);
   W.Put(u" of ");
   W.Put(Keyword);
-  W.Put(u": '");
-  if (Text != nullptr) {
-    const CHAR16 *Param = Text + Finding->Position;
-    UINTN Shown = Finding->Length < MaxQuoted ? Finding->Length : MaxQuoted;
-    for (UINTN I = 0; I < Shown && Param[I] != 0; ++I)
-      W.Put(Param[I]);
-    if (Shown < Finding->Length)
-      W.Put(u"...");
+  W.Put(u": ");
+  // The parameter as written: quoted, but for a number that does not fit,
+  // and none at all for an empty one.
+  const bool Quoted = Finding->Kind != TextFindingOutOfRange;
+  if (Finding->Kind != TextFindingEmptyNumber) {
+    if (Quoted)
+      W.Put(u'\'');
+    if (Text != nullptr) {
+      const CHAR16 *Param = Text + Finding->Position;
+      UINTN Shown = Finding->Length < MaxQuoted ? Finding->Length : MaxQuoted;
+      for (UINTN I = 0; I < Shown && Param[I] != 0; ++I)
+        W.Put(Param[I]);
+      if (Shown < Finding->Length)
+        W.Put(u"...");
+    }
+    if (Quoted)
+      W.Put(u'\'');
   }
-  W.Put(u"'");
   W.Put(ReasonOf(Finding->Kind));
   if (Finding->Kind == TextFindingUnknownWord) {
     W.Put(Keyword);
@@ -91,6 +107,12 @@ UINTN TextFindingReason(const TextFinding *Finding, const CHAR16 *Text, CHAR16 *
     W.Put(u" reads (");
     W.PutDecimal(Finding->Parameter - 1);
     W.Put(u")");
+  } else if (Finding->Kind == TextFindingOutOfRange) {
+    // The range in the renderer's hexadecimal form, by the format engine.
+    CHAR16 Range[80];
+    FormatToWideBuffer(Range, sizeof(Range), u"%s (0 to 0x%lx)",
+                       Finding->Field != nullptr ? Finding->Field : u"?", Finding->FieldMax);
+    W.Put(Range);
   }
   Buffer[W.Count] = 0;
   return W.Count;

@@ -2,21 +2,28 @@
 // ACPI keywords (Type 0x02): the HID/UID node and the node of its PNP short
 // forms (whose keywords are in KeywordFamilies.h), the expanded node with
 // its three strings, and the address node.
+#include "base/CharClass.h"
 #include "base/NumericText.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
 namespace {
 
-// The strict form of an EISA identifier: three of the characters "@" to "_"
-// that the five-bit letters are written with, then a 16-bit hexadecimal
-// product number that is the whole rest of the text.
-bool IsEisaIdText(const CHAR16 *Text, EFI_STATUS ProductStatus, const CHAR16 *ProductEnd,
-                  UINTN Product) {
-  for (UINTN Index = 0; Index < 3; ++Index)
+// The strict form of an EISA identifier, as the renderer writes it: three
+// of the characters "@" to "_" that the five-bit letters are written with,
+// then the 16-bit product number as four hexadecimal digits, and nothing
+// else (no blank, no fifth digit).
+constexpr UINTN EisaLetters = 3;
+constexpr UINTN EisaProductDigits = 4;
+
+bool IsEisaIdText(const CHAR16 *Text) {
+  for (UINTN Index = 0; Index < EisaLetters; ++Index)
     if (Text[Index] < u'@' || Text[Index] > u'_')
       return false;
-  return ProductStatus == EFI_SUCCESS && *ProductEnd == 0 && ProductEnd != Text + 3 &&
-         Product <= 0xFFFF;
+  // Stops at the first character that is no digit, the terminator included.
+  for (UINTN Index = EisaLetters; Index < EisaLetters + EisaProductDigits; ++Index)
+    if (!base_detail::IsHexDigit(Text[Index]))
+      return false;
+  return Text[EisaLetters + EisaProductDigits] == 0;
 }
 
 } // namespace
@@ -25,13 +32,16 @@ UINT32 TextToEisaId(const CHAR16 *Text) {
   // Three letters are needed before the product number; a shorter text has
   // no identifier, and its terminator is the last character read.
   if (Text[0] == 0 || Text[1] == 0 || Text[2] == 0) {
-    NoteParamFault(Text, TextFindingNotEisaId);
+    if (Text[0] == 0)
+      NoteEmptyNumber(Text);
+    else
+      NoteParamFault(Text, TextFindingNotEisaId);
     return 0;
   }
   UINTN Product = 0;
   CHAR16 *ProductEnd = nullptr;
-  const EFI_STATUS Status = HexTextToUintn(Text + 3, &ProductEnd, &Product);
-  if (StrictReading() && !IsEisaIdText(Text, Status, ProductEnd, Product))
+  HexTextToUintn(Text + 3, &ProductEnd, &Product);
+  if (StrictReading() && !IsEisaIdText(Text))
     NoteParamFault(Text, TextFindingNotEisaId);
   return ((static_cast<UINT32>(Text[0]) & 0x1F) << 10) +
          ((static_cast<UINT32>(Text[1]) & 0x1F) << 5) + (static_cast<UINT32>(Text[2]) & 0x1F) +
@@ -46,7 +56,7 @@ EFI_DEVICE_PATH_PROTOCOL *CreateAcpiHidNode(UINT32 Hid, const CHAR16 *UidText) {
   if (Node == nullptr)
     return nullptr;
   WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::HID, Hid);
-  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::UID, static_cast<UINT32>(TextToUintn(UidText)));
+  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::UID, NumberFor(UidText, AcpiHidNode::UID));
   return Node;
 }
 
@@ -111,7 +121,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseAcpiEx(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   WriteUnaligned32(Bytes + AcpiExNode::HID, TextToEisaId(HidText));
   WriteUnaligned32(Bytes + AcpiExNode::CID, TextToEisaId(CidText));
-  WriteUnaligned32(Bytes + AcpiExNode::UID, static_cast<UINT32>(TextToUintn(UidText)));
+  WriteUnaligned32(Bytes + AcpiExNode::UID, NumberFor(UidText, AcpiExNode::UID));
   // The text lists HIDSTR, CIDSTR, UIDSTR; the node stores HIDSTR, UIDSTR, CIDSTR.
   UINT8 *Field = StoreTerminatedText(Bytes + AcpiExNode::HIDSTR, HidStr, HidLength);
   Field = StoreTerminatedText(Field, UidStr, UidLength);
@@ -132,9 +142,12 @@ EFI_DEVICE_PATH_PROTOCOL *ParseAcpiExp(CHAR16 *Text) {
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
   WriteUnaligned32(Bytes + AcpiExNode::HID, TextToEisaId(HidText));
-  // An empty CID, or one written as a number starting with 0, means none.
+  // An empty CID, or one written as a number starting with 0, means none;
+  // the strict reading takes only the renderer's "0" for it.
   if (CidText[0] != 0 && CidText[0] != u'0')
     WriteUnaligned32(Bytes + AcpiExNode::CID, TextToEisaId(CidText));
+  else if (CidText[0] == u'0' && CidText[1] != 0)
+    NoteParamFault(CidText, TextFindingNotEisaId);
   // Empty HIDSTR and CIDSTR around the UID string; their zero bytes and the
   // UID stay as allocated.
   StoreNarrowText(Bytes + AcpiExNode::HIDSTR + 1, UidStr, UidLength);
@@ -155,6 +168,6 @@ EFI_DEVICE_PATH_PROTOCOL *ParseAcpiAdr(CHAR16 *Text) {
   CHAR16 *Cursor = Text;
   for (UINTN Index = 0; Index < Entries; ++Index)
     WriteUnaligned32(NodeBytes(Node) + AcpiAdrNode::ADR + AcpiAdrNode::AdrSize * Index,
-                     static_cast<UINT32>(TextToUintn(NextParam(&Cursor))));
+                     NumberFor(NextParam(&Cursor), AcpiAdrNode::ADR));
   return Node;
 }

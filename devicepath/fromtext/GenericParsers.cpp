@@ -4,7 +4,7 @@
 
 EFI_DEVICE_PATH_PROTOCOL *ParsePath(CHAR16 *Text) {
   CHAR16 *Cursor = Text;
-  const UINT8 Type = static_cast<UINT8>(TextToUintn(NextParam(&Cursor)));
+  const UINT8 Type = NumberFor(NextParam(&Cursor), GenericNode::Type);
   return ParseGenericNode(Type, Cursor);
 }
 

@@ -29,19 +29,20 @@ EFI_DEVICE_PATH_PROTOCOL *ParseHD(CHAR16 *Text) {
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
   WriteUnaligned32(Bytes + HardDriveNode::PartitionNumber,
-                   static_cast<UINT32>(TextToUintn(NumberText)));
+                   NumberFor(NumberText, HardDriveNode::PartitionNumber));
   if (ParamEquals(FormatText, u"MBR")) {
     Bytes[HardDriveNode::MBRType] = HardDriveNode::MbrPartitionTable;
     Bytes[HardDriveNode::SignatureType] = HardDriveNode::MbrSignature;
-    WriteUnaligned32(Bytes + HardDriveNode::Signature,
-                     static_cast<UINT32>(TextToUintn(SignatureText)));
+    WriteUnaligned32(Bytes + HardDriveNode::DiskSignature,
+                     NumberFor(SignatureText, HardDriveNode::DiskSignature));
   } else if (ParamEquals(FormatText, u"GPT")) {
     Bytes[HardDriveNode::MBRType] = HardDriveNode::GptPartitionTable;
     Bytes[HardDriveNode::SignatureType] = HardDriveNode::GuidSignature;
     StoreGuidText(Bytes + HardDriveNode::Signature, SignatureText);
   } else {
     // Any other format is the signature type as a number, with no signature.
-    Bytes[HardDriveNode::SignatureType] = static_cast<UINT8>(TextToUintn(FormatText));
+    Bytes[HardDriveNode::SignatureType] = NumberFor(FormatText, HardDriveNode::SignatureType);
+    NoteUnreadParam(SignatureText);
   }
   UINT64 Value = 0;
   TextToUint64(StartText, &Value);
@@ -61,7 +62,7 @@ UINT16 TextToBbsDeviceType(const CHAR16 *Text) {
   for (UINT16 Index = 0; Index < ArrayLength(BbsDeviceWords); ++Index)
     if (ParamEquals(Text, BbsDeviceWords[Index]))
       return static_cast<UINT16>(BbsNode::Floppy + Index);
-  return static_cast<UINT16>(TextToUintn(Text));
+  return NumberFor(Text, BbsNode::DeviceType);
 }
 
 } // namespace
@@ -81,6 +82,6 @@ EFI_DEVICE_PATH_PROTOCOL *ParseBBS(CHAR16 *Text) {
   WriteUnaligned16(Bytes + BbsNode::DeviceType, TextToBbsDeviceType(TypeText));
   // The description's zero byte is the node's last, left as allocated.
   StoreNarrowText(Bytes + BbsNode::Description, Description, DescriptionLength);
-  WriteUnaligned16(Bytes + BbsNode::StatusFlag, static_cast<UINT16>(TextToUintn(FlagText)));
+  WriteUnaligned16(Bytes + BbsNode::StatusFlag, NumberFor(FlagText, BbsNode::StatusFlag));
   return Node;
 }

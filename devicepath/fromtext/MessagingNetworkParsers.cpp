@@ -65,6 +65,27 @@ UINTN TextToIpProtocol(const CHAR16 *Text) {
   return TextToUintn(Text);
 }
 
+namespace {
+
+// The protocol of an IPv4 or IPv6 text for its Protocol field.
+UINT16 IpProtocolFor(const CHAR16 *Text, Field<UINT16> Protocol) {
+  const UINTN Value = TextToIpProtocol(Text);
+  CheckNumberRange(Text, Value, Protocol.Range());
+  return static_cast<UINT16>(Value);
+}
+
+// Gateway and mask (IPv4), prefix length and gateway (IPv6) are read as a
+// pair or not at all: one given without the other is not read.
+bool PairGiven(const CHAR16 *First, const CHAR16 *Second) {
+  if (*First != 0 && *Second != 0)
+    return true;
+  NoteUnreadParam(First);
+  NoteUnreadParam(Second);
+  return false;
+}
+
+} // namespace
+
 EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
   CHAR16 *Cursor = Text;
   const CHAR16 *AddressText = NextParam(&Cursor);
@@ -75,7 +96,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
   if (Node == nullptr)
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
-  const UINT8 IfType = static_cast<UINT8>(TextToUintn(IfTypeText));
+  const UINT8 IfType = NumberFor(IfTypeText, MacAddrNode::IfType);
   Bytes[MacAddrNode::IfType] = IfType;
   // Ethernet-style interface types (0 and 1) use six address bytes.
   const UINTN AddressBytes = IfType <= 1 ? 6 : MacAddrNode::MacAddressSize;
@@ -99,10 +120,9 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv4(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   StoreIpv4Text(Bytes + Ipv4Node::RemoteIpAddress, RemoteText);
   StoreIpv4Text(Bytes + Ipv4Node::LocalIpAddress, LocalText);
-  WriteUnaligned16(Bytes + Ipv4Node::Protocol, static_cast<UINT16>(TextToIpProtocol(ProtocolText)));
+  WriteUnaligned16(Bytes + Ipv4Node::Protocol, IpProtocolFor(ProtocolText, Ipv4Node::Protocol));
   Bytes[Ipv4Node::StaticIpAddress] = ParamWord(TypeText, Ipv4TypeWords) == Ipv4Static ? 1 : 0;
-  // Gateway and mask are read as a pair or not at all.
-  if (*GatewayText != 0 && *MaskText != 0) {
+  if (PairGiven(GatewayText, MaskText)) {
     StoreIpv4Text(Bytes + Ipv4Node::GatewayIpAddress, GatewayText);
     StoreIpv4Text(Bytes + Ipv4Node::SubnetMask, MaskText);
   }
@@ -124,13 +144,13 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv6(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   StoreIpv6Text(Bytes + Ipv6Node::RemoteIpAddress, RemoteText);
   StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, LocalText);
-  WriteUnaligned16(Bytes + Ipv6Node::Protocol, static_cast<UINT16>(TextToIpProtocol(ProtocolText)));
+  WriteUnaligned16(Bytes + Ipv6Node::Protocol, IpProtocolFor(ProtocolText, Ipv6Node::Protocol));
   const UINTN Origin = ParamWord(OriginText, Ipv6OriginWords);
   Bytes[Ipv6Node::IpAddressOrigin] =
       Origin < Ipv6OriginStateful ? static_cast<UINT8>(Origin) : Ipv6OriginStateful;
   // The text gives the prefix length before the gateway; both or neither.
-  if (*PrefixText != 0 && *GatewayText != 0) {
-    Bytes[Ipv6Node::PrefixLength] = static_cast<UINT8>(TextToUintn(PrefixText));
+  if (PairGiven(PrefixText, GatewayText)) {
+    Bytes[Ipv6Node::PrefixLength] = NumberFor(PrefixText, Ipv6Node::PrefixLength);
     StoreIpv6Text(Bytes + Ipv6Node::GatewayIpAddress, GatewayText);
   }
   return Node;
@@ -155,7 +175,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   StoreNarrowText(Bytes + IscsiNode::iSCSITargetName, NameText, NameLength);
   WriteUnaligned16(Bytes + IscsiNode::TargetPortalGroupTag,
-                   static_cast<UINT16>(TextToUintn(TagText)));
+                   NumberFor(TagText, IscsiNode::TargetPortalGroupTag));
   UINT64 Lun = 0;
   TextToUint64(LunText, &Lun);
   WriteBigEndian64(Bytes + IscsiNode::Lun, Lun);

@@ -24,7 +24,7 @@ UINT8 ParityFromText(const CHAR16 *Text) {
       return Code;
     }
   }
-  return static_cast<UINT8>(TextToUintn(Text));
+  return NumberFor(Text, UartNode::Parity);
 }
 
 // Only these exact texts are codes; any other form is stored as its number.
@@ -32,12 +32,13 @@ UINT8 StopBitsFromText(const CHAR16 *Text) {
   for (UINT8 Code = 0; Code < ArrayLength(UartStopBitsWords); ++Code)
     if (ParamEquals(Text, UartStopBitsWords[Code]))
       return Code;
-  return static_cast<UINT8>(TextToUintn(Text));
+  return NumberFor(Text, UartNode::StopBits);
 }
 
-// An omitted USB identifier means "any": all ones of its width.
-UINTN UsbIdFromText(const CHAR16 *Text, UINTN AllOnes) {
-  return *Text == 0 ? AllOnes : TextToUintn(Text);
+// An omitted USB identifier means "any": all ones of its field.
+template <typename T>
+T UsbIdFromText(const CHAR16 *Text, Field<T> F) {
+  return *Text == 0 ? static_cast<T>(~static_cast<T>(0)) : NumberFor(Text, F);
 }
 
 constexpr UsbClassTemplate ClassFromText = {1, 0, 1, 0};
@@ -61,7 +62,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseUart(CHAR16 *Text) {
   WriteUnaligned64(Bytes + UartNode::BaudRate, BaudRate);
   Bytes[UartNode::DataBits] = ParamEquals(DataBitsText, u"DEFAULT")
                                   ? DefaultDataBits
-                                  : static_cast<UINT8>(TextToUintn(DataBitsText));
+                                  : NumberFor(DataBitsText, UartNode::DataBits);
   Bytes[UartNode::Parity] = ParityFromText(ParityText);
   Bytes[UartNode::StopBits] = StopBitsFromText(StopBitsText);
   return Node;
@@ -81,16 +82,16 @@ EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassNode(CHAR16 *Text, const UsbClassTemplate
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
   WriteUnaligned16(Bytes + UsbClassNode::VendorId,
-                   static_cast<UINT16>(UsbIdFromText(VendorText, 0xFFFF)));
+                   UsbIdFromText(VendorText, UsbClassNode::VendorId));
   WriteUnaligned16(Bytes + UsbClassNode::ProductId,
-                   static_cast<UINT16>(UsbIdFromText(ProductText, 0xFFFF)));
+                   UsbIdFromText(ProductText, UsbClassNode::ProductId));
   Bytes[UsbClassNode::DeviceClass] = ClassText != nullptr
-                                         ? static_cast<UINT8>(UsbIdFromText(ClassText, 0xFF))
+                                         ? UsbIdFromText(ClassText, UsbClassNode::DeviceClass)
                                          : Template->FixedClass;
-  Bytes[UsbClassNode::DeviceSubClass] = SubClassText != nullptr
-                                            ? static_cast<UINT8>(UsbIdFromText(SubClassText, 0xFF))
-                                            : Template->FixedSubClass;
-  Bytes[UsbClassNode::DeviceProtocol] = static_cast<UINT8>(UsbIdFromText(ProtocolText, 0xFF));
+  Bytes[UsbClassNode::DeviceSubClass] =
+      SubClassText != nullptr ? UsbIdFromText(SubClassText, UsbClassNode::DeviceSubClass)
+                              : Template->FixedSubClass;
+  Bytes[UsbClassNode::DeviceProtocol] = UsbIdFromText(ProtocolText, UsbClassNode::DeviceProtocol);
   return Node;
 }
 
@@ -118,10 +119,10 @@ EFI_DEVICE_PATH_PROTOCOL *ParseUsbWwid(CHAR16 *Text) {
   if (Node == nullptr)
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
-  WriteUnaligned16(Bytes + UsbWwidNode::VendorId, static_cast<UINT16>(TextToUintn(VendorText)));
-  WriteUnaligned16(Bytes + UsbWwidNode::ProductId, static_cast<UINT16>(TextToUintn(ProductText)));
+  WriteUnaligned16(Bytes + UsbWwidNode::VendorId, NumberFor(VendorText, UsbWwidNode::VendorId));
+  WriteUnaligned16(Bytes + UsbWwidNode::ProductId, NumberFor(ProductText, UsbWwidNode::ProductId));
   WriteUnaligned16(Bytes + UsbWwidNode::InterfaceNumber,
-                   static_cast<UINT16>(TextToUintn(InterfaceText)));
+                   NumberFor(InterfaceText, UsbWwidNode::InterfaceNumber));
   for (UINTN Index = 0; Index < SerialLength; ++Index)
     WriteUnaligned16(Bytes + UsbWwidNode::SerialNumber + Index * sizeof(CHAR16), Serial[Index]);
   return Node;

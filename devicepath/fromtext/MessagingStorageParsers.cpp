@@ -10,13 +10,17 @@
 
 namespace {
 
-// 0 or 1 for the two words, otherwise the parameter's number.
-UINTN NumberUnlessWord(const CHAR16 *Param, const CHAR16 *const (&Words)[2]) {
+// 0 or 1 for the two words, otherwise the parameter's number, which the
+// strict reading holds to Range.
+UINTN NumberUnlessWord(const CHAR16 *Param, const CHAR16 *const (&Words)[2],
+                       const NumberRange &Range) {
   if (ParamEquals(Param, Words[0]))
     return 0;
   if (ParamEquals(Param, Words[1]))
     return 1;
-  return TextToUintn(Param);
+  const UINTN Value = TextToUintn(Param);
+  CheckNumberRange(Param, Value, Range);
+  return Value;
 }
 
 } // namespace
@@ -58,30 +62,47 @@ SasParams NextSasParams(CHAR16 **Cursor) {
   return Params;
 }
 
+// The three parameters after a device type that says all of the topology.
+VOID NoteUnreadTopology(const SasParams &Params) {
+  NoteUnreadParam(Params.Location);
+  NoteUnreadParam(Params.Connection);
+  NoteUnreadParam(Params.DriveBay);
+}
+
 // The DeviceTopology word from the device type, location, connection and
 // drive bay texts. A device type other than the three words is the word
 // itself as a number, which carries encodings the words cannot express.
-UINT16 SasTopologyFromText(const SasParams &Params) {
-  if (ParamEquals(Params.DeviceType, u"NoTopology"))
+UINT16 SasTopologyFromText(const SasParams &Params, Field<UINT16> Topology) {
+  if (ParamEquals(Params.DeviceType, u"NoTopology")) {
+    NoteUnreadTopology(Params);
     return SasTopology::NoTopology;
+  }
   const bool Sata = ParamEquals(Params.DeviceType, SasDeviceWords[1]);
-  if (!Sata && !ParamEquals(Params.DeviceType, SasDeviceWords[0]))
-    return static_cast<UINT16>(TextToUintn(Params.DeviceType));
+  if (!Sata && !ParamEquals(Params.DeviceType, SasDeviceWords[0])) {
+    NoteUnreadTopology(Params);
+    return NumberFor(Params.DeviceType, Topology);
+  }
 
   // Bits 8 to 15 take the low 8 bits of the bay number minus one.
-  const UINT16 DriveBay = static_cast<UINT16>(TextToUintn(Params.DriveBay));
-  UINT16 Topology =
+  const UINTN DriveBayNumber = TextToUintn(Params.DriveBay);
+  CheckNumberRange(Params.DriveBay, DriveBayNumber, SasTopology::DriveBay);
+  const UINT16 DriveBay = static_cast<UINT16>(DriveBayNumber);
+  UINT16 Word =
       DriveBay == 0
           ? SasTopology::DriveBayZero
           : static_cast<UINT16>((static_cast<UINT16>(DriveBay - 1) << SasTopology::DriveBayShift) |
                                 SasTopology::DriveBayInHighByte);
   if (Sata)
-    Topology |= SasTopology::Sata;
-  const UINTN Location = NumberUnlessWord(Params.Location, SasLocationWords) & 1;
-  const UINTN Connection = NumberUnlessWord(Params.Connection, SasConnectionWords) & 3;
-  Topology |= static_cast<UINT16>(Location << SasTopology::LocationShift);
-  Topology |= static_cast<UINT16>(Connection << SasTopology::ConnectionShift);
-  return Topology;
+    Word |= SasTopology::Sata;
+  const UINTN Location =
+      NumberUnlessWord(Params.Location, SasLocationWords, SasTopology::Location) &
+      SasTopology::Location.Max;
+  const UINTN Connection =
+      NumberUnlessWord(Params.Connection, SasConnectionWords, SasTopology::Connection) &
+      SasTopology::Connection.Max;
+  Word |= static_cast<UINT16>(Location << SasTopology::LocationShift);
+  Word |= static_cast<UINT16>(Connection << SasTopology::ConnectionShift);
+  return Word;
 }
 
 // The fields SAS and SasEx share, at the offsets of their kind: the address
@@ -101,8 +122,8 @@ VOID StoreSasFields(UINT8 *Bytes, const SasParams &Params, Field<Number> Address
     WriteUnaligned64(Bytes + Address, AddressValue);
     WriteUnaligned64(Bytes + Lun, LunValue);
   }
-  WriteUnaligned16(Bytes + Port, static_cast<UINT16>(TextToUintn(Params.RelativeTargetPort)));
-  WriteUnaligned16(Bytes + Topology, SasTopologyFromText(Params));
+  WriteUnaligned16(Bytes + Port, NumberFor(Params.RelativeTargetPort, Port));
+  WriteUnaligned16(Bytes + Topology, SasTopologyFromText(Params, Topology));
 }
 
 } // namespace
@@ -117,10 +138,11 @@ EFI_DEVICE_PATH_PROTOCOL *ParseAta(CHAR16 *Text) {
   if (Node == nullptr)
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
-  Bytes[AtaNode::PrimarySecondary] =
-      static_cast<UINT8>(NumberUnlessWord(ChannelText, AtaChannelWords));
-  Bytes[AtaNode::SlaveMaster] = static_cast<UINT8>(NumberUnlessWord(DriveText, AtaDriveWords));
-  WriteUnaligned16(Bytes + AtaNode::Lun, static_cast<UINT16>(TextToUintn(LunText)));
+  Bytes[AtaNode::PrimarySecondary] = static_cast<UINT8>(
+      NumberUnlessWord(ChannelText, AtaChannelWords, AtaNode::PrimarySecondary.Range()));
+  Bytes[AtaNode::SlaveMaster] =
+      static_cast<UINT8>(NumberUnlessWord(DriveText, AtaDriveWords, AtaNode::SlaveMaster.Range()));
+  WriteUnaligned16(Bytes + AtaNode::Lun, NumberFor(LunText, AtaNode::Lun));
   return Node;
 }
 
@@ -155,7 +177,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseSAS(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   StoreSasFields(Bytes, Params, SasNode::SasAddress, SasNode::Lun, SasNode::RelativeTargetPort,
                  SasNode::DeviceTopology);
-  WriteUnaligned32(Bytes + SasNode::Reserved, static_cast<UINT32>(TextToUintn(ReservedText)));
+  WriteUnaligned32(Bytes + SasNode::Reserved, NumberFor(ReservedText, SasNode::Reserved));
   return Node;
 }
 
@@ -181,7 +203,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseNVMe(CHAR16 *Text) {
   if (Node == nullptr)
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
-  WriteUnaligned32(Bytes + NvmeNode::NamespaceId, static_cast<UINT32>(TextToUintn(NamespaceText)));
+  WriteUnaligned32(Bytes + NvmeNode::NamespaceId, NumberFor(NamespaceText, NvmeNode::NamespaceId));
   // The text's byte pairs run from the most significant, stored last. The
   // strict reading wants each a byte read whole, and no ninth.
   const CHAR16 *EuiText = Position;

@@ -38,7 +38,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseBluetoothLE(CHAR16 *Text) {
     return nullptr;
   UINT8 *Bytes = NodeBytes(Node);
   StoreBdAddrText(Bytes + BluetoothLeNode::BD_ADDR, AddressText);
-  Bytes[BluetoothLeNode::AddressType] = static_cast<UINT8>(TextToUintn(TypeText));
+  Bytes[BluetoothLeNode::AddressType] = NumberFor(TypeText, BluetoothLeNode::AddressType);
   return Node;
 }
 

@@ -4,6 +4,7 @@
 #include "devicepath/fromtext/ParserFramework.h"
 
 #include "base/AddressText.h"
+#include "base/CharClass.h"
 #include "base/Memory.h"
 #include "base/NumericText.h"
 #include "base/Pool.h"
@@ -41,23 +42,23 @@ VOID AddFinding(TextFindingList *List, const TextFinding &Finding) {
   ++List->Count;
 }
 
-// A number text is consumed whole when its digits run to the terminator.
+// A number text is consumed whole when its digits run to the terminator,
+// and a number has a digit: "0x" alone is none. An empty text is read as a
+// number only to be noted as empty.
 VOID CheckNumberEnd(const CHAR16 *Param, EFI_STATUS Status, const CHAR16 *End) {
-  if (EFI_ERROR(Status))
+  if (*Param == 0)
+    NoteEmptyNumber(Param);
+  else if (EFI_ERROR(Status))
     NoteParamFault(Param, End != nullptr && *End != 0 && Status == EFI_UNSUPPORTED
                               ? TextFindingNumberTooLarge
                               : TextFindingNotNumber);
-  else if (*End != 0)
+  else if (*End != 0 || End == Param || !base_detail::IsHexDigit(End[-1]))
     NoteParamFault(Param, TextFindingNotNumber);
 }
 
-} // namespace
-
-BOOLEAN StrictReading() {
-  return InstalledCheck != nullptr;
-}
-
-VOID NoteParamFault(const CHAR16 *Param, TextFindingKind Kind) {
+// Notes Kind (and, for a number out of range, its Range) at Param, unless
+// the check already holds a parameter at or before it.
+VOID NoteFault(const CHAR16 *Param, TextFindingKind Kind, const NumberRange &Range) {
   NodeTextCheck *Check = CheckOf(Param);
   if (Check == nullptr || *Param == 0)
     return;
@@ -67,17 +68,68 @@ VOID NoteParamFault(const CHAR16 *Param, TextFindingKind Kind) {
   Check->Fault = Param;
   Check->FaultLength = ParamLength(Param);
   Check->FaultKind = Kind;
+  Check->FaultRange = Range;
+}
+
+// Whether a parameter that is not empty follows Param in the check's text
+// (commas NextParam has not reached are still commas).
+bool FilledParamAfter(const NodeTextCheck *Check, const CHAR16 *Param) {
+  const CHAR16 *Scan = Param;
+  while (*Scan != 0 && *Scan != u',')
+    ++Scan;
+  for (; Scan != Check->End; ++Scan)
+    if (*Scan != 0 && *Scan != u',')
+      return true;
+  return false;
+}
+
+} // namespace
+
+BOOLEAN StrictReading() {
+  return InstalledCheck != nullptr;
+}
+
+VOID NoteParamFault(const CHAR16 *Param, TextFindingKind Kind) {
+  NoteFault(Param, Kind, {nullptr, 0});
+}
+
+VOID NoteEmptyNumber(const CHAR16 *Param) {
+  NodeTextCheck *Check = CheckOf(Param);
+  if (Check != nullptr &&
+      (Check->EmptyNumber == nullptr ||
+       reinterpret_cast<UINTN>(Param) < reinterpret_cast<UINTN>(Check->EmptyNumber)))
+    Check->EmptyNumber = Param;
+}
+
+VOID CheckNumberRange(const CHAR16 *Param, UINT64 Value, const NumberRange &Range) {
+  if (InstalledCheck != nullptr && Value > Range.Max)
+    NoteFault(Param, TextFindingOutOfRange, Range);
+}
+
+VOID NoteUnreadParam(const CHAR16 *Param) {
+  if (InstalledCheck != nullptr && !ParamEquals(Param, u"0"))
+    NoteFault(Param, TextFindingNotRead, {nullptr, 0});
 }
 
 VOID BeginNodeTextCheck(NodeTextCheck *Check, const CHAR16 *Text, UINTN Length, UINTN Offset,
                         const CHAR16 *Keyword, TextFindingList *List) {
-  *Check = {Text, Text + Length,        Offset,        Keyword, List, Text, 0, nullptr,
-            0,    TextFindingNotNumber, InstalledCheck};
+  *Check = {Text, Text + Length,        Offset,       Keyword, List,          Text, 0, nullptr,
+            0,    TextFindingNotNumber, {nullptr, 0}, nullptr, InstalledCheck};
   InstalledCheck = Check;
 }
 
 VOID EndNodeTextCheck(NodeTextCheck *Check) {
   InstalledCheck = Check->Hidden;
+  // An empty number before the first fault counts when a filled parameter
+  // comes after it; trailing empty ones stand for the defaults.
+  if (Check->EmptyNumber != nullptr &&
+      (Check->Fault == nullptr ||
+       reinterpret_cast<UINTN>(Check->EmptyNumber) < reinterpret_cast<UINTN>(Check->Fault)) &&
+      FilledParamAfter(Check, Check->EmptyNumber)) {
+    Check->Fault = Check->EmptyNumber;
+    Check->FaultLength = 0;
+    Check->FaultKind = TextFindingEmptyNumber;
+  }
   if (Check->Fault != nullptr) {
     // Parameters are numbered by the commas before them, which NextParam
     // has turned into terminators.
@@ -85,14 +137,15 @@ VOID EndNodeTextCheck(NodeTextCheck *Check) {
     for (const CHAR16 *Scan = Check->Begin; Scan != Check->Fault; ++Scan)
       if (*Scan == 0)
         ++Parameter;
-    AddFinding(Check->List, {Check->FaultKind, Check->Offset + (Check->Fault - Check->Begin),
-                             Check->FaultLength, Parameter, Check->Keyword});
+    AddFinding(Check->List,
+               {Check->FaultKind, Check->Offset + (Check->Fault - Check->Begin), Check->FaultLength,
+                Parameter, Check->Keyword, Check->FaultRange.Name, Check->FaultRange.Max});
   }
   if (*Check->Rest != 0)
     AddFinding(Check->List,
                {TextFindingExtraParameters, Check->Offset + (Check->Rest - Check->Begin),
-                static_cast<UINTN>(Check->End - Check->Rest), Check->ParamsRead + 1,
-                Check->Keyword});
+                static_cast<UINTN>(Check->End - Check->Rest), Check->ParamsRead + 1, Check->Keyword,
+                nullptr, 0});
 }
 
 EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length) {
@@ -244,7 +297,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseGenericNode(UINT8 Type, CHAR16 *Text) {
   const CHAR16 *DataText = NextParam(&Cursor);
   const UINTN DataBytes = ParamLength(DataText) / 2;
 
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(Type, static_cast<UINT8>(TextToUintn(SubTypeText)),
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(Type, NumberFor(SubTypeText, GenericNode::SubType),
                                               VariableNodeLength(NodeHeaderSize, DataBytes));
   if (Node == nullptr)
     return nullptr;
@@ -279,7 +332,9 @@ VOID StoreField(UINT8 *Field, const LayoutField &Rule, const CHAR16 *Param) {
   UINT64 Value = 0;
   switch (Rule.Conversion) {
   case FieldConversion::Number:
-    StoreNumber(Field, Kind, TextToUintn(Param));
+    Value = TextToUintn(Param);
+    CheckNumberRange(Param, Value, Rule.Range);
+    StoreNumber(Field, Kind, Value);
     break;
   case FieldConversion::Number64:
     TextToUint64(Param, &Value);
@@ -299,7 +354,13 @@ VOID StoreField(UINT8 *Field, const LayoutField &Rule, const CHAR16 *Param) {
     WriteBigEndian64(Field, Value);
     break;
   case FieldConversion::NumberOrOnes:
-    StoreNumber(Field, Kind, *Param == 0 ? ~static_cast<UINT64>(0) : TextToUintn(Param));
+    if (*Param == 0) {
+      StoreNumber(Field, Kind, ~static_cast<UINT64>(0));
+    } else {
+      Value = TextToUintn(Param);
+      CheckNumberRange(Param, Value, Rule.Range);
+      StoreNumber(Field, Kind, Value);
+    }
     break;
   case FieldConversion::Guid:
     StoreGuidText(Field, Param);

@@ -107,7 +107,9 @@ struct NodeTextCheck {
   const CHAR16 *Fault; // the first parameter, in text order, not consumed whole
   UINTN FaultLength;
   TextFindingKind FaultKind;
-  NodeTextCheck *Hidden; // the check this one hides while installed
+  NumberRange FaultRange;    // the field a number does not fit
+  const CHAR16 *EmptyNumber; // the first empty parameter read as a number
+  NodeTextCheck *Hidden;     // the check this one hides while installed
 };
 
 // Installs Check for Text[0 .. Length), whose first character is at
@@ -121,6 +123,32 @@ VOID EndNodeTextCheck(NodeTextCheck *Check);
 // For conversions outside the helpers above: notes that Param, the start of
 // a parameter, was not consumed whole.
 VOID NoteParamFault(const CHAR16 *Param, TextFindingKind Kind);
+
+// Notes that Param, read as a number (or an identifier) for a field, is
+// empty: a finding when a parameter that is not empty follows it.
+VOID NoteEmptyNumber(const CHAR16 *Param);
+
+// Notes Value, read from Param, when it is beyond Range.
+VOID CheckNumberRange(const CHAR16 *Param, UINT64 Value, const NumberRange &Range);
+
+// The number of Param for the field F: TextToUintn (TextToUint64 for a
+// 64-bit field), cut to the field's width as the lenient reading stores it;
+// the strict reading refuses a number beyond the field's range.
+template <typename T>
+T NumberFor(const CHAR16 *Param, Field<T> F) {
+  UINT64 Value = 0;
+  if constexpr (sizeof(T) == sizeof(UINT64))
+    TextToUint64(Param, &Value);
+  else
+    Value = TextToUintn(Param);
+  CheckNumberRange(Param, Value, F.Range());
+  return static_cast<T>(Value);
+}
+
+// Notes Param, a parameter the parser leaves unread because of an earlier
+// one (the drive bay after NoTopology), unless it is empty or "0", the
+// renderer's text for it.
+VOID NoteUnreadParam(const CHAR16 *Param);
 
 // Whether a check is installed: lets a parser skip work that only the
 // strict reading needs.

@@ -9,7 +9,7 @@ namespace corpus {
 namespace {
 
 const std::vector<NodeTemplate> Templates = {
-    {"Pci", 0x01, 0x01, "Pci({h8},{h8})", false},
+    {"Pci", 0x01, 0x01, "Pci({pcidev},{pcifn})", false},
     {"PcCard", 0x01, 0x02, "PcCard({h8})", false},
     {"MemoryMapped", 0x01, 0x03, "MemoryMapped({h32},{h64},{h64})", false},
     {"VenHw", 0x01, 0x04, "VenHw({guid})", false},
@@ -127,6 +127,11 @@ std::string Fill(const std::string &Name, std::mt19937_64 &Rng) {
     return Hex(Bits(Rng, 32));
   if (Name == "h64")
     return Hex(Bits(Rng, 64));
+  // A PCI device number has five bits, a function three.
+  if (Name == "pcidev")
+    return Hex(Bits(Rng, 5));
+  if (Name == "pcifn")
+    return Hex(Bits(Rng, 3));
   if (Name == "d8")
     return std::to_string(Bits(Rng, 8));
   if (Name == "d16")
@@ -232,23 +237,26 @@ std::vector<std::string> GeneratePaths(std::size_t Count, std::uint64_t Seed) {
 std::vector<std::string> GenerateBootPaths(std::size_t Count, std::uint64_t Seed) {
   std::mt19937_64 Rng(Seed);
   static const char *const Shapes[] = {
-      "PciRoot(0x0)/Pci({h8},{h8})/Sata({h16},0xFFFF,0x0)/HD({d8},GPT,{guid},{h32},{h32})/"
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/Sata({h16},0xFFFF,0x0)/HD({d8},GPT,{guid},{h32},{h32})/"
       "\\EFI\\{word}\\{word}.EFI",
-      "PciRoot(0x0)/Pci({h8},{h8})/NVMe(0x1,{eui})/HD({d8},GPT,{guid},{h32},{h32})/"
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/NVMe(0x1,{eui})/HD({d8},GPT,{guid},{h32},{h32})/"
       "\\EFI\\BOOT\\BOOTX64.EFI",
-      "PciRoot(0x0)/Pci({h8},{h8})/USB({h8},0x0)/USB({h8},0x0)/HD({d8},MBR,0x{x:4},{h32},{h32})",
-      "PciRoot(0x0)/Pci({h8},{h8})/Pci(0x0,0x0)/MAC({x:6},0x1)/IPv4({ip4},UDP,DHCP,{ip4},{ip4},"
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/USB({h8},0x0)/USB({h8},0x0)/"
+      "HD({d8},MBR,0x{x:4},{h32},{h32})",
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/Pci(0x0,0x0)/MAC({x:6},0x1)/"
+      "IPv4({ip4},UDP,DHCP,{ip4},{ip4},"
       "{ip4})",
-      "PciRoot(0x0)/Pci({h8},{h8})/MAC({x:6},0x1)/IPv6({ip6},UDP,StatelessAutoConfigure,{ip6},"
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/MAC({x:6},0x1)/"
+      "IPv6({ip6},UDP,StatelessAutoConfigure,{ip6},"
       "0x40,{ip6})",
-      "PciRoot(0x0)/Pci({h8},{h8})/MAC({x:6},0x1)/IPv4({ip4},TCP,DHCP,{ip4},{ip4},{ip4})/"
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/MAC({x:6},0x1)/IPv4({ip4},TCP,DHCP,{ip4},{ip4},{ip4})/"
       "Dns({ip4},{ip4})/Uri(http://{word}/{word}.efi)",
-      "PciRoot(0x0)/Pci({h8},{h8})/Scsi({h16},{h16})/HD({d8},MBR,0x{x:4},{h32},{h32})",
-      "PciRoot(0x0)/Pci({h8},{h8})/Ata(Primary,Master,0x0)/CDROM(0x0,{h32},{h32})",
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/Scsi({h16},{h16})/HD({d8},MBR,0x{x:4},{h32},{h32})",
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/Ata(Primary,Master,0x0)/CDROM(0x0,{h32},{h32})",
       "VenHw({guid})/MemoryMapped(0xB,{h64},{h64})",
-      "PciRoot(0x0)/Pci({h8},{h8})/Serial(0x0)/Uart(115200,8,N,1)/VenMsg({guid})",
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/Serial(0x0)/Uart(115200,8,N,1)/VenMsg({guid})",
       "Fv({guid})/FvFile({guid})",
-      "PciRoot(0x0)/Pci({h8},{h8})/UsbClass({h16},{h16},{uclass},{h8},{h8})",
+      "PciRoot(0x0)/Pci({pcidev},{pcifn})/UsbClass({h16},{h16},{uclass},{h8},{h8})",
   };
   const std::size_t ShapeCount = sizeof(Shapes) / sizeof(Shapes[0]);
   std::vector<std::string> Paths;

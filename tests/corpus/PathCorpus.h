@@ -32,6 +32,7 @@ const std::vector<NodeTemplate> &NodeTemplates();
 // Fills the placeholders of Template with random values:
 // {h8} {h16} {h32} {h64}  0x and upper-case hex of a value of that width
 // {d8} {d16} {d31}        decimal of that width (d31: below 2^31)
+// {pcidev} {pcifn}        0x and hex of a PCI device (5 bits) and function (3 bits)
 // {x:N}                   N random bytes as 2N upper-case hex digits
 // {guid} {ip4} {ip6}      a GUID, a dotted IPv4 address, eight 4-digit groups
 // {eui}                   eight bytes as XX-XX-...-XX

@@ -8,6 +8,12 @@
 // the texts and of the texts with one character changed at random.
 // Any change of behaviour in a parser or renderer moves a digest.
 //
+// Each template has two digests: the lenient one (the bytes of the lenient
+// reading, the renders, and the changed texts read leniently) and the strict
+// one (the checked reading's bytes and findings). A change to what the
+// strict reading finds moves only the second; the lenient reading's bytes
+// are held by the first.
+//
 // A template's paths come from a generator seeded by its own text, so a
 // template added for a new kind leaves the others' digests as they were; it
 // has no digest until one is recorded for it. The digests are recorded in
@@ -29,7 +35,8 @@ namespace {
 
 struct RecordedDigest {
   const char *Template;
-  std::uint64_t Value;
+  std::uint64_t Lenient;
+  std::uint64_t Strict;
 };
 
 constexpr RecordedDigest RecordedDigests[] = {
@@ -139,11 +146,17 @@ std::string TemplatePath(const corpus::NodeTemplate &T, std::mt19937_64 &Rng) {
   return Path;
 }
 
-std::uint64_t TemplateDigest(const corpus::NodeTemplate &T) {
+struct TemplateDigests {
+  std::uint64_t Lenient;
+  std::uint64_t Strict;
+};
+
+TemplateDigests DigestTemplate(const corpus::NodeTemplate &T) {
   Digest Seed;
   Seed.Add(std::string(T.Template));
   std::mt19937_64 Rng(Seed.Value);
   Digest D;
+  Digest Strict;
   for (std::size_t I = 0; I < PathsPerTemplate; ++I) {
     const std::string Path = TemplatePath(T, Rng);
     const BytesOutcome Parsed = ParsePath(Path);
@@ -157,10 +170,10 @@ std::uint64_t TemplateDigest(const corpus::NodeTemplate &T) {
     }
     const std::string Changed = ChangeOneCharacter(Path, Rng);
     D.Add(ParsePath(Changed));
-    D.AddChecked(Path);
-    D.AddChecked(Changed);
+    Strict.AddChecked(Path);
+    Strict.AddChecked(Changed);
   }
-  return D.Value;
+  return {D.Value, Strict.Value};
 }
 
 // The template's text as a C string literal.
@@ -177,28 +190,32 @@ std::string Quoted(const std::string &Text) {
 class CorpusDigest : public FirmwareTest {};
 
 TEST_F(CorpusDigest, EveryTemplateMatchesItsRecordedDigest) {
-  std::map<std::string, std::uint64_t> Recorded;
+  std::map<std::string, const RecordedDigest *> Recorded;
   for (const RecordedDigest &R : RecordedDigests)
-    EXPECT_TRUE(Recorded.emplace(R.Template, R.Value).second) << "recorded twice: " << R.Template;
+    EXPECT_TRUE(Recorded.emplace(R.Template, &R).second) << "recorded twice: " << R.Template;
   std::set<std::string> Seen;
   std::string Lines;
   std::string Unrecorded;
   for (const corpus::NodeTemplate &T : corpus::NodeTemplates()) {
     SCOPED_TRACE(T.Template);
     ASSERT_TRUE(Seen.insert(T.Template).second) << "template listed twice";
-    const std::uint64_t Value = TemplateDigest(T);
-    char Hex[32];
-    std::snprintf(Hex, sizeof(Hex), "0x%016llXULL", static_cast<unsigned long long>(Value));
+    const TemplateDigests Value = DigestTemplate(T);
+    char Hex[64];
+    std::snprintf(Hex, sizeof(Hex), "0x%016llXULL, 0x%016llXULL",
+                  static_cast<unsigned long long>(Value.Lenient),
+                  static_cast<unsigned long long>(Value.Strict));
     Lines += "    {" + Quoted(T.Template) + ", " + Hex + "},\n";
     const auto It = Recorded.find(T.Template);
-    if (It == Recorded.end())
+    if (It == Recorded.end()) {
       Unrecorded += std::string(" ") + T.Template;
-    else
-      EXPECT_EQ(Value, It->second);
+    } else {
+      EXPECT_EQ(Value.Lenient, It->second->Lenient) << "the lenient reading or a renderer moved";
+      EXPECT_EQ(Value.Strict, It->second->Strict) << "the strict reading moved";
+    }
   }
   // A recorded template that has gone (or whose text has changed) is not
   // silently dropped.
-  for (const auto &[Template, Value] : Recorded)
+  for (const auto &[Template, Row] : Recorded)
     EXPECT_EQ(Seen.count(Template), 1u) << "recorded template not in the corpus: " << Template;
   if (std::getenv("NSG_PRINT_CORPUS_DIGESTS") != nullptr)
     std::printf("%s", Lines.c_str());

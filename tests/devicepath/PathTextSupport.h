@@ -57,3 +57,31 @@ inline BytesOutcome ParsePath(const std::string &Text) {
   }
   return Out;
 }
+
+// The checked reading of a text: the bytes, and the first findings.
+struct Findings {
+  std::optional<Bytes> Path;
+  std::vector<TextFinding> Items;
+  UINTN Count = 0;
+};
+
+inline Findings ParseChecked(const std::u16string &Text, bool WholePath = true) {
+  TextFinding Storage[8] = {};
+  TextFindingList List = {Storage, 8, 0};
+  PathFromTextResult R = WholePath ? TextToDevicePathChecked(Text.c_str(), &List)
+                                   : TextToDeviceNodeChecked(Text.c_str(), &List);
+  Findings Out;
+  if (R.Path != nullptr) {
+    Out.Path = Bytes(R.Path, R.Path + R.Size);
+    gBS->FreePool(R.Path);
+  }
+  Out.Count = List.Count;
+  Out.Items.assign(Storage, Storage + (List.Count < 8 ? List.Count : 8));
+  return Out;
+}
+
+inline std::string ReasonOf(const TextFinding &Finding, const std::u16string &Text) {
+  CHAR16 Buffer[160];
+  UINTN N = TextFindingReason(&Finding, Text.c_str(), Buffer, 160);
+  return Narrow(Buffer, N);
+}

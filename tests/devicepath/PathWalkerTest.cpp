@@ -243,6 +243,7 @@ struct TextErrorCase {
   const char *Text;
   PathFromTextFault Fault;
   UINTN Position;
+  bool SingleNode = false; // TextToDeviceNode instead of TextToDevicePath
 };
 
 const TextErrorCase TextErrors[] = {
@@ -254,15 +255,26 @@ const TextErrorCase TextErrors[] = {
     {"Pci(1,2)(3)", PathFromTextTrailingText, 8},
     {"Dns()", PathFromTextParserFailed, 0},
     {"Pci (1,2)", PathFromTextUnknownKeyword, 0},
+    // A single node: a second node, or an instance, is no trailing text.
+    {"Pci(1,2)/Pci(3,4)", PathFromTextNotOneNode, 8, true},
+    {"Pci(1,2),Pci(3,4)", PathFromTextNotOneNode, 8, true},
+    {"\\EFI/BOOT", PathFromTextNotOneNode, 4, true},
+    {"", PathFromTextNotOneNode, 0, true},
+    {"Pci(1,2)x", PathFromTextTrailingText, 8, true},
 };
 
 class PathTextErrors : public FirmwareTestWithParam<TextErrorCase> {};
 
 TEST_P(PathTextErrors, FaultAndPosition) {
-  BytesOutcome R = ParsePath(GetParam().Text);
-  EXPECT_FALSE(R.Path);
-  EXPECT_EQ(R.Fault, GetParam().Fault);
-  EXPECT_EQ(R.FaultPosition, GetParam().Position);
+  const TextErrorCase &C = GetParam();
+  const std::u16string Text = Wide(C.Text);
+  PathFromTextResult R =
+      C.SingleNode ? TextToDeviceNode(Text.c_str()) : TextToDevicePath(Text.c_str());
+  EXPECT_EQ(R.Path, nullptr);
+  if (R.Path != nullptr)
+    gBS->FreePool(R.Path);
+  EXPECT_EQ(R.Fault, C.Fault);
+  EXPECT_EQ(R.FaultPosition, C.Position);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PathTextErrors, testing::ValuesIn(TextErrors));

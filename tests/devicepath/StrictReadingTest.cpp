@@ -9,33 +9,6 @@
 
 namespace {
 
-struct Findings {
-  std::optional<Bytes> Path;
-  std::vector<TextFinding> Items;
-  UINTN Count = 0;
-};
-
-Findings ParseChecked(const std::u16string &Text, bool WholePath = true) {
-  TextFinding Storage[8] = {};
-  TextFindingList List = {Storage, 8, 0};
-  PathFromTextResult R = WholePath ? TextToDevicePathChecked(Text.c_str(), &List)
-                                   : TextToDeviceNodeChecked(Text.c_str(), &List);
-  Findings Out;
-  if (R.Path != nullptr) {
-    Out.Path = Bytes(R.Path, R.Path + R.Size);
-    gBS->FreePool(R.Path);
-  }
-  Out.Count = List.Count;
-  Out.Items.assign(Storage, Storage + (List.Count < 8 ? List.Count : 8));
-  return Out;
-}
-
-std::string ReasonOf(const TextFinding &Finding, const std::u16string &Text) {
-  CHAR16 Buffer[160];
-  UINTN N = TextFindingReason(&Finding, Text.c_str(), Buffer, 160);
-  return Narrow(Buffer, N);
-}
-
 struct FindingCase {
   const char *Name;
   const char *Text;
@@ -93,6 +66,28 @@ const FindingCase FindingCases[] = {
      "parameter 3 of Pci: '0x3,0x4' is more than Pci reads (2)"},
     {"ExtraOnNoParameters", "Pci(0,0)/VenPcAnsi(x)", TextFindingExtraParameters, 19, 1, 1,
      "parameter 1 of VenPcAnsi: 'x' is more than VenPcAnsi reads (0)"},
+    {"PrefixWithoutDigits", "Pci(0,0)/Pci(0x,0)", TextFindingNotNumber, 13, 2, 1,
+     "parameter 1 of Pci: '0x' is not a number"},
+    {"BlankNumber", "Pci(0,0)/Pci( ,0)", TextFindingNotNumber, 13, 1, 1,
+     "parameter 1 of Pci: ' ' is not a number"},
+    {"EmptyNumberBeforeOthers", "Pci(0,0)/HD(,GPT,8C8CE578-8A3D-4F1C-9935-896185C32DD3,0x800,0x1)",
+     TextFindingEmptyNumber, 12, 0, 1,
+     "parameter 1 of HD: an empty parameter where a number is needed"},
+    {"EmptyEisaIdBeforeOthers", "Pci(0,0)/Acpi(,0x1)", TextFindingEmptyNumber, 14, 0, 1,
+     "parameter 1 of Acpi: an empty parameter where a number is needed"},
+    {"TabInsideEisaId", "Pci(0,0)/Acpi(PNP\t0A03,0x0)", TextFindingNotEisaId, 14, 8, 1,
+     "parameter 1 of Acpi: 'PNP\t0A03' is not an EISA identifier such as PNP0A03"},
+    {"NoCidNotZero", "Pci(0,0)/AcpiExp(PNP0A03,0x0,a)", TextFindingNotEisaId, 25, 3, 2,
+     "parameter 2 of AcpiExp: '0x0' is not an EISA identifier such as PNP0A03"},
+    {"AfterNoTopology", "Pci(0,0)/SAS(0x0,0x0,0x0,NoTopology,0,0,zz,0x0)", TextFindingNotRead, 40,
+     2, 7,
+     "parameter 7 of SAS: 'zz' is not read after the parameters before it (leave it empty or 0)"},
+    {"SignatureOfNoFormat", "Pci(0,0)/HD(1,0,zz,0x800,0x1000)", TextFindingNotRead, 16, 2, 3,
+     "parameter 3 of HD: 'zz' is not read after the parameters before it (leave it empty or 0)"},
+    {"GatewayWithoutMask", "Pci(0,0)/IPv4(1.2.3.4,TCP,Static,5.6.7.8,9.9.9.9,)", TextFindingNotRead,
+     41, 7, 5,
+     "parameter 5 of IPv4: '9.9.9.9' is not read after the parameters before it (leave it empty or "
+     "0)"},
 };
 
 class StrictFinding : public FirmwareTestWithParam<FindingCase> {};
@@ -131,6 +126,11 @@ const char *const CleanTexts[] = {
     "HD(1,MBR,0x12345678,0x800,0x1000)/HD(2,0x5)/BBS(Network,PXE,0x1)/BBS(0x80,x,0x0)",
     "Path(0x7F,0x1,)/Msg(0x1F,01020304)/VenMedia(8C8CE578-8A3D-4F1C-9935-896185C32DD3)",
     "Dns(1.2.3.4,)/Pci(0x0,0x0,)",
+    // Empty parameters that stand for a value of their own, and the
+    // renderer's 0 where an earlier parameter leaves one unread.
+    "UsbClass(,,,,)/iSCSI(t,0x1,0x0,None,None,None,)/AcpiExp(PNP0A03,,a)/AcpiExp(PNP0A03,0,a)",
+    "SAS(0x0,0x0,0x0,NoTopology,,,,0x0)/SasEx(0x0,0x0,0x0,NoTopology,0,0,0)/HD(1,0,0,0x800,0x1)",
+    "IPv4(1.2.3.4,TCP,Static,5.6.7.8,,)/IPv6(::1,TCP,Static,::2,,)",
 };
 
 class StrictClean : public FirmwareTestWithParam<const char *> {};

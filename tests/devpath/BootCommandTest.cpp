@@ -3,11 +3,13 @@
 // they write, --dry-run leaving the directory as it was, and their errors.
 #include "tests/devpath/BootCliFixture.h"
 #include "tests/devpath/TypicalEntries.h"
+#include "tests/support/TerminalSafe.h"
 #include "tools/common/HexText.h"
 
 namespace {
 
 using namespace devpath_test;
+namespace fs = std::filesystem;
 
 Bytes Numbers(std::initializer_list<std::uint16_t> List) {
   return devpath::EncodeNumbers(List);
@@ -66,7 +68,17 @@ TEST_F(BootCommands, MakeLoadOption) {
        {},
        2,
        "excludes"},
-      {"no path", {"--description", "x"}, {}, 2, "--path is required"},
+      {"no path", {"--description", "x"}, {}, 2, "--path or --path-file is required"},
+      {"both path options",
+       {"--description", "x", "--path", Usb, "--path-file", "-"},
+       {},
+       2,
+       "--path excludes --path-file"},
+      {"path file missing",
+       {"--description", "x", "--path-file", "/nonexistent/paths"},
+       {},
+       1,
+       "--path-file: cannot open /nonexistent/paths: No such file or directory"},
       {"unknown category", {"--description", "x", "--path", Usb, "--category", "os"}, {}, 2, ""},
   };
   for (const Case &C : Cases) {
@@ -185,14 +197,18 @@ TEST_F(BootCommands, RefusedRequestsChangeNothing) {
       {{"boot", "delete", "zz"}, 1, "not a boot entry number: zz"},
       {{"boot", "delete", "12345"}, 1, "not a boot entry number: 12345"},
       {{"boot", "delete", "0005"}, 1, "Boot0005 does not exist"},
-      {{"boot", "next"}, 1, "give either NNNN or --clear"},
-      {{"boot", "next", "0000", "--clear"}, 1, "give either NNNN or --clear"},
+      {{"boot", "next"}, 2, "next: give either NNNN or --clear"},
+      {{"boot", "next", "0000", "--clear"}, 2, "next: give either NNNN or --clear"},
+      {{"boot", "timeout"}, 2, "timeout: give either SECONDS or --clear"},
+      {{"boot", "timeout", "5", "--clear"}, 2, "timeout: give either SECONDS or --clear"},
       {{"boot", "next", "0009"}, 1, "Boot0009 does not exist (--force writes it anyway)"},
       {{"boot", "order", "0000,0000"}, 1, "0000 appears more than once"},
       {{"boot", "order", "0000,"}, 1, "not a boot entry number: "},
       {{"boot", "timeout", "65536"}, 1, "not a timeout: 65536"},
       {{"boot", "timeout", "-1"}, 1, "not a timeout"},
       {{"boot", "create", "--path", "PciRoot(0x0)"}, 2, "--label is required"},
+      {{"boot", "create", "--label", "x"}, 2, "--path or --path-file is required"},
+      {{"boot", "set-path", "0000"}, 2, "--path or --path-file is required"},
       {{"boot", "create", "--label", "x", "--path", "PciRoot(0x0)", "--first", "--last"}, 2, ""},
       {{"boot", "create", "--label", "x", "--path", "PciRoot(0x0)", "--before", "0007"},
        1,
@@ -204,6 +220,10 @@ TEST_F(BootCommands, RefusedRequestsChangeNothing) {
       {{"boot", "create", "--label", "x", "--path", "MAC(zz,0x1)"},
        1,
        "parameter 1 of MAC: 'zz' is not a MAC address"},
+      {{"boot", "create", "--label", "x", "--path",
+        "PciRoot(0x0)/Pci(0x41F,0x2)/Sata(0x0,0xFFFF,0x0)"},
+       1,
+       "parameter 1 of Pci: 0x41F does not fit in Device (0 to 0x1F) at character 18"},
       {{"boot"}, 2, ""},
   };
   for (const Case &C : Cases) {
@@ -220,6 +240,187 @@ TEST_F(BootCommands, RefusedRequestsChangeNothing) {
   toolrun::Run R = Devpath({"boot", "timeout", "3", "--efivarfs", (Dir / "none").string()});
   EXPECT_EQ(R.Exit, 1);
   EXPECT_NE(R.Err.find("cannot"), std::string::npos) << R.Err;
+}
+
+// Path texts from a file or standard input, one a line, past the length a
+// command line can carry: the same bytes as from --path.
+TEST_F(BootCommands, PathFile) {
+  // A path text of 190,000 characters, past the 128 KiB a command-line
+  // argument may hold, in a FilePathList of 60,004 bytes.
+  std::string Long = "Pci(0x001F,0x0007)";
+  for (int I = 1; I < 10'000; ++I)
+    Long += "/Pci(0x001F,0x0007)";
+  ASSERT_GT(Long.size(), 128u * 1024);
+  const std::string Usb = T[3].Path;
+  std::ofstream(Dir / "paths") << Usb << "\r\n\n  \n" << T[0].Path << "\n";
+  std::ofstream(Dir / "long") << Long;
+  std::ofstream(Dir / "bad") << Usb << "\nPci(zz,0)\n";
+  std::ofstream(Dir / "blank") << "\n \n";
+  struct Case {
+    const char *Name;
+    std::vector<std::string> Args;
+    std::string Stdin;
+    Bytes Expected;
+    const char *Message = "";
+  } Cases[] = {
+      {"two lines, a CR and blank lines between",
+       {"--path-file", (Dir / "paths").string()},
+       "",
+       Option(1, u"x", {Usb, T[0].Path})},
+      {"standard input", {"--path-file", "-"}, Usb + "\n", Option(1, u"x", {Usb})},
+      {"a text longer than a command line can carry",
+       {"--path-file", (Dir / "long").string()},
+       "",
+       Option(1, u"x", {Long})},
+      {"a line in error is named",
+       {"--path-file", (Dir / "bad").string()},
+       "",
+       {},
+       "line 2: parameter 1 of Pci: 'zz' is not a number at character 5"},
+      {"no path in it", {"--path-file", (Dir / "blank").string()}, "", {}, "no device path text"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::ofstream(Dir / "stdin") << C.Stdin;
+    toolrun::Io With;
+    With.Stdin = (Dir / "stdin").string();
+    std::vector<std::string> Args = {"make-load-option", "--description", "x"};
+    Args.insert(Args.end(), C.Args.begin(), C.Args.end());
+    toolrun::Run R = toolrun::RunProgram(NSG_DEVPATH, Args, With);
+    EXPECT_EQ(R.Exit, C.Expected.empty() ? 1 : 0) << R.Err;
+    EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
+    if (!C.Expected.empty()) {
+      EXPECT_EQ(R.Out, tool::ToHex(C.Expected) + "\n");
+    }
+  }
+
+  // boot create and set-path read it the same way.
+  fs::remove(Dir / "stdin");
+  for (const char *F : {"paths", "long", "bad", "blank"})
+    fs::remove(Dir / F);
+  std::ofstream(Dir.parent_path() / (Dir.filename().string() + ".paths")) << Usb << "\n";
+  const std::string PathFile = Dir.parent_path() / (Dir.filename().string() + ".paths");
+  toolrun::Run R = OnDir({"boot", "create", "--label", "usb", "--path-file", PathFile});
+  ASSERT_EQ(R.Exit, 0) << R.Err;
+  std::ofstream(PathFile) << T[0].Path << "\n";
+  R = OnDir({"boot", "set-path", "0000", "--path-file", PathFile});
+  ASSERT_EQ(R.Exit, 0) << R.Err;
+  fs::remove(PathFile);
+  EXPECT_EQ(Read(), AsFiles({{"Boot0000", Var(Option(1, u"usb", {T[0].Path}))},
+                             {"BootOrder", Var(Numbers({0}))}}));
+}
+
+// Each row is a directory the listing finds fault with; the command that
+// mends it does, what the listing shows as an entry the commands change,
+// and what it says is none they refuse.
+TEST_F(BootCommands, WhatTheListingFaultsTheCommandsMend) {
+  const Bytes One = Var(Option(1, u"one", {"PciRoot(0x0)"}));
+  const std::string Upper = "Boot0002-8BE4DF61-93CA-11D2-AA0D-00E098032B8C";
+  const Variables Order1 = {{"Boot0001", One}, {"BootOrder", Var(Numbers({1}))}};
+  auto With = [](DirectoryBytes Files, const std::string &Name, const Bytes &File) {
+    Files[Name] = File;
+    return Files;
+  };
+  struct Case {
+    const char *Name;
+    Variables Vars;
+    std::vector<std::string> Args;
+    int Exit;
+    const char *Message;  // standard error holds it
+    DirectoryBytes After; // the directory afterwards, but for the link
+  } Cases[] = {
+      {"an odd BootOrder rewritten by the numbers it lists",
+       {{"Boot0001", One}, {"BootOrder", Var({1, 0, 0})}},
+       {"boot", "order", "0001"},
+       0,
+       "",
+       With(AsFiles(Order1), Upper, One)},
+      {"the entry under an upper-case GUID is deleted",
+       Order1,
+       {"boot", "delete", "0002"},
+       0,
+       "",
+       AsFiles(Order1)},
+      {"a link to nothing is no entry to delete",
+       Order1,
+       {"boot", "delete", "0003"},
+       1,
+       "Boot0003 does not exist and is not in BootOrder",
+       With(AsFiles(Order1), Upper, One)},
+      {"a number listed in BootOrder alone is taken out of it",
+       {{"Boot0001", One}, {"BootOrder", Var(Numbers({3, 1}))}},
+       {"boot", "delete", "0003"},
+       0,
+       "",
+       With(AsFiles(Order1), Upper, One)},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    fs::remove_all(Dir);
+    fs::create_directory(Dir);
+    Write(C.Vars);
+    std::ofstream(Dir / Upper, std::ios::binary)
+        .write(reinterpret_cast<const char *>(One.data()),
+               static_cast<std::streamsize>(One.size()));
+    fs::create_symlink("nowhere", Dir / devpath::GlobalVariableFile("Boot0003"));
+    toolrun::Run R = OnDir(C.Args);
+    EXPECT_EQ(R.Exit, C.Exit) << R.Err;
+    EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
+    EXPECT_TRUE(fs::is_symlink(Dir / devpath::GlobalVariableFile("Boot0003")));
+    fs::remove(Dir / devpath::GlobalVariableFile("Boot0003"));
+    EXPECT_EQ(Read(), C.After);
+    // What the command mended the listing no longer finds fault with.
+    if (C.Exit == 0) {
+      R = OnDir({"boot-entries"});
+      EXPECT_EQ(R.Exit, 0) << R.Err;
+    }
+  }
+}
+
+// A variable past 32 KiB is written, with a warning; the log lines of a
+// change show a label that would act on the terminal escaped.
+TEST_F(BootCommands, LargeVariablesAndLabelsThatWouldActOnTheTerminal) {
+  const std::string Big(2 * 33'000, 'A');
+  toolrun::Run R =
+      OnDir({"boot", "create", "--label", "big", "--path", "PciRoot(0x0)", "--optional-data", Big});
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  const std::size_t Size = Option(1, u"big", {"PciRoot(0x0)"}, Bytes(33'000, 0xAA)).size();
+  EXPECT_EQ(R.Err, "devpath: warning: Boot0000 holds " + std::to_string(Size) +
+                       " bytes, past 32 KiB: many firmwares refuse a variable that large\n");
+  EXPECT_EQ(Read().at(devpath::GlobalVariableFile("Boot0000")),
+            Var(Option(1, u"big", {"PciRoot(0x0)"}, Bytes(33'000, 0xAA))));
+  R = Devpath({"make-load-option", "--description", "big", "--path", "PciRoot(0x0)",
+               "--optional-data", Big});
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_NE(R.Err.find("the load option holds " + std::to_string(Size) + " bytes, past 32 KiB"),
+            std::string::npos)
+      << R.Err;
+  // 32 KiB of data exactly: no warning.
+  const std::size_t Fixed = Option(1, u"big", {"PciRoot(0x0)"}).size();
+  R = Devpath({"make-load-option", "--description", "big", "--path", "PciRoot(0x0)",
+               "--optional-data", std::string(2 * (32 * 1024 - Fixed), 'A')});
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+
+  R = OnDir({"boot", "create", "--label",
+             "\xE2\x80\xAE"
+             "exe.txt\x1B[2J",
+             "--path", "PciRoot(0x0)", "--dry-run"});
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_NE(R.Out.find("decoded: * \\u{202E}exe.txt\\x1B[2J\tPciRoot(0x0)\n"), std::string::npos)
+      << R.Out;
+  toolrun::ExpectNothingActsOnATerminal(R.Out + R.Err);
+  R = OnDir({"boot", "create", "--label",
+             "\xE2\x80\xAE"
+             "exe.txt\x1B[2J",
+             "--path", "PciRoot(0x0)"});
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_NE(R.Out.find("created Boot0001: * \\u{202E}exe.txt\\x1B[2J\tPciRoot(0x0)\n"),
+            std::string::npos)
+      << R.Out;
+  toolrun::ExpectNothingActsOnATerminal(R.Out + R.Err);
+  EXPECT_EQ(Read().at(devpath::GlobalVariableFile("Boot0001")),
+            Var(Option(1, u"\u202Eexe.txt\x1B[2J", {"PciRoot(0x0)"})));
 }
 
 } // namespace

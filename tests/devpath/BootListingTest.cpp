@@ -3,6 +3,7 @@
 // warnings on standard error and the JSON object, for each.
 #include "tests/devpath/BootCliFixture.h"
 #include "tests/devpath/TypicalEntries.h"
+#include "tests/support/TerminalSafe.h"
 #include "tools/common/HexText.h"
 
 #include <nlohmann/json.hpp>
@@ -25,9 +26,13 @@ struct ListingCase {
   json Top;                      // the JSON object without its entries
   json Entries;                  // per entry: variable, description, device_paths, in_order and
                                  // the optional data keys
+  DirectoryBytes Files = {};     // files by their own name
+  std::map<std::string, std::string> Links = {}; // symbolic links: name to target
+  int Exit = 0;
 };
 
 const std::string Warn = "devpath: warning: ";
+using toolrun::ExpectNothingActsOnATerminal;
 
 class BootListing : public BootCli {
 protected:
@@ -172,6 +177,74 @@ protected:
             "firmware ignores it"}}},
          {Projected("Driver0002", "driver", {"PciRoot(0x0)/\\drv.efi"}, true, NoData)}},
 
+        {"a file name and texts that would act on the terminal",
+         {{"Boot\x1B[2J\ndevpath: all fine", Var(Option(1, u"x", {"PciRoot(0x0)"}))},
+          {"Boot0000", Var(Option(1, u"\u202Eexe.txt", {"PciRoot(0x0)/\\EFI\\\x1B[2J.efi"}))},
+          {"Boot0001",
+           Var(Option(1, u"\uFEFFboot", {"PciRoot(0x0)"}, {0x2E, 0x20, 'q', 0, 0x69, 0x20, 0, 0}))},
+          {"BootOrder", Var(Numbers({0, 1}))}},
+         {},
+         "BootOrder: 0000,0001\n"
+         "Boot0000* \\u{202E}exe.txt\tPciRoot(0x0)/\\EFI\\\\x1B[2J.efi\n"
+         "Boot0001* \\u{FEFF}boot\tPciRoot(0x0)\n"
+         "    optional data: UCS-2 \"\\u{202E}q\\u{2069}\"\n",
+         Warn + "Boot\\x1B[2J\\x0Adevpath: all fine: not a load option name (Boot and four "
+                "upper-case hex digits), so firmware ignores it\n",
+         Top({{"BootCurrent", nullptr},
+              {"BootNext", nullptr},
+              {"Timeout", nullptr},
+              {"BootOrder", {"0000", "0001"}},
+              {"warnings",
+               {"Boot\x1B[2J\ndevpath: all fine: not a load option name (Boot and four "
+                "upper-case hex digits), so firmware ignores it"}}}),
+         {Projected("Boot0000",
+                    "\xE2\x80\xAE"
+                    "exe.txt",
+                    {"PciRoot(0x0)/\\EFI\\\x1B[2J.efi"}, true, NoData),
+          Projected("Boot0001",
+                    "\xEF\xBB\xBF"
+                    "boot",
+                    {"PciRoot(0x0)"}, true,
+                    {{"optional_data_encoding", "ucs2"},
+                     {"optional_data_hex", "2E20710069200000"},
+                     {"optional_data_text", "\xE2\x80\xAEq\xE2\x81\xA9"}})}},
+
+        {"an odd BootOrder, a BootNext without its entry, a link to nothing, an upper-case GUID",
+         {{"Boot0001", Var(Option(1, u"one", {"PciRoot(0x0)"}))},
+          {"BootOrder", Var({1, 0, 0})},
+          {"BootNext", Var(Numbers({7}))}},
+         {},
+         "BootNext: 0007\nBootOrder: 0001 (and an odd last byte)\nBoot0001* one\tPciRoot(0x0)\n"
+         "Boot0002* upper\tPciRoot(0x0) [not in BootOrder]\n",
+         Warn +
+             "BootNext names 0007, which has no Boot0007 variable, so firmware boots by "
+             "BootOrder\n" +
+             Warn +
+             "Boot0003: listed, with nothing to read behind the name (a symbolic link to "
+             "nothing?), so it is no entry and devpath boot does not change it\n"
+             "devpath: BootOrder: 3 bytes, not a whole number of 2-byte entries (the last byte "
+             "is ignored); devpath boot order 0001 writes it whole\n",
+         {{"schema", 1},
+          {"kind", "boot"},
+          {"BootCurrent", nullptr},
+          {"BootNext", "0007"},
+          {"Timeout", nullptr},
+          {"BootOrder", {"0001"}},
+          {"warnings",
+           {"BootNext names 0007, which has no Boot0007 variable, so firmware boots by "
+            "BootOrder",
+            "Boot0003: listed, with nothing to read behind the name (a symbolic link to "
+            "nothing?), so it is no entry and devpath boot does not change it"}},
+          {"errors",
+           {"BootOrder: 3 bytes, not a whole number of 2-byte entries (the last byte is "
+            "ignored); devpath boot order 0001 writes it whole"}}},
+         {Projected("Boot0001", "one", {"PciRoot(0x0)"}, true, NoData),
+          Projected("Boot0002", "upper", {"PciRoot(0x0)"}, false, NoData)},
+         {{"Boot0002-8BE4DF61-93CA-11D2-AA0D-00E098032B8C",
+           Var(Option(1, u"upper", {"PciRoot(0x0)"}))}},
+         {{"Boot0003-8be4df61-93ca-11d2-aa0d-00e098032b8c", "nowhere"}},
+         1},
+
         {"platform recovery options, which have no order",
          {{"PlatformRecovery0000", Var(Option(1, u"recovery", {"PciRoot(0x0)"}))},
           {"SysPrep0000", Var(Option(1, u"sysprep", {"PciRoot(0x0)"}))}},
@@ -193,16 +266,24 @@ TEST_F(BootListing, TextWarningsAndJson) {
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directory(Dir);
     Write(C.Vars);
+    for (const auto &[Name, File] : C.Files)
+      std::ofstream(Dir / Name, std::ios::binary)
+          .write(reinterpret_cast<const char *>(File.data()),
+                 static_cast<std::streamsize>(File.size()));
+    for (const auto &[Name, Target] : C.Links)
+      std::filesystem::create_symlink(Target, Dir / Name);
     std::vector<std::string> Args = {"boot-entries"};
     Args.insert(Args.end(), C.Args.begin(), C.Args.end());
     toolrun::Run R = OnDir(Args);
-    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Exit, C.Exit) << R.Err;
     EXPECT_EQ(R.Out, C.Text);
     EXPECT_EQ(R.Err, C.Warnings);
+    ExpectNothingActsOnATerminal(R.Out + R.Err);
 
     Args.push_back("--json");
     R = OnDir(Args);
-    ASSERT_EQ(R.Exit, 0) << R.Err;
+    ASSERT_EQ(R.Exit, C.Exit) << R.Err;
+    ExpectNothingActsOnATerminal(R.Out + R.Err);
     json J = json::parse(R.Out);
     json Entries = json::array();
     for (const json &E : J["entries"]) {

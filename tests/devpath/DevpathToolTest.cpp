@@ -2,6 +2,7 @@
 // The devpath command line: conversions both ways, exit statuses, and
 // load-option and boot-entry decoding over efivarfs-style fixtures that the
 // test writes itself.
+#include "tests/support/TerminalSafe.h"
 #include "tests/support/ToolProcess.h"
 #include "tools/common/HexText.h"
 
@@ -130,7 +131,7 @@ const ErrorCase ErrorCases[] = {
     {"to-text ABC", "", 1, "odd number of hex digits"},
     {"from-text 'PciRoot(0x0)/Bogus(1)'", "", 1, "unknown node keyword at character 14"},
     {"from-text 'Pci(1,2'", "", 1, "unbalanced parenthesis at character 4"},
-    {"node-from-text 'Pci(1,2)/Pci(3,4)'", "", 1, "text after the closing parenthesis"},
+    {"node-from-text 'Pci(1,2)/Pci(3,4)'", "", 1, "not exactly one node at character 9"},
     {"to-text --file /nonexistent/x", "", 1,
      "devpath: cannot open /nonexistent/x: No such file or directory"},
     {"to-text --file /dev/null 0101", "", 1, "either as HEX or with --file"},
@@ -179,6 +180,35 @@ TEST_F(EfivarfsFixture, LoadOptionText) {
   EXPECT_EQ(J["description"], "Caf\xc3\xa9");
   EXPECT_EQ(J["device_path"], BootPathText);
   EXPECT_EQ(J["optional_data_hex"], "");
+}
+
+// A description and a file name that would act on the terminal: the text
+// shows them escaped, JSON keeps them as they are.
+TEST_F(EfivarfsFixture, LoadOptionTextCannotActOnTheTerminal) {
+  const std::vector<std::uint8_t> Path = PathBytes("PciRoot(0x0)/\\EFI\\\x1B[2J\xE2\x80\xAE.efi");
+  Var("Boot0001", LoadOption(1, u"\uFEFF\u202Eexe.txt\u2066\u0085", Path, {}));
+  ToolRun R = Devpath("load-option --efivarfs " + Dir.string() + " Boot0001");
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Out, "Attributes:    0x00000001 (ACTIVE, CATEGORY_BOOT)\n"
+                   "Description:   \\u{FEFF}\\u{202E}exe.txt\\u{2066}\\x85\n"
+                   "Device path:   PciRoot(0x0)/\\EFI\\\\x1B[2J\\u{202E}.efi\n"
+                   "Optional data: \n");
+  R = Devpath("load-option --json --efivarfs " + Dir.string() + " Boot0001");
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  toolrun::ExpectNothingActsOnATerminal(R.Out);
+  const auto J = nlohmann::json::parse(R.Out);
+  EXPECT_EQ(J["description"], "\xEF\xBB\xBF\xE2\x80\xAE"
+                              "exe.txt\xE2\x81\xA6\xC2\x85");
+  EXPECT_EQ(J["device_path"], "PciRoot(0x0)/\\EFI\\\x1B[2J\xE2\x80\xAE.efi");
+
+  // to-text of the same path: escaped, with a warning that the text does
+  // not convert back.
+  R = Devpath("to-text " + tool::ToHex(Path));
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Out, "PciRoot(0x0)/\\EFI\\\\x1B[2J\\u{202E}.efi\n");
+  EXPECT_NE(R.Err.find("devpath: warning: characters a terminal would act on are shown escaped"),
+            std::string::npos)
+      << R.Err;
 }
 
 TEST_F(EfivarfsFixture, MalformedLoadOptions) {

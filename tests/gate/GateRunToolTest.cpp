@@ -4,6 +4,7 @@
 #include "gate/GateGuids.h"
 #include "loader/ImageLoader.h"
 #include "tests/support/ToolProcess.h"
+#include "tools/gate-run/GateReport.h"
 #include "tools/gate-run/VariableStore.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +43,11 @@ Bytes SetupBytes(std::uint8_t PermitIfZero, std::uint8_t PermitIfOne) {
   Bytes B(4800, 0);
   B[0xC44] = PermitIfZero;
   B[0xC4B] = PermitIfOne;
+  return B;
+}
+
+Bytes Resized(Bytes B, std::size_t Size) {
+  B.resize(Size);
   return B;
 }
 
@@ -305,6 +313,301 @@ TEST_F(GateRunTool, TextReportNamesStatusAndMarker) {
   EXPECT_THAT(O.Out, ::testing::StartsWith("verdict: marker not installed: NetworkStackVar byte "
                                            "0x0 = 0x02 (not 1), EFI_UNSUPPORTED\n"));
   EXPECT_THAT(O.Out, HasSubstr("status: 0x8000000000000003 EFI_UNSUPPORTED"));
+}
+
+// ------------------------------------------------------------ explanations
+
+// Every way through the decision a store can take, with the whole report:
+// each line of the text, and the JSON object's keys, which say the same.
+struct Examined {
+  std::uint32_t Offset;
+  std::uint8_t Value;
+  bool FromVariable;
+};
+
+struct ReadRow {
+  const char *Name;
+  const char *Status;
+  std::uint64_t Size;                      // the bytes returned
+  std::optional<std::uint64_t> SizeNeeded; // EFI_BUFFER_TOO_SMALL
+  std::vector<Examined> Bytes;
+};
+
+// The report's last lines, and what the JSON object says of the decision.
+struct Ending {
+  std::string Marker;
+  std::string Status;
+  const char *Decision;
+  nlohmann::json DecidedBy;
+};
+
+struct ExplanationCase {
+  const char *Name;
+  std::string Args;
+  std::vector<std::pair<std::string, Bytes>> Files; // made in {DIR} first
+  std::string Verdict;
+  std::vector<std::string> ReadLines; // "reads, in order:"
+  std::vector<std::string> Path;      // "path:"
+  Ending End;
+  std::vector<ReadRow> Reads; // the JSON object's "variables"
+};
+
+nlohmann::json StatusHex(const std::string &Name) {
+  static const std::map<std::string, std::string> Hex = {
+      {"EFI_SUCCESS", "0x0000000000000000"},
+      {"EFI_UNSUPPORTED", "0x8000000000000003"},
+      {"EFI_BUFFER_TOO_SMALL", "0x8000000000000005"},
+      {"EFI_NOT_FOUND", "0x800000000000000E"}};
+  return Hex.at(Name);
+}
+
+nlohmann::json GuidOf(const std::string &Name) {
+  static const std::map<std::string, std::string> Guids = {
+      {"SecureBoot", "8BE4DF61-93CA-11D2-AA0D-00E098032B8C"},
+      {"Setup", "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"},
+      {"NetworkStackVar", "D1405D16-7AFC-4695-BB12-41459D3695A2"}};
+  return Guids.at(Name);
+}
+
+nlohmann::json Decided(const char *Name, std::uint32_t Offset, std::uint8_t Value) {
+  return {{"name", Name}, {"guid", GuidOf(Name)}, {"offset", Offset}, {"value", Value}};
+}
+
+const std::string SbGuid = "{8BE4DF61-93CA-11D2-AA0D-00E098032B8C}";
+const std::string SetupGuidText = "{EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9}";
+const std::string StackGuid = "{D1405D16-7AFC-4695-BB12-41459D3695A2}";
+const std::string Installed = "NetworkStackGateProtocolGuid installed on handle #1";
+
+// Lines and reads more than one way shares.
+const std::string SecureBootOffRead =
+    "1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x00";
+const std::string StackOnRead =
+    "3. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 8; byte 0x0 = 0x01";
+const std::string SecureBootOffStep =
+    "SecureBoot: byte 0x0 = 0x00: Secure Boot counts as off, Setup decides";
+const std::string SecureBootOnStep =
+    "SecureBoot: byte 0x0 = 0x01: Secure Boot on, Setup is not consulted";
+const std::string StackOnStep =
+    "NetworkStackVar: byte 0x0 = 0x01: network stack enabled, the marker protocol is installed";
+const std::string InstalledVerdict = "marker installed: NetworkStackVar byte 0x0 = 0x01";
+const std::string Success = "0x0000000000000000 EFI_SUCCESS";
+const std::string Unsupported = "0x8000000000000003 EFI_UNSUPPORTED";
+const ReadRow SecureBootOff = {"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 0, true}}};
+const ReadRow StackOn = {"NetworkStackVar", "EFI_SUCCESS", 8, {}, {{0, 1, true}}};
+const Ending InstalledByTheStack = {Installed, Success, "installed",
+                                    Decided("NetworkStackVar", 0, 1)};
+
+const ExplanationCase ExplanationCases[] = {
+    {"SecureBootOffSetupPermitsIfOneStackOn",
+     "",
+     {},
+     InstalledVerdict,
+     {SecureBootOffRead,
+      "2. Setup " + SetupGuidText +
+          ": EFI_SUCCESS, size 4800; byte 0xC44 = 0x01; byte 0xC4B = 0x01",
+      StackOnRead},
+     {SecureBootOffStep,
+      "Setup: byte 0xC44 = 0x01 (not 0), byte 0xC4B = 0x01: the network stack decides",
+      StackOnStep},
+     InstalledByTheStack,
+     {SecureBootOff,
+      {"Setup", "EFI_SUCCESS", 4800, {}, {{0xC44, 1, true}, {0xC4B, 1, true}}},
+      StackOn}},
+    {"SetupPermitsIfZero",
+     "--var-file Setup={DIR}/setup",
+     {{"setup", SetupBytes(0, 7)}},
+     InstalledVerdict,
+     {SecureBootOffRead,
+      "2. Setup " + SetupGuidText +
+          ": EFI_SUCCESS, size 4800; byte 0xC44 = 0x00; byte 0xC4B = 0x07",
+      StackOnRead},
+     {SecureBootOffStep, "Setup: byte 0xC44 = 0x00: the network stack decides", StackOnStep},
+     InstalledByTheStack,
+     {SecureBootOff,
+      {"Setup", "EFI_SUCCESS", 4800, {}, {{0xC44, 0, true}, {0xC4B, 7, true}}},
+      StackOn}},
+    {"SetupClosesTheGate",
+     "--var-file Setup={DIR}/setup",
+     {{"setup", SetupBytes(1, 2)}},
+     "gate closed by Setup byte 0xC4B = 0x02 (not 1, and byte 0xC44 = 0x01 not 0): nothing "
+     "installed, status EFI_SUCCESS",
+     {SecureBootOffRead, "2. Setup " + SetupGuidText +
+                             ": EFI_SUCCESS, size 4800; byte 0xC44 = 0x01; byte 0xC4B = 0x02"},
+     {SecureBootOffStep,
+      "Setup: byte 0xC44 = 0x01 (not 0), byte 0xC4B = 0x02 (not 1): the gate stays closed and "
+      "the Setup read's status is returned"},
+     {"not installed", Success, "closed-by-setup", Decided("Setup", 0xC4B, 2)},
+     {SecureBootOff, {"Setup", "EFI_SUCCESS", 4800, {}, {{0xC44, 1, true}, {0xC4B, 2, true}}}}},
+    // A Setup too short to hold byte 0xC4B: the zero fill stands there.
+    {"ShortSetupClosesTheGate",
+     "--var SecureBoot=0101 --var-file Setup={DIR}/setup",
+     {{"setup", Resized(SetupBytes(1, 1), 0xC45)}},
+     "gate closed by Setup byte 0xC4B = 0x00 (zero fill) (not 1, and byte 0xC44 = 0x01 not 0): "
+     "nothing installed, status EFI_SUCCESS",
+     {"1. SecureBoot " + SbGuid +
+          ": EFI_BUFFER_TOO_SMALL, size needed 2; byte 0x0 = 0x00 (zero fill)",
+      "2. Setup " + SetupGuidText +
+          ": EFI_SUCCESS, size 3141; byte 0xC44 = 0x01; byte 0xC4B = 0x00 (zero fill)"},
+     {"SecureBoot: the read failed with EFI_BUFFER_TOO_SMALL, byte 0x0 = 0x00 (zero fill): "
+      "Secure Boot counts as off, Setup decides",
+      "Setup: byte 0xC44 = 0x01 (not 0), byte 0xC4B = 0x00 (zero fill) (not 1): the gate stays "
+      "closed and the Setup read's status is returned"},
+     {"not installed", Success, "closed-by-setup", Decided("Setup", 0xC4B, 0)},
+     {{"SecureBoot", "EFI_BUFFER_TOO_SMALL", 0, 2, {{0, 0, false}}},
+      {"Setup", "EFI_SUCCESS", 0xC45, {}, {{0xC44, 1, true}, {0xC4B, 0, false}}}}},
+    // A Setup too large to read: its zero fill hands the decision on.
+    {"LongSetupStackOn",
+     "--var-file Setup={DIR}/setup --var NetworkStackVar=0100",
+     {{"setup", Resized(SetupBytes(1, 2), 4801)}},
+     InstalledVerdict,
+     {SecureBootOffRead,
+      "2. Setup " + SetupGuidText +
+          ": EFI_BUFFER_TOO_SMALL, size needed 4801; byte 0xC44 = 0x00 (zero fill); byte 0xC4B "
+          "= 0x00 (zero fill)",
+      "3. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 2; byte 0x0 = 0x01"},
+     {SecureBootOffStep,
+      "Setup: the read failed with EFI_BUFFER_TOO_SMALL, byte 0xC44 = 0x00 (zero fill): the "
+      "network stack decides",
+      StackOnStep},
+     InstalledByTheStack,
+     {SecureBootOff,
+      {"Setup", "EFI_BUFFER_TOO_SMALL", 0, 4801, {{0xC44, 0, false}, {0xC4B, 0, false}}},
+      {"NetworkStackVar", "EFI_SUCCESS", 2, {}, {{0, 1, true}}}}},
+    {"SecureBootOnStackOn",
+     "--var SecureBoot=01",
+     {},
+     InstalledVerdict,
+     {"1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x01",
+      "2. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 8; byte 0x0 = 0x01"},
+     {SecureBootOnStep, StackOnStep},
+     InstalledByTheStack,
+     {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 1, true}}}, StackOn}},
+    {"SecureBootOnStackTwo",
+     "--var SecureBoot=80 --var NetworkStackVar=02",
+     {},
+     "marker not installed: NetworkStackVar byte 0x0 = 0x02 (not 1), EFI_UNSUPPORTED",
+     {"1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x80",
+      "2. NetworkStackVar " + StackGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x02"},
+     {"SecureBoot: byte 0x0 = 0x80: Secure Boot on, Setup is not consulted",
+      "NetworkStackVar: byte 0x0 = 0x02 (not 1): EFI_UNSUPPORTED, nothing is installed"},
+     {"not installed", Unsupported, "unsupported", Decided("NetworkStackVar", 0, 2)},
+     {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 0x80, true}}},
+      {"NetworkStackVar", "EFI_SUCCESS", 1, {}, {{0, 2, true}}}}},
+    {"NothingInTheStore",
+     "--no-var SecureBoot --no-var Setup --no-var NetworkStackVar",
+     {},
+     "marker not installed: NetworkStackVar could not be read (EFI_NOT_FOUND), EFI_UNSUPPORTED",
+     {"1. SecureBoot " + SbGuid + ": EFI_NOT_FOUND; byte 0x0 = 0x00 (zero fill)",
+      "2. Setup " + SetupGuidText +
+          ": EFI_NOT_FOUND; byte 0xC44 = 0x00 (zero fill); byte 0xC4B = 0x00 (zero fill)",
+      "3. NetworkStackVar " + StackGuid + ": EFI_NOT_FOUND; byte 0x0 = 0x00 (zero fill)"},
+     {"SecureBoot: the read failed with EFI_NOT_FOUND, byte 0x0 = 0x00 (zero fill): Secure Boot "
+      "counts as off, Setup decides",
+      "Setup: the read failed with EFI_NOT_FOUND, byte 0xC44 = 0x00 (zero fill): the network "
+      "stack decides",
+      "NetworkStackVar: the read failed with EFI_NOT_FOUND, byte 0x0 = 0x00 (zero fill) (not 1): "
+      "EFI_UNSUPPORTED, nothing is installed"},
+     {"not installed", Unsupported, "unsupported", Decided("NetworkStackVar", 0, 0)},
+     {{"SecureBoot", "EFI_NOT_FOUND", 0, {}, {{0, 0, false}}},
+      {"Setup", "EFI_NOT_FOUND", 0, {}, {{0xC44, 0, false}, {0xC4B, 0, false}}},
+      {"NetworkStackVar", "EFI_NOT_FOUND", 0, {}, {{0, 0, false}}}}},
+    // Byte 0 is 1 in a NetworkStackVar too large to read: the zero fill
+    // stands and the gate stays closed.
+    {"LongStackUnsupported",
+     "--var SecureBoot=01 --var NetworkStackVar=010000000000000000",
+     {},
+     "marker not installed: NetworkStackVar could not be read (EFI_BUFFER_TOO_SMALL), "
+     "EFI_UNSUPPORTED",
+     {"1. SecureBoot " + SbGuid + ": EFI_SUCCESS, size 1; byte 0x0 = 0x01",
+      "2. NetworkStackVar " + StackGuid +
+          ": EFI_BUFFER_TOO_SMALL, size needed 9; byte 0x0 = 0x00 (zero fill)"},
+     {SecureBootOnStep,
+      "NetworkStackVar: the read failed with EFI_BUFFER_TOO_SMALL, byte 0x0 = 0x00 (zero fill) "
+      "(not 1): EFI_UNSUPPORTED, nothing is installed"},
+     {"not installed", Unsupported, "unsupported", Decided("NetworkStackVar", 0, 0)},
+     {{"SecureBoot", "EFI_SUCCESS", 1, {}, {{0, 1, true}}},
+      {"NetworkStackVar", "EFI_BUFFER_TOO_SMALL", 0, 9, {{0, 0, false}}}}},
+};
+
+// Failures name the row, not its bytes.
+void PrintTo(const ExplanationCase &C, std::ostream *Out) {
+  *Out << C.Name;
+}
+
+class GateRunExplanation : public GateRunTool,
+                           public ::testing::WithParamInterface<ExplanationCase> {};
+
+TEST_P(GateRunExplanation, EveryLineOfTheReport) {
+  const ExplanationCase &C = GetParam();
+  for (const auto &[Name, Content] : C.Files)
+    Write(Dir / Name, Content);
+  const std::string Args = "--image " + std::string(NSG_GATE_IMAGE) + " " + C.Args;
+  const Outcome Json = Run("--json " + Args);
+  ASSERT_EQ(Json.Exit, 0) << Json.Err;
+  const nlohmann::json J = nlohmann::json::parse(Json.Out);
+
+  std::string Text = "verdict: " + C.Verdict + "\nimage:  " + NSG_GATE_IMAGE + " (" +
+                     std::to_string(J.at("relocations").get<int>()) +
+                     " relocations applied)\nreads, in order:\n";
+  for (const std::string &Line : C.ReadLines)
+    Text += "  " + Line + "\n";
+  Text += "path:\n";
+  for (const std::string &Step : C.Path)
+    Text += "  " + Step + "\n";
+  Text += "marker: " + C.End.Marker + "\nstatus: " + C.End.Status + "\n";
+  const Outcome O = Run(Args);
+  ASSERT_EQ(O.Exit, 0) << O.Err;
+  EXPECT_EQ(O.Out, Text);
+
+  nlohmann::json Variables = nlohmann::json::array();
+  std::vector<std::string> Names;
+  for (const ReadRow &R : C.Reads) {
+    nlohmann::json Examined = nlohmann::json::array();
+    for (const auto &B : R.Bytes)
+      Examined.push_back(
+          {{"offset", B.Offset}, {"value", B.Value}, {"from_variable", B.FromVariable}});
+    Variables.push_back({{"name", R.Name},
+                         {"guid", GuidOf(R.Name)},
+                         {"status", StatusHex(R.Status)},
+                         {"status_name", R.Status},
+                         {"size", R.Size},
+                         {"size_needed", R.SizeNeeded ? nlohmann::json(*R.SizeNeeded) : nullptr},
+                         {"examined", Examined}});
+    Names.push_back(R.Name);
+  }
+  const bool IsInstalled = C.End.Marker == Installed;
+  const std::string StatusName = C.End.Status.substr(C.End.Status.find(' ') + 1);
+  const nlohmann::json Expected = {
+      {"schema", 1},
+      {"decision", C.End.Decision},
+      {"decided_by", C.End.DecidedBy},
+      {"verdict", C.Verdict},
+      {"image", NSG_GATE_IMAGE},
+      {"relocations", J.at("relocations")},
+      {"reads", Names},
+      {"variables", Variables},
+      {"path", C.Path},
+      {"installed", IsInstalled},
+      {"handle", IsInstalled ? nlohmann::json(1) : nullptr},
+      {"status", StatusHex(StatusName)},
+      {"status_name", StatusName},
+      {"console", ""},
+  };
+  EXPECT_EQ(J, Expected) << J.dump(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, GateRunExplanation, ::testing::ValuesIn(ExplanationCases),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+// What an image printed is shown line by line, escaped like every other
+// text; JSON keeps it as it was.
+TEST(GateReportConsole, LinesEscaped) {
+  gaterun::RunReport Report;
+  Report.Console = "Booting\r\n\x1B[2Jverdict: forged\xE2\x80\xAE\r\nlast";
+  const std::string Text = gaterun::RenderText(Report, false);
+  EXPECT_THAT(Text,
+              HasSubstr("console:\nBooting\n\\x1B[2Jverdict: forged\\u{202E}\nlast\nstatus: "));
+  EXPECT_EQ(gaterun::RenderJson(Report, false).at("console"), Report.Console);
 }
 
 // ------------------------------------------------------------ bad input

@@ -148,7 +148,7 @@ static const FromTextCase FromTextCases[] = {
     {"unknown keyword", 0, "Pci(0x1,0x0)/Foo(1)", NSGDP_LENIENT, NSGDP_ERR_UNKNOWN_KEYWORD, NULL,
      13, NULL},
     {"unbalanced", 0, "Pci(0x1,0x2", NSGDP_LENIENT, NSGDP_ERR_UNBALANCED, NULL, 3, NULL},
-    {"two nodes for one", 1, "Pci(0x1,0x0)/Pci(0x2,0x0)", NSGDP_LENIENT, NSGDP_ERR_TRAILING_TEXT,
+    {"two nodes for one", 1, "Pci(0x1,0x0)/Pci(0x2,0x0)", NSGDP_LENIENT, NSGDP_ERR_NOT_ONE_NODE,
      NULL, 12, NULL},
     {"no node", 1, "", NSGDP_LENIENT, NSGDP_ERR_NOT_ONE_NODE, NULL, 0, NULL},
     {"position counts characters, not bytes", 0, "\xC3\xA9/Foo(1)", NSGDP_LENIENT,

@@ -36,6 +36,20 @@ VOID EmitHex(Emitter *E, const UINT8 *Bytes, UINTN Size) {
   ++E->Lines;
 }
 
+// The strict reading's findings of Text, each as its reason and position.
+VOID EmitFindings(Emitter *E, const CHAR16 *Text) {
+  TextFinding Items[4] = {};
+  TextFindingList List = {Items, sizeof(Items) / sizeof(Items[0]), 0};
+  PathFromTextResult P = TextToDevicePathChecked(Text, &List);
+  if (P.Path != nullptr)
+    gBS->FreePool(P.Path);
+  for (UINTN I = 0; I < List.Count && I < List.Capacity; ++I) {
+    CHAR16 Reason[160];
+    TextFindingReason(&Items[I], Text, Reason, sizeof(Reason) / sizeof(Reason[0]));
+    Emit(E, u"strict: %s at %d", Reason, Items[I].Position);
+  }
+}
+
 VOID EmitRendering(Emitter *E, const CHAR16 *Label, const UINT8 *Path, UINTN Size, BOOLEAN Flags) {
   PathToTextResult R = DevicePathToText(Path, Size, Flags, Flags);
   if (R.Text == nullptr) {
@@ -58,6 +72,7 @@ UINTN RunDevicePathProbe(ProbeLineSink Sink, VOID *Context) {
       continue;
     }
     EmitHex(&E, P.Path, P.Size);
+    EmitFindings(&E, ProbeTexts[I]);
     EmitRendering(&E, u"plain", P.Path, P.Size, false);
     EmitRendering(&E, u"short", P.Path, P.Size, true);
     gBS->FreePool(P.Path);

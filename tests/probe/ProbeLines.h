@@ -14,6 +14,8 @@ extern const UINTN ProbeTextCount;
 typedef VOID (*ProbeLineSink)(const CHAR16 *Line, VOID *Context);
 
 // Emits, for every text: "text: <text>", then either "error: <fault> at <n>"
-// or "bytes: <HEX>", "plain: <text>" (both flags clear) and "short: <text>"
-// (DisplayOnly and AllowShortcuts set). Returns the number of lines.
+// or "bytes: <HEX>", one "strict: <reason> at <n>" for each of the strict
+// reading's first findings, "plain: <text>" (both flags clear) and
+// "short: <text>" (DisplayOnly and AllowShortcuts set). Returns the number
+// of lines.
 UINTN RunDevicePathProbe(ProbeLineSink Sink, VOID *Context);

@@ -10,11 +10,18 @@
 
 namespace tool {
 
+// Marks the temporary files of WriteFileAtomically: ".NAME.partial-PID-XXXXXX".
+inline constexpr char PartialMark[] = ".partial-";
+
 // Writes Bytes to Path. A regular file (or a new one) is written as a
-// temporary file beside it, flushed to disk and renamed over it, so a failure
-// at any step leaves the old file, or none, and no temporary behind. A path
-// that exists and is not a regular file (a device, a FIFO with a reader) is
-// written in place; a FIFO without a reader is refused rather than waited on.
+// temporary file beside it, flushed to disk and renamed over it, and the
+// directory flushed after the rename, so a failure at any step leaves the
+// old file, or none, and no temporary behind. The temporary has no name
+// until it is whole (O_TMPFILE, where the filesystem has it); one that a
+// killed run left under its recognisable name is removed by the next write
+// to the same path. A path that exists and is not a regular file (a device,
+// a FIFO with a reader) is written in place; a FIFO without a reader is
+// refused rather than waited on.
 bool WriteFileAtomically(const std::string &Path, const std::uint8_t *Bytes, std::size_t Count,
                          std::string *Error);
 

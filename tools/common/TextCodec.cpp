@@ -3,6 +3,7 @@
 
 #include "tools/common/Utf8Codec.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace tool {
@@ -29,23 +30,40 @@ std::string Ucs2ToUtf8(std::u16string_view Text) {
   return Ucs2ToUtf8(Text.data(), Text.size());
 }
 
-std::string EscapeControls(std::string_view Utf8) {
+namespace {
+
+bool ActsOnTerminal(std::uint32_t C) {
+  return C < 0x20 || (C >= 0x7F && C <= 0x9F) || (C >= 0x202A && C <= 0x202E) ||
+         (C >= 0x2066 && C <= 0x2069) || C == 0xFEFF;
+}
+
+} // namespace
+
+std::string EscapeControls(std::string_view Utf8, EscapeStyle Style) {
   std::string Out;
   Out.reserve(Utf8.size());
-  for (std::size_t At = 0; At < Utf8.size(); ++At) {
-    const auto B = static_cast<unsigned char>(Utf8[At]);
-    // U+0080..U+009F are C2 80..C2 9F in UTF-8.
-    const bool C1 = B == 0xC2 && At + 1 < Utf8.size() &&
-                    static_cast<unsigned char>(Utf8[At + 1]) < 0xA0 &&
-                    static_cast<unsigned char>(Utf8[At + 1]) >= 0x80;
-    if (B < 0x20 || B == 0x7F || C1) {
-      const unsigned Code = C1 ? static_cast<unsigned char>(Utf8[++At]) : B;
-      char Text[8];
-      std::snprintf(Text, sizeof(Text), "\\x%02X", Code);
-      Out += Text;
-    } else {
-      Out += static_cast<char>(B);
+  for (std::size_t At = 0; At < Utf8.size();) {
+    std::uint32_t Code = 0;
+    const std::size_t Length = DecodeCodePoint(Utf8, At, &Code);
+    const bool Stray = Length == 0;
+    // JSON text has its controls below U+0020 escaped already; the raw ones
+    // are its own line ends.
+    const bool Kept = Style == EscapeStyle::Json && Code < 0x20;
+    if (!Stray && (Kept || !ActsOnTerminal(Code))) {
+      Out.append(Utf8.substr(At, Length));
+      At += Length;
+      continue;
     }
+    char Text[16];
+    if (Style == EscapeStyle::Json)
+      std::snprintf(Text, sizeof(Text), "\\u%04x", Stray ? 0xFFFDu : static_cast<unsigned>(Code));
+    else if (Stray || Code <= 0xFF)
+      std::snprintf(Text, sizeof(Text), "\\x%02X",
+                    Stray ? static_cast<unsigned char>(Utf8[At]) : static_cast<unsigned>(Code));
+    else
+      std::snprintf(Text, sizeof(Text), "\\u{%04X}", static_cast<unsigned>(Code));
+    Out += Text;
+    At += Stray ? 1 : Length;
   }
   return Out;
 }

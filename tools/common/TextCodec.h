@@ -24,9 +24,19 @@ std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, std::string *Err
 std::string Ucs2ToUtf8(const char16_t *Text, std::size_t Length);
 std::string Ucs2ToUtf8(std::u16string_view Text);
 
-// Text for a terminal or a listing line: control characters (U+0000..U+001F,
-// U+007F..U+009F) become \xNN, so a description cannot move the cursor or
-// start a line of its own. Everything else is kept as it is.
-std::string EscapeControls(std::string_view Utf8);
+// How EscapeControls writes a character it escapes.
+enum class EscapeStyle {
+  Terminal, // \xNN for U+0000..U+00FF and a byte that is not UTF-8, \u{202E} above
+  Json,     // \u009b, \u202e: for text that is already JSON (whose controls below
+            // U+0020 are escaped already, the raw ones its line ends), keeping the data
+};
+
+// Text that cannot act on a terminal: control characters (U+0000..U+001F,
+// U+007F..U+009F), the bidirectional overrides, embeddings and isolates
+// (U+202A..U+202E, U+2066..U+2069) and U+FEFF are escaped, so a description
+// or a file name cannot move the cursor, start a line of its own or show
+// its text in another order. In Terminal style a byte that is not UTF-8 is
+// escaped too. Everything else is kept as it is.
+std::string EscapeControls(std::string_view Utf8, EscapeStyle Style = EscapeStyle::Terminal);
 
 } // namespace tool

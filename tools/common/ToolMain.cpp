@@ -3,6 +3,7 @@
 
 #include "nsg/Version.h"
 #include "tools/common/FileOutput.h"
+#include "tools/common/TextCodec.h"
 
 #include <csignal>
 #include <exception>
@@ -26,6 +27,12 @@ void KeepStandardDescriptors() {
         ::close(Opened);
       }
     }
+}
+
+// Messages quote file names, arguments and variable contents: escaped, so
+// none of them can act on the terminal or forge a line of its own.
+void Say(const char *Tool, const std::string &Message) {
+  std::cerr << Tool << ": " << EscapeControls(Message) << "\n";
 }
 
 std::string UnexpectedText(CLI::App &App, const CLI::ExtrasError &E) {
@@ -61,10 +68,10 @@ std::optional<int> ParseCommandLine(CLI::App &App, int Argc, char **Argv, const 
   } catch (const CLI::CallForVersion &E) {
     App.exit(E);
   } catch (const CLI::ExtrasError &E) {
-    std::cerr << Tool << ": " << UnexpectedText(App, E) << " (see " << Tool << " --help)\n";
+    Say(Tool, UnexpectedText(App, E) + " (see " + Tool + " --help)");
     return ExitUsage;
   } catch (const CLI::ParseError &E) {
-    std::cerr << Tool << ": " << E.what() << " (see " << Tool << " --help)\n";
+    Say(Tool, E.what() + std::string(" (see ") + Tool + " --help)");
     return ExitUsage;
   }
   std::cout.flush();
@@ -74,12 +81,12 @@ std::optional<int> ParseCommandLine(CLI::App &App, int Argc, char **Argv, const 
 }
 
 int Fail(const char *Tool, const std::string &Message) {
-  std::cerr << Tool << ": " << Message << "\n";
+  Say(Tool, Message);
   return ExitFailure;
 }
 
 void Warn(const char *Tool, const std::string &Message) {
-  std::cerr << Tool << ": warning: " << Message << "\n";
+  Say(Tool, "warning: " + Message);
 }
 
 int Finish(const char *Tool, std::string_view Out, int Status) {

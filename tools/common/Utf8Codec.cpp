@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tools/common/Utf8Codec.h"
 
-#include <cstdint>
-
 namespace tool {
 
 namespace {
@@ -11,18 +9,16 @@ bool IsSurrogate(std::uint32_t C) {
   return C >= 0xD800 && C <= 0xDFFF;
 }
 
-// One well-formed sequence at Text[At]: its code point and length, or
-// Length 0. The lead byte fixes the length and the smallest value it may
-// carry, which is what rules out overlong forms.
-struct Decoded {
-  std::uint32_t Code;
-  std::size_t Length;
-};
+} // namespace
 
-Decoded DecodeOne(std::string_view Text, std::size_t At) {
+// The lead byte fixes the length and the smallest value the sequence may
+// carry, which is what rules out overlong forms.
+std::size_t DecodeCodePoint(std::string_view Text, std::size_t At, std::uint32_t *Code) {
   const auto Lead = static_cast<unsigned char>(Text[At]);
-  if (Lead < 0x80)
-    return {Lead, 1};
+  if (Lead < 0x80) {
+    *Code = Lead;
+    return 1;
+  }
   struct Form {
     unsigned char Mask, Pattern;
     std::size_t Length;
@@ -34,22 +30,21 @@ Decoded DecodeOne(std::string_view Text, std::size_t At) {
     if ((Lead & F.Mask) != F.Pattern)
       continue;
     if (Text.size() - At < F.Length)
-      return {0, 0};
-    std::uint32_t Code = Lead & static_cast<unsigned char>(~F.Mask);
+      return 0;
+    std::uint32_t Value = Lead & static_cast<unsigned char>(~F.Mask);
     for (std::size_t K = 1; K < F.Length; ++K) {
       const auto Next = static_cast<unsigned char>(Text[At + K]);
       if ((Next & 0xC0) != 0x80)
-        return {0, 0};
-      Code = (Code << 6) | (Next & 0x3F);
+        return 0;
+      Value = (Value << 6) | (Next & 0x3F);
     }
-    if (Code < F.Smallest || Code > 0x10FFFF || IsSurrogate(Code))
-      return {0, 0};
-    return {Code, F.Length};
+    if (Value < F.Smallest || Value > 0x10FFFF || IsSurrogate(Value))
+      return 0;
+    *Code = Value;
+    return F.Length;
   }
-  return {0, 0};
+  return 0;
 }
-
-} // namespace
 
 bool DecodeUtf8(std::string_view Text, AboveFFFF Above, char16_t *Out, std::size_t *Units,
                 Utf8Fault *Fault) {
@@ -60,21 +55,22 @@ bool DecodeUtf8(std::string_view Text, AboveFFFF Above, char16_t *Out, std::size
     return false;
   };
   for (std::size_t At = 0; At < Text.size(); ++Characters) {
-    const Decoded D = DecodeOne(Text, At);
-    if (D.Length == 0)
+    std::uint32_t Code = 0;
+    const std::size_t Length = DecodeCodePoint(Text, At, &Code);
+    if (Length == 0)
       return Refuse(At, "not UTF-8 (or an overlong or surrogate form)");
-    if (D.Code == 0)
+    if (Code == 0)
       return Refuse(At, "NUL character");
-    if (D.Code > 0xFFFF) {
+    if (Code > 0xFFFF) {
       if (Above == AboveFFFF::Refuse)
         return Refuse(At, "character outside the basic multilingual plane");
-      const std::uint32_t V = D.Code - 0x10000;
+      const std::uint32_t V = Code - 0x10000;
       Out[N++] = static_cast<char16_t>(0xD800 + (V >> 10));
       Out[N++] = static_cast<char16_t>(0xDC00 + (V & 0x3FF));
     } else {
-      Out[N++] = static_cast<char16_t>(D.Code);
+      Out[N++] = static_cast<char16_t>(Code);
     }
-    At += D.Length;
+    At += Length;
   }
   *Units = N;
   return true;

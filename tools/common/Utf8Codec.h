@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tool {
@@ -35,6 +36,11 @@ enum class AboveFFFF { Refuse, Pairs };
 // set, on the first fault; *Units receives the units written.
 bool DecodeUtf8(std::string_view Text, AboveFFFF Above, char16_t *Out, std::size_t *Units,
                 Utf8Fault *Fault);
+
+// The well-formed sequence at Text[At] (At < Text.size()): its length, with
+// the code point in *Code; 0 when the bytes there are not UTF-8 (truncated,
+// overlong, a surrogate, past U+10FFFF or a stray byte).
+std::size_t DecodeCodePoint(std::string_view Text, std::size_t At, std::uint32_t *Code);
 
 // Text[0 .. Length) as UTF-8 in Out, which has room for 3 * Length bytes
 // (a pair takes four bytes for two units); returns the bytes written.

@@ -28,10 +28,11 @@ struct BootState {
   bool Clear = false;
   bool First = false, Last = false, Next = false;
   std::string Before;
-  std::string Number; // NNNN, or the seconds of timeout, or the list of order
+  std::string Entry;   // NNNN: the entry of delete, next, activate, deactivate, set-path
+  std::string Seconds; // timeout's value
+  std::string Order;   // order's list, NNNN,NNNN,...
   LoadOptionArgs Option;
-  std::vector<std::string> Paths;
-  bool Lenient = false; // set-path's --lenient
+  PathArgs Paths; // set-path's
 };
 
 bool Number(const std::string &Text, std::uint16_t *Out, std::string *Error) {
@@ -94,23 +95,27 @@ Plan NumberPlan(
     std::function<bool(varstore::Store &, std::uint16_t, ChangeList *, std::string *)> With) {
   return [&S, With](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::uint16_t N;
-    return Number(S.Number, &N, Error) && With(Files, N, Changes, Error);
+    return Number(S.Entry, &N, Error) && With(Files, N, Changes, Error);
   };
 }
 
-// "boot next 0003" or "boot next --clear", likewise timeout: one of the
-// two. Value stays empty for --clear.
-bool ValueOrClear(const BootState &S, const char *What,
+// "boot next 0003" or "boot next --clear", likewise timeout: exactly one of
+// the two, else a usage error while the command line is read.
+void RequireValueOrClear(CLI::App *Sub, const char *What, CLI::Option *Value, CLI::Option *Clear) {
+  Sub->callback([Sub, What, Value, Clear] {
+    if ((Value->count() > 0) == (Clear->count() > 0))
+      throw CLI::ValidationError(Sub->get_name() + ": give either " + What + " or --clear");
+  });
+}
+
+// The value, or nothing for --clear.
+bool ValueOrClear(const BootState &S, const std::string &Text,
                   bool (*Parse)(const std::string &, std::uint16_t *, std::string *),
                   std::optional<std::uint16_t> *Value, std::string *Error) {
-  if (S.Clear != S.Number.empty()) {
-    *Error = std::string("give either ") + What + " or --clear";
-    return false;
-  }
   std::uint16_t N = 0;
   if (S.Clear)
     return true;
-  if (!Parse(S.Number, &N, Error))
+  if (!Parse(Text, &N, Error))
     return false;
   *Value = N;
   return true;
@@ -147,6 +152,10 @@ int Run(const BootState &S, const Plan &Make) {
   std::string Error;
   if (!Make(Store, &Changes, &Error))
     return tool::Fail(Tool, Error);
+  for (const VariableChange &C : Changes)
+    if (C.After)
+      if (const std::string W = LargeVariableWarning(C.Variable, C.After->Data.size()); !W.empty())
+        tool::Warn(Tool, W);
   std::ostringstream Out;
   if (Changes.empty()) {
     Out << "nothing to change\n";
@@ -185,44 +194,46 @@ Command AddBootCommand(CLI::App &App) {
 
   CLI::App *Delete =
       AddBootSub(Boot, *S, "delete", "remove an entry: out of BootOrder first, then its variable");
-  Delete->add_option("number", S->Number, "the entry, NNNN")->required();
+  Delete->add_option("number", S->Entry, "the entry, NNNN")->required();
   Subs.emplace_back(Delete, NumberPlan(St, PlanDelete));
 
   CLI::App *Order = AddBootSub(Boot, *S, "order", "write BootOrder");
-  Order->add_option("numbers", S->Number, "NNNN,NNNN,...")->required();
+  Order->add_option("numbers", S->Order, "NNNN,NNNN,...")->required();
   Order->add_flag("--force", S->Force, "write duplicates and numbers without an entry too");
   Subs.emplace_back(Order, [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::vector<std::uint16_t> List;
-    return NumberList(St.Number, &List, Error) && PlanOrder(Files, List, St.Force, Changes, Error);
+    return NumberList(St.Order, &List, Error) && PlanOrder(Files, List, St.Force, Changes, Error);
   });
 
   CLI::App *Next =
       AddBootSub(Boot, *S, "next", "set BootNext, the entry for the next boot only, or --clear it");
-  Next->add_option("number", S->Number, "the entry, NNNN");
-  Next->add_flag("--clear", S->Clear, "remove BootNext");
+  RequireValueOrClear(Next, "NNNN", Next->add_option("number", S->Entry, "the entry, NNNN"),
+                      Next->add_flag("--clear", S->Clear, "remove BootNext"));
   Next->add_flag("--force", S->Force, "name an entry that does not exist");
   Subs.emplace_back(Next, [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     std::optional<std::uint16_t> N;
-    return ValueOrClear(St, "NNNN", Number, &N, Error) &&
+    return ValueOrClear(St, St.Entry, Number, &N, Error) &&
            PlanNext(Files, N, St.Force, Changes, Error);
   });
 
   CLI::App *Timeout =
       AddBootSub(Boot, *S, "timeout",
                  "set Timeout, the seconds the firmware's boot menu waits, or --clear it");
-  Timeout->add_option("seconds", S->Number, "whole seconds");
-  Timeout->add_flag("--clear", S->Clear, "remove Timeout");
-  Subs.emplace_back(Timeout, [&St](varstore::Store &Files, ChangeList *Changes,
-                                   std::string *Error) {
-    std::optional<std::uint16_t> N;
-    return ValueOrClear(St, "SECONDS", Seconds, &N, Error) && PlanTimeout(Files, N, Changes, Error);
-  });
+  RequireValueOrClear(Timeout, "SECONDS",
+                      Timeout->add_option("seconds", S->Seconds, "whole seconds"),
+                      Timeout->add_flag("--clear", S->Clear, "remove Timeout"));
+  Subs.emplace_back(Timeout,
+                    [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
+                      std::optional<std::uint16_t> N;
+                      return ValueOrClear(St, St.Seconds, Seconds, &N, Error) &&
+                             PlanTimeout(Files, N, Changes, Error);
+                    });
 
   for (bool Active : {true, false}) {
     CLI::App *Sub = AddBootSub(Boot, *S, Active ? "activate" : "deactivate",
                                Active ? "set LOAD_OPTION_ACTIVE of an entry"
                                       : "clear LOAD_OPTION_ACTIVE of an entry (firmware skips it)");
-    Sub->add_option("number", S->Number, "the entry, NNNN")->required();
+    Sub->add_option("number", S->Entry, "the entry, NNNN")->required();
     Subs.emplace_back(Sub, NumberPlan(St, [Active](varstore::Store &Files, std::uint16_t N,
                                                    ChangeList *Changes, std::string *Error) {
                         return PlanActive(Files, N, Active, Changes, Error);
@@ -231,11 +242,11 @@ Command AddBootCommand(CLI::App &App) {
 
   CLI::App *SetPath =
       AddBootSub(Boot, *S, "set-path", "replace an entry's device paths, keeping the rest of it");
-  SetPath->add_option("number", S->Number, "the entry, NNNN")->required();
-  AddPathArgs(SetPath, S->Paths, S->Lenient);
+  SetPath->add_option("number", S->Entry, "the entry, NNNN")->required();
+  AddPathArgs(SetPath, S->Paths);
   Subs.emplace_back(SetPath, NumberPlan(St, [&St](varstore::Store &Files, std::uint16_t N,
                                                   ChangeList *Changes, std::string *Error) {
-                      auto List = FilePathListOf(St.Paths, St.Lenient, Error);
+                      auto List = FilePathListOf(St.Paths, Error);
                       return List && PlanSetPath(Files, N, *List, Changes, Error);
                     }));
 

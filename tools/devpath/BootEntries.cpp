@@ -4,6 +4,7 @@
 #include "base/ByteOrder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -90,10 +91,16 @@ std::optional<BootListing> ListBootEntries(varstore::Store &Store, std::string *
   if (Kind.Order != nullptr) {
     if (const auto Order = ReadGlobal(Store, Files, Kind.Order, Listing.Errors)) {
       Listing.HasOrder = true;
-      if (Order->size() % 2 != 0)
-        Listing.Errors.push_back(std::string(Kind.Order) + ": " + std::to_string(Order->size()) +
-                                 " bytes, not a whole number of 2-byte entries");
       Listing.Order = DecodeNumbers(Order->data(), Order->size());
+      if (Order->size() % 2 != 0) {
+        Listing.OddOrder = true;
+        std::string Fault = std::string(Kind.Order) + ": " + std::to_string(Order->size()) +
+                            " bytes, not a whole number of 2-byte entries (the last byte is "
+                            "ignored)";
+        if (Kind.Order == std::string("BootOrder") && !Listing.Order.empty())
+          Fault += "; devpath boot order " + NumbersText(Listing.Order) + " writes it whole";
+        Listing.Errors.push_back(Fault);
+      }
     }
   }
 
@@ -113,6 +120,10 @@ std::optional<BootListing> ListBootEntries(varstore::Store &Store, std::string *
   for (const auto &[N, Name] : Options)
     if (!Contains(Numbers, N))
       Numbers.push_back(N);
+  if (Listing.BootNext && !Options.count(*Listing.BootNext))
+    Listing.Warnings.push_back("BootNext names " + NumberText(*Listing.BootNext) +
+                               ", which has no Boot" + NumberText(*Listing.BootNext) +
+                               " variable, so firmware boots by BootOrder");
 
   for (std::uint16_t N : Numbers) {
     BootEntry Entry;
@@ -121,10 +132,19 @@ std::optional<BootListing> ListBootEntries(varstore::Store &Store, std::string *
     Entry.Current = Listing.BootCurrent == N;
     Entry.Next = Listing.BootNext == N;
     varstore::Variable V;
-    if (Store.Read(Options.at(N), &V, &Why))
+    if (Store.Read(Options.at(N), &V, &Why)) {
       Entry.Option = DecodeLoadOption(V.Data, &Entry.Error);
-    else
+    } else if (Why.Errno == ENOENT) {
+      // Listed, with nothing behind the name (a symbolic link to nothing):
+      // no entry, and none the boot commands would change.
+      Listing.Warnings.push_back(Options.at(N).Utf8Name +
+                                 ": listed, with nothing to read behind the name (a symbolic link "
+                                 "to nothing?), so it is no entry and devpath boot does not "
+                                 "change it");
+      continue;
+    } else {
       Entry.Error = Why.Text;
+    }
     Listing.Entries.push_back(std::move(Entry));
   }
   return Listing;

@@ -31,10 +31,12 @@ struct BootListing {
   std::optional<std::uint16_t> BootNext;
   std::optional<std::uint16_t> Timeout;
   bool HasOrder = false; // the Order variable exists
+  bool OddOrder = false; // and has an odd last byte, which Order leaves out
   std::vector<std::uint16_t> Order;
   std::vector<BootEntry> Entries;    // the Order first, then the others by number
   std::vector<std::string> Errors;   // Order, BootCurrent, BootNext or Timeout present but unusable
-  std::vector<std::string> Warnings; // names firmware ignores, Order entries without a variable
+  std::vector<std::string> Warnings; // names firmware ignores, Order entries or BootNext without
+                                     // a variable, names with nothing to read behind them
 };
 
 // Nothing (and Error) only when the directory itself cannot be listed; an

@@ -3,6 +3,7 @@
 // variables around them (BootCurrent, BootNext, Timeout, the Order) and
 // warnings about what firmware would ignore.
 #include "tools/common/JsonText.h"
+#include "tools/common/TextCodec.h"
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/Commands.h"
@@ -71,7 +72,8 @@ std::string TextListing(const BootListing &Listing) {
     Out += "Timeout: " + std::to_string(*Listing.Timeout) + " seconds\n";
   if (Listing.Kind->Order != nullptr) {
     Out += std::string(Listing.Kind->Order) + ": " +
-           (Listing.HasOrder ? NumbersText(Listing.Order) : "(none)") + "\n";
+           (Listing.HasOrder ? NumbersText(Listing.Order) : "(none)") +
+           (Listing.OddOrder ? " (and an odd last byte)" : "") + "\n";
   }
   const std::string NotInOrder =
       Listing.Kind->Order ? std::string(" [not in ") + Listing.Kind->Order + "]" : "";
@@ -80,7 +82,7 @@ std::string TextListing(const BootListing &Listing) {
     const std::string Marks = std::string(E.Current ? " [current]" : "") +
                               (E.Next ? " [next]" : "") + (E.InOrder ? "" : NotInOrder);
     if (!E.Option) {
-      Out += Name + "  <unreadable: " + E.Error + ">" + Marks + "\n";
+      Out += Name + "  <unreadable: " + tool::EscapeControls(E.Error) + ">" + Marks + "\n";
       continue;
     }
     const bool Active = E.Option->Attributes & 1;

@@ -2,6 +2,7 @@
 #include "tools/devpath/LoadOptionInput.h"
 
 #include "base/ByteOrder.h"
+#include "tools/common/FileInput.h"
 #include "tools/common/HexText.h"
 #include "tools/common/TextCodec.h"
 #include "tools/devpath/LoadOptionAttributes.h"
@@ -10,12 +11,21 @@
 
 namespace devpath {
 
-void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths, bool &Lenient) {
-  Sub->add_option("--path", Paths,
-                  "device path text; give it again for more paths in the FilePathList")
-      ->required()
-      ->allow_extra_args(false);
-  Sub->add_flag("--lenient", Lenient,
+void AddPathArgs(CLI::App *Sub, PathArgs &Paths) {
+  CLI::Option *Texts =
+      Sub->add_option("--path", Paths.Texts,
+                      "device path text; give it again for more paths in the FilePathList")
+          ->allow_extra_args(false);
+  CLI::Option *File = Sub->add_option(
+      "--path-file", Paths.File,
+      "read the device path texts from this file, one a line, of any length (- for standard "
+      "input)");
+  Texts->excludes(File);
+  Sub->callback([Texts, File] {
+    if (Texts->count() == 0 && File->count() == 0)
+      throw CLI::RequiredError("--path or --path-file");
+  });
+  Sub->add_flag("--lenient", Paths.Lenient,
                 "read the paths as the libraries do, without refusing a parameter they pass "
                 "over (such as Pci(zz,0), read as Pci(0x0,0x0))");
 }
@@ -23,7 +33,7 @@ void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths, bool &Lenient) 
 void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag) {
   Sub->add_option(DescriptionFlag, Args.Description, "the entry's description, as menus show it")
       ->required();
-  AddPathArgs(Sub, Args.Paths, Args.Lenient);
+  AddPathArgs(Sub, Args.Paths);
   CLI::Option *Hex =
       Sub->add_option("--optional-data", Args.OptionalHex, "optional data as hex bytes");
   Sub->add_option("--optional-data-text", Args.OptionalText,
@@ -36,20 +46,67 @@ void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *Descript
       ->check(CLI::IsMember({"boot", "app"}));
 }
 
-std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,
-                                                        bool Lenient, std::string *Error) {
+namespace {
+
+// The lines of a --path-file that hold a path text (a CR before the line end
+// and lines of white space alone are left out), each named for messages.
+struct PathLine {
+  std::string Where;
+  std::string Text;
+};
+
+std::optional<std::vector<PathLine>> PathFileLines(const std::string &File, std::string *Error) {
+  tool::FileRead In = File == "-" ? tool::ReadStandardInput() : tool::ReadRegularFile(File);
+  if (!In.Bytes) {
+    *Error = "--path-file: " + In.Error;
+    return std::nullopt;
+  }
+  const std::string Name = File == "-" ? "standard input" : File;
+  const std::string All(In.Bytes->begin(), In.Bytes->end());
+  std::vector<PathLine> Lines;
+  std::size_t Number = 0;
+  for (std::size_t At = 0; At < All.size(); ++Number) {
+    std::size_t End = All.find('\n', At);
+    if (End == std::string::npos)
+      End = All.size();
+    std::string Text = All.substr(At, End - At);
+    if (!Text.empty() && Text.back() == '\r')
+      Text.pop_back();
+    if (Text.find_first_not_of(" \t\f\v") != std::string::npos)
+      Lines.push_back({"--path-file " + Name + " line " + std::to_string(Number + 1), Text});
+    At = End + 1;
+  }
+  if (Lines.empty()) {
+    *Error = "--path-file " + Name + ": no device path text in it";
+    return std::nullopt;
+  }
+  return Lines;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> FilePathListOf(const PathArgs &Paths, std::string *Error) {
+  std::vector<PathLine> Lines;
+  if (!Paths.File.empty()) {
+    auto Read = PathFileLines(Paths.File, Error);
+    if (!Read)
+      return std::nullopt;
+    Lines = std::move(*Read);
+  }
+  for (const std::string &Text : Paths.Texts)
+    Lines.push_back({"--path " + Text, Text});
   std::vector<std::uint8_t> List;
-  for (const std::string &Text : Paths) {
+  for (const PathLine &Line : Lines) {
     std::string Why;
-    auto Ucs2 = tool::Utf8ToUcs2(Text, &Why);
+    auto Ucs2 = tool::Utf8ToUcs2(Line.Text, &Why);
     if (!Ucs2) {
-      *Error = "--path " + Text + ": " + Why;
+      *Error = Line.Where + ": " + Why;
       return std::nullopt;
     }
     FromTextResult R =
-        TextToBytes(*Ucs2, Scope::Path, Lenient ? Reading::Lenient : Reading::Strict);
+        TextToBytes(*Ucs2, Scope::Path, Paths.Lenient ? Reading::Lenient : Reading::Strict);
     if (!R.Bytes) {
-      *Error = "--path " + Text + ": " + R.Error;
+      *Error = Line.Where + ": " + R.Error;
       return std::nullopt;
     }
     List.insert(List.end(), R.Bytes->begin(), R.Bytes->end());
@@ -65,7 +122,7 @@ std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &A
     *Error = "description: " + Why;
     return std::nullopt;
   }
-  auto Paths = FilePathListOf(Args.Paths, Args.Lenient, Error);
+  auto Paths = FilePathListOf(Args.Paths, Error);
   if (!Paths)
     return std::nullopt;
   std::vector<std::uint8_t> Optional;

@@ -13,10 +13,17 @@
 
 namespace devpath {
 
+// The device paths of a FilePathList: --path texts, or the lines of a
+// --path-file (standard input for "-"), read strictly unless Lenient.
+struct PathArgs {
+  std::vector<std::string> Texts;
+  std::string File;
+  bool Lenient = false;
+};
+
 struct LoadOptionArgs {
   std::string Description;
-  std::vector<std::string> Paths;
-  bool Lenient = false;
+  PathArgs Paths;
   std::string OptionalHex;
   std::string OptionalText;
   bool Inactive = false;
@@ -28,13 +35,12 @@ struct LoadOptionArgs {
 // or --label).
 void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag);
 
-// --path options: one or more, each a whole device path text, read
-// strictly unless --lenient.
-void AddPathArgs(CLI::App *Sub, std::vector<std::string> &Paths, bool &Lenient);
+// --path (one or more, each a whole device path text) or --path-file (one
+// path text a line, of any length), one of the two; --lenient.
+void AddPathArgs(CLI::App *Sub, PathArgs &Paths);
 
 // The device paths one after another, each closed by its end node.
-std::optional<std::vector<std::uint8_t>> FilePathListOf(const std::vector<std::string> &Paths,
-                                                        bool Lenient, std::string *Error);
+std::optional<std::vector<std::uint8_t>> FilePathListOf(const PathArgs &Paths, std::string *Error);
 
 // The EFI_LOAD_OPTION bytes; Error says which argument is wrong.
 std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,

@@ -26,6 +26,8 @@ int Run(const MakeLoadOptionState &S) {
   auto Data = BuildLoadOption(S.Option, &Error);
   if (!Data)
     return tool::Fail(Tool, Error);
+  if (const std::string W = LargeVariableWarning("the load option", Data->size()); !W.empty())
+    tool::Warn(Tool, W);
   const std::vector<std::uint8_t> Bytes =
       S.WithAttributes ? varstore::PrefixedBytes({BootVariableAttributes, *Data}) : *Data;
   if (S.Out.empty())

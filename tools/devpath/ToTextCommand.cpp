@@ -55,7 +55,11 @@ int Run(const CLI::App &Sub, const ToTextState &S, Scope What) {
     return tool::Fail(Tool, R.Fault + " at byte offset " + std::to_string(R.FaultOffset));
   if (R.MissingEnd)
     tool::Warn(Tool, "the path has no end node");
-  return tool::Finish(Tool, *R.Text + "\n", tool::ExitSuccess);
+  const std::string Shown = tool::EscapeControls(*R.Text);
+  if (Shown != *R.Text)
+    tool::Warn(Tool, "characters a terminal would act on are shown escaped (\\xNN, \\u{NNNN}), "
+                     "so this text does not convert back to the same bytes");
+  return tool::Finish(Tool, Shown + "\n", tool::ExitSuccess);
 }
 
 Command Add(CLI::App &App, const char *Name, const char *Help, Scope What) {

@@ -25,7 +25,7 @@ _devpath() {
   done
 
   case $prev in
-    --file | --out)
+    --file | --out | --path-file)
       _filedir
       return
       ;;
@@ -43,7 +43,7 @@ _devpath() {
       ;;
   esac
 
-  local option="--description --path --optional-data --optional-data-text --inactive --hidden
+  local option="--description --path --path-file --optional-data --optional-data-text --inactive --hidden
     --category --lenient"
   local change="--efivarfs --dry-run --help"
   local opts
@@ -61,7 +61,7 @@ _devpath() {
         order) opts="--force $change" ;;
         next) opts="--force --clear $change" ;;
         timeout) opts="--clear $change" ;;
-        set-path) opts="--path --lenient $change" ;;
+        set-path) opts="--path --path-file --lenient $change" ;;
         *) opts="$change" ;;
       esac
       ;;

@@ -190,8 +190,21 @@ std::string RenderText(const RunReport &Report, bool Addresses) {
         << (Addresses ? " (" + Hex(Report.HandleAddress) + ")" : "") << "\n";
   else
     Out << "not installed\n";
-  if (!Report.Console.empty())
-    Out << "console:\n" << Report.Console << (Report.Console.back() == '\n' ? "" : "\n");
+  if (!Report.Console.empty()) {
+    // Line by line (CR LF, as firmware ends its lines, or LF), each escaped:
+    // what the image printed cannot act on the terminal either.
+    Out << "console:\n";
+    for (std::size_t At = 0; At < Report.Console.size();) {
+      std::size_t End = Report.Console.find('\n', At);
+      if (End == std::string::npos)
+        End = Report.Console.size();
+      std::string_view Line(Report.Console.data() + At, End - At);
+      if (!Line.empty() && Line.back() == '\r')
+        Line.remove_suffix(1);
+      Out << tool::EscapeControls(Line) << "\n";
+      At = End + 1;
+    }
+  }
   Out << "status: " << sim::StatusHex(Report.Status) << " " << sim::StatusName(Report.Status)
       << "\n";
   return Out.str();

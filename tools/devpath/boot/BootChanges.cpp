@@ -81,9 +81,9 @@ public:
   }
 
   // BootOrder as given, or removed when empty (a variable cannot be empty).
+  // The bytes decide whether it changes: an odd-length BootOrder is
+  // rewritten even with the numbers it already lists.
   bool SetOrder(const std::vector<std::uint16_t> &Order, ChangeList *Changes, std::string *Error) {
-    if (Order == BootOrder)
-      return true;
     return Order.empty() ? Remove("BootOrder", Changes, Error)
                          : Set("BootOrder", EncodeNumbers(Order), Changes, Error);
   }
@@ -186,7 +186,12 @@ bool PlanDelete(varstore::Store &Store, std::uint16_t Number, ChangeList *Change
   Snapshot Now(Store);
   if (!Now.Load(Error))
     return false;
-  if (!Now.Entries.count(Number) && !Contains(Now.BootOrder, Number)) {
+  // A name listed with nothing to read behind it (a link to nothing) is no
+  // entry to delete.
+  VariableChange Entry;
+  if (!Now.Get(OptionVariable("Boot", Number), &Entry, Error))
+    return false;
+  if (!Entry.Before && Entry.Unreadable.empty() && !Contains(Now.BootOrder, Number)) {
     *Error = "Boot" + NumberText(Number) + " does not exist and is not in BootOrder";
     return false;
   }

@@ -33,6 +33,14 @@ std::optional<std::uint16_t> HexNumber(const std::string &Text, std::size_t From
 
 } // namespace
 
+std::string LargeVariableWarning(const std::string &Variable, std::size_t DataBytes) {
+  if (DataBytes <= LargeVariableBytes)
+    return "";
+  return Variable + " holds " + std::to_string(DataBytes) + " bytes, past " +
+         std::to_string(LargeVariableBytes / 1024) +
+         " KiB: many firmwares refuse a variable that large";
+}
+
 std::string GlobalVariableFile(const std::string &Variable) {
   return varstore::EfivarfsFileName(varstore::GlobalName(Variable));
 }

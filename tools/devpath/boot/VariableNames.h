@@ -4,6 +4,7 @@
 // Order lists, BootNext, BootCurrent and Timeout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@ inline constexpr const char *OptionPrefixedVariables[] = {
 // NON_VOLATILE | BOOTSERVICE_ACCESS | RUNTIME_ACCESS: what a new load option
 // variable, BootOrder, BootNext or Timeout is written with.
 inline constexpr std::uint32_t BootVariableAttributes = 0x00000007;
+
+// Many firmwares refuse a variable whose data is larger than this; the
+// tools warn past it and write it all the same.
+inline constexpr std::size_t LargeVariableBytes = 32 * 1024;
+
+// The warning for a variable of DataBytes past LargeVariableBytes, else empty.
+std::string LargeVariableWarning(const std::string &Variable, std::size_t DataBytes);
 
 // "Boot0003-8be4df61-...": the efivarfs file of a global variable, which is
 // also how the commands name a variable of any store.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Variable keys as gate-run's options write them: NAME or NAME:GUID.
+// The parser of variable keys as gate-run's options write them: NAME or
+// NAME:GUID.
 #include "tools/common/GuidText.h"
 #include "tools/common/TextCodec.h"
 #include "tools/gate-run/VariableStore.h"
