@@ -15,19 +15,12 @@ EFI_DEVICE_PATH_PROTOCOL *ParseRamDiskOfType(CHAR16 *Text, const FixedLayout &La
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseHD(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *NumberText = NextParam(&Cursor);
-  const CHAR16 *FormatText = NextParam(&Cursor);
-  const CHAR16 *SignatureText = NextParam(&Cursor);
-  const CHAR16 *StartText = NextParam(&Cursor);
-  const CHAR16 *SizeText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateNode(MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, HardDriveNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillHD(UINT8 *Bytes, CHAR16 *const *Params) {
+  const CHAR16 *NumberText = Params[0];
+  const CHAR16 *FormatText = Params[1];
+  const CHAR16 *SignatureText = Params[2];
+  const CHAR16 *StartText = Params[3];
+  const CHAR16 *SizeText = Params[4];
   WriteUnaligned32(Bytes + HardDriveNode::PartitionNumber,
                    NumberFor(NumberText, HardDriveNode::PartitionNumber));
   if (ParamEquals(FormatText, u"MBR")) {
@@ -49,7 +42,6 @@ EFI_DEVICE_PATH_PROTOCOL *ParseHD(CHAR16 *Text) {
   WriteUnaligned64(Bytes + HardDriveNode::PartitionStart, Value);
   TextToUint64(SizeText, &Value);
   WriteUnaligned64(Bytes + HardDriveNode::PartitionSize, Value);
-  return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseVenMedia(CHAR16 *Text) {

@@ -76,36 +76,22 @@ bool PairGiven(const CHAR16 *First, const CHAR16 *Second) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *AddressText = NextParam(&Cursor);
-  const CHAR16 *IfTypeText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateNode(MESSAGING_DEVICE_PATH, MSG_MAC_ADDR_DP, MacAddrNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillMAC(UINT8 *Bytes, CHAR16 *const *Params) {
+  const CHAR16 *AddressText = Params[0];
+  const CHAR16 *IfTypeText = Params[1];
   const UINT8 IfType = NumberFor(IfTypeText, MacAddrNode::IfType);
   Bytes[MacAddrNode::IfType] = IfType;
   StoreHexText(Bytes + MacAddrNode::MacAddress, AddressText, MacAddrNode::AddressSize(IfType),
                TextFindingNotMacAddress);
-  return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseIPv4(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *RemoteText = NextParam(&Cursor);
-  const CHAR16 *ProtocolText = NextParam(&Cursor);
-  const CHAR16 *TypeText = NextParam(&Cursor);
-  const CHAR16 *LocalText = NextParam(&Cursor);
-  const CHAR16 *GatewayText = NextParam(&Cursor);
-  const CHAR16 *MaskText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_IPv4_DP, Ipv4Node::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillIPv4(UINT8 *Bytes, CHAR16 *const *Params) {
+  const CHAR16 *RemoteText = Params[0];
+  const CHAR16 *ProtocolText = Params[1];
+  const CHAR16 *TypeText = Params[2];
+  const CHAR16 *LocalText = Params[3];
+  const CHAR16 *GatewayText = Params[4];
+  const CHAR16 *MaskText = Params[5];
   StoreIpv4Text(Bytes + Ipv4Node::RemoteIpAddress, RemoteText);
   StoreIpv4Text(Bytes + Ipv4Node::LocalIpAddress, LocalText);
   WriteUnaligned16(Bytes + Ipv4Node::Protocol, IpProtocolFor(ProtocolText, Ipv4Node::Protocol));
@@ -114,22 +100,15 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv4(CHAR16 *Text) {
     StoreIpv4Text(Bytes + Ipv4Node::GatewayIpAddress, GatewayText);
     StoreIpv4Text(Bytes + Ipv4Node::SubnetMask, MaskText);
   }
-  return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseIPv6(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *RemoteText = NextParam(&Cursor);
-  const CHAR16 *ProtocolText = NextParam(&Cursor);
-  const CHAR16 *OriginText = NextParam(&Cursor);
-  const CHAR16 *LocalText = NextParam(&Cursor);
-  const CHAR16 *PrefixText = NextParam(&Cursor);
-  const CHAR16 *GatewayText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_IPv6_DP, Ipv6Node::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillIPv6(UINT8 *Bytes, CHAR16 *const *Params) {
+  const CHAR16 *RemoteText = Params[0];
+  const CHAR16 *ProtocolText = Params[1];
+  const CHAR16 *OriginText = Params[2];
+  const CHAR16 *LocalText = Params[3];
+  const CHAR16 *PrefixText = Params[4];
+  const CHAR16 *GatewayText = Params[5];
   StoreIpv6Text(Bytes + Ipv6Node::RemoteIpAddress, RemoteText);
   StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, LocalText);
   WriteUnaligned16(Bytes + Ipv6Node::Protocol, IpProtocolFor(ProtocolText, Ipv6Node::Protocol));
@@ -142,7 +121,6 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv6(CHAR16 *Text) {
     Bytes[Ipv6Node::PrefixLength] = NumberFor(PrefixText, Ipv6Node::PrefixLength);
     StoreIpv6Text(Bytes + Ipv6Node::GatewayIpAddress, GatewayText);
   }
-  return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {

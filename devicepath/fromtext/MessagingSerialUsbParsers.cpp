@@ -45,17 +45,11 @@ constexpr UsbClassTemplate ClassFromText = {1, 0, 1, 0};
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseUart(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *BaudText = NextParam(&Cursor);
-  const CHAR16 *DataBitsText = NextParam(&Cursor);
-  const CHAR16 *ParityText = NextParam(&Cursor);
-  const CHAR16 *StopBitsText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_UART_DP, UartNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillUart(UINT8 *Bytes, CHAR16 *const *Params) {
+  const CHAR16 *BaudText = Params[0];
+  const CHAR16 *DataBitsText = Params[1];
+  const CHAR16 *ParityText = Params[2];
+  const CHAR16 *StopBitsText = Params[3];
   UINT64 BaudRate = DefaultBaudRate;
   if (!ParamEquals(BaudText, u"DEFAULT"))
     TextToUint64(BaudText, &BaudRate);
@@ -65,7 +59,6 @@ EFI_DEVICE_PATH_PROTOCOL *ParseUart(CHAR16 *Text) {
                                   : NumberFor(DataBitsText, UartNode::DataBits);
   Bytes[UartNode::Parity] = ParityFromText(ParityText);
   Bytes[UartNode::StopBits] = StopBitsFromText(StopBitsText);
-  return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassNode(CHAR16 *Text, const UsbClassTemplate *Template) {

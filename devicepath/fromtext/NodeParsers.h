@@ -3,7 +3,9 @@
 // keywords of fixed layouts and keyword families get theirs from their
 // tables (NodeFromTextTable.cpp). Each parser here is a NodeParser named
 // "Parse" followed by its keyword with the first letter in upper case and
-// any hyphen dropped (Wi-Fi: ParseWiFi).
+// any hyphen dropped (Wi-Fi: ParseWiFi); a kind of fixed Length has a fill
+// body instead (a NodeFillFunction, "Fill" and the same), which its
+// catalogue record names with its parameter count.
 #pragma once
 
 #include "devicepath/fromtext/ParserFramework.h"
@@ -41,29 +43,29 @@ NodeParserFunction ParseAcpiExp;
 NodeParserFunction ParseAcpiAdr;
 
 // Messaging, storage and buses, Type 0x03 (MessagingStorageParsers.cpp).
-NodeParserFunction ParseAta;
+NodeFillFunction FillAta;
 NodeParserFunction ParseVenMsg;
 NodeParserFunction ParseUartFlowCtrl;
 NodeParserFunction ParseSAS;
-NodeParserFunction ParseSasEx;
-NodeParserFunction ParseNVMe;
+NodeFillFunction FillSasEx;
+NodeFillFunction FillNVMe;
 
 // Messaging, network, serial, USB classes and wireless, Type 0x03
 // (MessagingNetworkParsers.cpp, MessagingSerialUsbParsers.cpp,
 // MessagingWirelessParsers.cpp).
-NodeParserFunction ParseMAC;
-NodeParserFunction ParseIPv4;
-NodeParserFunction ParseIPv6;
-NodeParserFunction ParseUart;
+NodeFillFunction FillMAC;
+NodeFillFunction FillIPv4;
+NodeFillFunction FillIPv6;
+NodeFillFunction FillUart;
 NodeParserFunction ParseUsbClass;
 NodeParserFunction ParseUsbWwid;
 NodeParserFunction ParseISCSI;
 NodeParserFunction ParseDns;
 NodeParserFunction ParseUri;
-NodeParserFunction ParseWiFi;
+NodeFillFunction FillWiFi;
 
 // Media, Type 0x04 (MediaParsers.cpp).
-NodeParserFunction ParseHD;
+NodeFillFunction FillHD;
 NodeParserFunction ParseVenMedia;
 
 // BBS, Type 0x05 (MediaParsers.cpp).

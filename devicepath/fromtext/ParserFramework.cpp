@@ -180,6 +180,18 @@ EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length) {
   return Node;
 }
 
+EFI_DEVICE_PATH_PROTOCOL *ParseFilledNode(CHAR16 *Text, UINT8 Type, UINT8 SubType, UINT16 Length,
+                                          UINTN Count, NodeFillFunction *Fill) {
+  CHAR16 *Params[MaxFillParams];
+  CHAR16 *Cursor = Text;
+  for (UINTN Index = 0; Index < Count; ++Index)
+    Params[Index] = NextParam(&Cursor);
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(Type, SubType, Length);
+  if (Node != nullptr)
+    Fill(NodeBytes(Node), Params);
+  return Node;
+}
+
 CHAR16 *NextParam(CHAR16 **Cursor) {
   CHAR16 *Param = *Cursor;
   CHAR16 *Scan = Param;
