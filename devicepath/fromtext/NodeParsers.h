@@ -37,7 +37,7 @@ NodeParserFunction ParseBbsPath;
 NodeParserFunction ParseVenHw;
 
 // ACPI, Type 0x02 (AcpiParsers.cpp).
-NodeParserFunction ParseAcpi;
+NodeFillFunction FillAcpi;
 NodeParserFunction ParseAcpiEx;
 NodeParserFunction ParseAcpiExp;
 NodeParserFunction ParseAcpiAdr;
