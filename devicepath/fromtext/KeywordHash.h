@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A keyword table's perfect hash, worked out by the compiler: a keyword is
-// found with one hash of its length and four characters, one slot and one whole comparison,
-// whatever its place in the table. Exact and case-sensitive.
+// found with one hash of its length and four of its characters, one slot
+// and one whole comparison, whatever its place in the table. Exact and
+// case-sensitive.
 //
 // Hash-and-displace: each keyword's 64-bit hash picks one of BucketCount
 // buckets; each bucket holds the displacement that sends all of its
