@@ -95,7 +95,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseFilledKind(CHAR16 *Text) {
 
 template <UINTN I>
 constexpr NodeParser KindParserOf() {
-  if constexpr (NodeKinds[I].Parser.Fill != nullptr)
+  if constexpr (NodeKinds[I].Parser.Fills)
     return ParseFilledKind<I>;
   else
     return NodeKinds[I].Parser.Own;
