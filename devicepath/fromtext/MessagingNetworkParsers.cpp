@@ -86,40 +86,31 @@ VOID FillMAC(UINT8 *Bytes, CHAR16 *const *Params) {
 }
 
 VOID FillIPv4(UINT8 *Bytes, CHAR16 *const *Params) {
-  const CHAR16 *RemoteText = Params[0];
-  const CHAR16 *ProtocolText = Params[1];
-  const CHAR16 *TypeText = Params[2];
-  const CHAR16 *LocalText = Params[3];
-  const CHAR16 *GatewayText = Params[4];
-  const CHAR16 *MaskText = Params[5];
-  StoreIpv4Text(Bytes + Ipv4Node::RemoteIpAddress, RemoteText);
-  StoreIpv4Text(Bytes + Ipv4Node::LocalIpAddress, LocalText);
-  WriteUnaligned16(Bytes + Ipv4Node::Protocol, IpProtocolFor(ProtocolText, Ipv4Node::Protocol));
-  Bytes[Ipv4Node::StaticIpAddress] = ParamWord(TypeText, Ipv4TypeWords) == Ipv4Static ? 1 : 0;
-  if (PairGiven(GatewayText, MaskText)) {
-    StoreIpv4Text(Bytes + Ipv4Node::GatewayIpAddress, GatewayText);
-    StoreIpv4Text(Bytes + Ipv4Node::SubnetMask, MaskText);
+  StoreIpv4Text(Bytes + Ipv4Node::RemoteIpAddress, Params[Ipv4RemoteText]);
+  StoreIpv4Text(Bytes + Ipv4Node::LocalIpAddress, Params[Ipv4LocalText]);
+  WriteUnaligned16(Bytes + Ipv4Node::Protocol,
+                   IpProtocolFor(Params[Ipv4ProtocolText], Ipv4Node::Protocol));
+  Bytes[Ipv4Node::StaticIpAddress] =
+      ParamWord(Params[Ipv4TypeText], Ipv4TypeWords) == Ipv4Static ? 1 : 0;
+  if (PairGiven(Params[Ipv4GatewayText], Params[Ipv4MaskText])) {
+    StoreIpv4Text(Bytes + Ipv4Node::GatewayIpAddress, Params[Ipv4GatewayText]);
+    StoreIpv4Text(Bytes + Ipv4Node::SubnetMask, Params[Ipv4MaskText]);
   }
 }
 
 VOID FillIPv6(UINT8 *Bytes, CHAR16 *const *Params) {
-  const CHAR16 *RemoteText = Params[0];
-  const CHAR16 *ProtocolText = Params[1];
-  const CHAR16 *OriginText = Params[2];
-  const CHAR16 *LocalText = Params[3];
-  const CHAR16 *PrefixText = Params[4];
-  const CHAR16 *GatewayText = Params[5];
-  StoreIpv6Text(Bytes + Ipv6Node::RemoteIpAddress, RemoteText);
-  StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, LocalText);
-  WriteUnaligned16(Bytes + Ipv6Node::Protocol, IpProtocolFor(ProtocolText, Ipv6Node::Protocol));
-  const UINTN Origin = ParamWord(OriginText, Ipv6OriginWords);
+  StoreIpv6Text(Bytes + Ipv6Node::RemoteIpAddress, Params[Ipv6RemoteText]);
+  StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, Params[Ipv6LocalText]);
+  WriteUnaligned16(Bytes + Ipv6Node::Protocol,
+                   IpProtocolFor(Params[Ipv6ProtocolText], Ipv6Node::Protocol));
+  const UINTN Origin = ParamWord(Params[Ipv6OriginText], Ipv6OriginWords);
   Bytes[Ipv6Node::IpAddressOrigin] = Origin < Ipv6StatefulOrigin
                                          ? static_cast<UINT8>(Origin)
                                          : static_cast<UINT8>(Ipv6StatefulOrigin);
   // The text gives the prefix length before the gateway; both or neither.
-  if (PairGiven(PrefixText, GatewayText)) {
-    Bytes[Ipv6Node::PrefixLength] = NumberFor(PrefixText, Ipv6Node::PrefixLength);
-    StoreIpv6Text(Bytes + Ipv6Node::GatewayIpAddress, GatewayText);
+  if (PairGiven(Params[Ipv6PrefixText], Params[Ipv6GatewayText])) {
+    Bytes[Ipv6Node::PrefixLength] = NumberFor(Params[Ipv6PrefixText], Ipv6Node::PrefixLength);
+    StoreIpv6Text(Bytes + Ipv6Node::GatewayIpAddress, Params[Ipv6GatewayText]);
   }
 }
 

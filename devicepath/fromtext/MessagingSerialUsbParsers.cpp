@@ -46,19 +46,15 @@ constexpr UsbClassTemplate ClassFromText = {1, 0, 1, 0};
 } // namespace
 
 VOID FillUart(UINT8 *Bytes, CHAR16 *const *Params) {
-  const CHAR16 *BaudText = Params[0];
-  const CHAR16 *DataBitsText = Params[1];
-  const CHAR16 *ParityText = Params[2];
-  const CHAR16 *StopBitsText = Params[3];
   UINT64 BaudRate = DefaultBaudRate;
-  if (!ParamEquals(BaudText, u"DEFAULT"))
-    TextToUint64(BaudText, &BaudRate);
+  if (!ParamEquals(Params[UartBaudText], u"DEFAULT"))
+    TextToUint64(Params[UartBaudText], &BaudRate);
   WriteUnaligned64(Bytes + UartNode::BaudRate, BaudRate);
-  Bytes[UartNode::DataBits] = ParamEquals(DataBitsText, u"DEFAULT")
+  Bytes[UartNode::DataBits] = ParamEquals(Params[UartDataBitsText], u"DEFAULT")
                                   ? DefaultDataBits
-                                  : NumberFor(DataBitsText, UartNode::DataBits);
-  Bytes[UartNode::Parity] = ParityFromText(ParityText);
-  Bytes[UartNode::StopBits] = StopBitsFromText(StopBitsText);
+                                  : NumberFor(Params[UartDataBitsText], UartNode::DataBits);
+  Bytes[UartNode::Parity] = ParityFromText(Params[UartParityText]);
+  Bytes[UartNode::StopBits] = StopBitsFromText(Params[UartStopBitsText]);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassNode(CHAR16 *Text, const UsbClassTemplate *Template) {

@@ -124,14 +124,11 @@ VOID StoreSasFields(UINT8 *Bytes, const SasParams &Params, Field<Number> Address
 } // namespace
 
 VOID FillAta(UINT8 *Bytes, CHAR16 *const *Params) {
-  const CHAR16 *ChannelText = Params[0];
-  const CHAR16 *DriveText = Params[1];
-  const CHAR16 *LunText = Params[2];
   Bytes[AtaNode::PrimarySecondary] = static_cast<UINT8>(
-      NumberUnlessWord(ChannelText, AtaChannelWords, AtaNode::PrimarySecondary.Range()));
-  Bytes[AtaNode::SlaveMaster] =
-      static_cast<UINT8>(NumberUnlessWord(DriveText, AtaDriveWords, AtaNode::SlaveMaster.Range()));
-  WriteUnaligned16(Bytes + AtaNode::Lun, NumberFor(LunText, AtaNode::Lun));
+      NumberUnlessWord(Params[AtaChannelText], AtaChannelWords, AtaNode::PrimarySecondary.Range()));
+  Bytes[AtaNode::SlaveMaster] = static_cast<UINT8>(
+      NumberUnlessWord(Params[AtaDriveText], AtaDriveWords, AtaNode::SlaveMaster.Range()));
+  WriteUnaligned16(Bytes + AtaNode::Lun, NumberFor(Params[AtaLunText], AtaNode::Lun));
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseVenMsg(CHAR16 *Text) {

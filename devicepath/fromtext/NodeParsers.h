@@ -5,7 +5,9 @@
 // "Parse" followed by its keyword with the first letter in upper case and
 // any hyphen dropped (Wi-Fi: ParseWiFi); a kind of fixed Length has a fill
 // body instead (a NodeFillFunction, "Fill" and the same), which its
-// catalogue record names with its parameter count.
+// catalogue record names with its parameter count; a body of more than two
+// parameters names them, in text order, by an enum whose last name is the
+// count.
 #pragma once
 
 #include "devicepath/fromtext/ParserFramework.h"
@@ -43,6 +45,7 @@ NodeParserFunction ParseAcpiExp;
 NodeParserFunction ParseAcpiAdr;
 
 // Messaging, storage and buses, Type 0x03 (MessagingStorageParsers.cpp).
+enum AtaParam : UINT8 { AtaChannelText, AtaDriveText, AtaLunText, AtaParamCount };
 NodeFillFunction FillAta;
 NodeParserFunction ParseVenMsg;
 NodeParserFunction ParseUartFlowCtrl;
@@ -54,8 +57,33 @@ NodeFillFunction FillNVMe;
 // (MessagingNetworkParsers.cpp, MessagingSerialUsbParsers.cpp,
 // MessagingWirelessParsers.cpp).
 NodeFillFunction FillMAC;
+enum Ipv4Param : UINT8 {
+  Ipv4RemoteText,
+  Ipv4ProtocolText,
+  Ipv4TypeText,
+  Ipv4LocalText,
+  Ipv4GatewayText,
+  Ipv4MaskText,
+  Ipv4ParamCount
+};
 NodeFillFunction FillIPv4;
+enum Ipv6Param : UINT8 {
+  Ipv6RemoteText,
+  Ipv6ProtocolText,
+  Ipv6OriginText,
+  Ipv6LocalText,
+  Ipv6PrefixText,
+  Ipv6GatewayText,
+  Ipv6ParamCount
+};
 NodeFillFunction FillIPv6;
+enum UartParam : UINT8 {
+  UartBaudText,
+  UartDataBitsText,
+  UartParityText,
+  UartStopBitsText,
+  UartParamCount
+};
 NodeFillFunction FillUart;
 NodeParserFunction ParseUsbClass;
 NodeParserFunction ParseUsbWwid;
@@ -65,6 +93,14 @@ NodeParserFunction ParseUri;
 NodeFillFunction FillWiFi;
 
 // Media, Type 0x04 (MediaParsers.cpp).
+enum HdParam : UINT8 {
+  HdNumberText,
+  HdFormatText,
+  HdSignatureText,
+  HdStartText,
+  HdSizeText,
+  HdParamCount
+};
 NodeFillFunction FillHD;
 NodeParserFunction ParseVenMedia;
 
