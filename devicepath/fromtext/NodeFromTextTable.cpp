@@ -83,14 +83,19 @@ constexpr Rows<sizeof...(I)> VendorShortcutRows(IndexList<I...>) {
 // around its fill body, with the record's Type, SubType and Size.
 template <UINTN I>
 EFI_DEVICE_PATH_PROTOCOL *ParseFilledKind(CHAR16 *Text) {
-  constexpr const NodeKind &Kind = NodeKinds[I];
+  // Values, not a reference to the record: the keyword table must not pull
+  // the records (and their renderers) into an image without the to-text
+  // direction.
+  constexpr UINT8 Type = NodeKinds[I].Type;
+  constexpr UINT8 SubType = NodeKinds[I].SubType;
+  constexpr LengthRule Length = NodeKinds[I].Length;
+  constexpr KindParser Parser = NodeKinds[I].Parser;
   // The node is made at Size: the fixed Length, the longer of IPv4's and
   // IPv6's two.
-  static_assert((Kind.Length.Fit == FitExact || Kind.Length.Fit == FitExactOrLong) &&
-                    Kind.Parser.Params <= MaxFillParams,
+  static_assert((Length.Fit == FitExact || Length.Fit == FitExactOrLong) &&
+                    Parser.Params <= MaxFillParams,
                 "a fill body is for a kind of fixed Length");
-  return ParseFilledNode(Text, Kind.Type, Kind.SubType, Kind.Length.Size, Kind.Parser.Params,
-                         Kind.Parser.Fill);
+  return ParseFilledNode(Text, Type, SubType, Length.Size, Parser.Params, Parser.Fill);
 }
 
 template <UINTN I>
