@@ -131,6 +131,11 @@ EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address, co
   // measuring the rest of the text again.
   if (WideStrLenBounded(String, StringLengthLimit + 1) > StringLengthLimit)
     return EFI_UNSUPPORTED;
+  return base_detail::ScanIpv4Address(String, Address, End);
+}
+
+EFI_STATUS base_detail::ScanIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address,
+                                        const CHAR16 **End) {
   UINT8 Octets[4];
   UINTN Count = 0;
   const CHAR16 *Cursor = String;
@@ -206,14 +211,14 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
   return TextToIpv6Address(String, Address, nullptr);
 }
 
-EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, const CHAR16 **End) {
-  if (String == nullptr || Address == nullptr)
-    return EFI_INVALID_PARAMETER;
+namespace {
+
+EFI_STATUS ConvertIpv6(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, const CHAR16 **End,
+                       const Ipv6Numbers Numbers) {
   EFI_IPv6_ADDRESS Groups;
   UINTN Filled = 0;      // bytes of Groups written, two per group
   UINTN Compressed = 16; // Filled at the "::", or 16 when there is none
   bool PrefixExpected = false;
-  const Ipv6Numbers Numbers{WideStrLenBounded(String, StringLengthLimit + 1) <= StringLengthLimit};
   const CHAR16 *Cursor = String;
   for (;;) {
     bool AtSeparator = false;
@@ -273,4 +278,18 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, co
     Result.Addr[Zeros + Index] = Groups.Addr[Index];
   *Address = Result;
   return EFI_SUCCESS;
+}
+
+} // namespace
+
+EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, const CHAR16 **End) {
+  if (String == nullptr || Address == nullptr)
+    return EFI_INVALID_PARAMETER;
+  return ConvertIpv6(String, Address, End,
+                     {WideStrLenBounded(String, StringLengthLimit + 1) <= StringLengthLimit});
+}
+
+EFI_STATUS base_detail::ScanIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address,
+                                        const CHAR16 **End) {
+  return ConvertIpv6(String, Address, End, {true});
 }

@@ -22,6 +22,14 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, co
 EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address);
 EFI_STATUS TextToIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address, const CHAR16 **End);
 
+namespace base_detail {
+// The two conversions with End for a text the caller knows to be within
+// StringLengthLimit (a device path walker bounds every node text): the
+// same results, without measuring the text first.
+EFI_STATUS ScanIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, const CHAR16 **End);
+EFI_STATUS ScanIpv4Address(const CHAR16 *String, EFI_IPv4_ADDRESS *Address, const CHAR16 **End);
+} // namespace base_detail
+
 // 8-4-4-4-12 hex digits without braces. EFI_INVALID_PARAMETER for NULL, else
 // EFI_UNSUPPORTED for malformed text.
 EFI_STATUS TextToGuid(const CHAR16 *String, EFI_GUID *Guid);

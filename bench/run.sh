@@ -50,7 +50,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNSG_BENCH=ON 
 grep -q 'libefivar not found' "$build/configure.log" &&
   echo "note: libefivar-dev is not installed; the device path peer is left out"
 if ! cmake --build "$build" --target base_bench print_bench print_counts devicepath_bench devicepath_counts \
-  gate_stack_depth NetworkStackGateImage NetworkStackGateImageAa64 DevicePathProbeImage \
+  devicepath_scaling_bench gate_stack_depth NetworkStackGateImage NetworkStackGateImageAa64 DevicePathProbeImage \
   DevicePathProbeImageAa64 >"$build/build.log" 2>&1; then
   cat "$build/build.log"
   exit 1
@@ -101,6 +101,18 @@ echo "== device path text (ours / libefivar; median ns)"
   --benchmark_out="$out/devicepath.json" --nsg_csv="$out/devicepath.csv" \
   >"$out/devicepath.txt" 2>&1
 sed -n '/^== whole paths/,$p' "$out/devicepath.txt" | tee "$out/devicepath-ratios.txt"
+
+echo
+echo "== the 1,000-node Pci path (devicepath_scaling_bench; freed memory kept, then glibc's defaults)"
+scaling=(--benchmark_filter='PciPath/1000$' --benchmark_repetitions="$reps"
+  --benchmark_report_aggregates_only=true --benchmark_min_time="$min_time"
+  --benchmark_out_format=json)
+"${pin[@]}" "$build/bench/devicepath/devicepath_scaling_bench" "${scaling[@]}" \
+  --benchmark_out="$out/scaling-kept.json" >"$out/scaling-kept.txt" 2>&1
+"${pin[@]}" "$build/bench/devicepath/devicepath_scaling_bench" "${scaling[@]}" --host-malloc \
+  --benchmark_out="$out/scaling-host.json" >"$out/scaling-host.txt" 2>&1
+"$python" "$root/bench/devicepath/scaling_goal.py" "freed memory kept=$out/scaling-kept.json" \
+  "--host-malloc=$out/scaling-host.json" | tee "$out/scaling-goal.txt"
 
 echo
 echo "== plot"

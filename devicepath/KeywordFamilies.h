@@ -153,6 +153,8 @@ static_assert(OneWordPerName(AtaDriveWords, AtaDriveCount));
 
 // SAS and SasEx DeviceTopology: the SATA bit, the location bit and the
 // connection bit.
+// A device type of this word has no topology: its word is 0.
+inline constexpr const CHAR16 *SasNoTopologyWord = u"NoTopology";
 enum SasDevice : UINT8 { SasDeviceSas, SasDeviceSata, SasDeviceCount };
 inline constexpr const CHAR16 *SasDeviceWords[] = {u"SAS", u"SATA"};
 static_assert(OneWordPerName(SasDeviceWords, SasDeviceCount));

@@ -79,6 +79,27 @@ struct ShortcutKeyword {
   NodeParser Parser;
 };
 
+// How a kind's keyword is parsed: by a parser of its own, or, for a kind of
+// fixed Length, by a fill body that the framework calls with the kind's
+// Params parameters and its new node (ParseFilledNode). Fills says which,
+// since a sanitizer build cannot compare a function's address at compile
+// time.
+struct KindParser {
+  NodeParser Own;
+  NodeFillFunction *Fill;
+  UINT8 Params;
+  bool Fills;
+
+  constexpr KindParser(NodeParser Parser) : Own(Parser), Fill(nullptr), Params(0), Fills(false) {}
+  constexpr KindParser(UINT8 Count, NodeFillFunction *Body)
+      : Own(nullptr), Fill(Body), Params(Count), Fills(true) {}
+};
+
+// The fill body Body of a kind whose text has Count parameters.
+constexpr KindParser Filled(UINT8 Count, NodeFillFunction *Body) {
+  return {Count, Body};
+}
+
 struct NodeKind {
   UINT8 Type;
   UINT8 SubType;
@@ -86,7 +107,7 @@ struct NodeKind {
   // built from the characters, never from a comparison of addresses, which
   // a sanitizer build cannot make at compile time.
   const CHAR16 *Keyword;
-  NodeParser Parser;
+  KindParser Parser;
   ShortcutKeyword Shortcut;
   LengthRule Length;
   NodeRenderer Renderer;

@@ -4,10 +4,11 @@
 // kind, read by the keyword table (NodeFromTextTable.cpp) and the renderer
 // table (NodeToTextTable.cpp), which the compiler builds from them and
 // checks. Adding such a kind: here its fields (when no other kind has
-// them), the one-line declarations of its parser and renderer and its
-// record; the parser's body in its area's parser file, the renderer's in
-// its area's renderer file; its corpus template, and the strict reading's
-// range rows (tests/devicepath/StrictRangeTest.cpp) for a number field.
+// them), the one-line declarations of its parser (or, for a fixed Length,
+// its fill body) and renderer and its record; the parser's body in its
+// area's parser file, the renderer's in its area's renderer file; its
+// corpus template, whose number placeholders the strict reading's range
+// test holds to their widths.
 #pragma once
 
 #include "devicepath/KeywordFamilies.h"
@@ -39,8 +40,8 @@ inline constexpr NodeKind NodeKinds[] = {
      {FitVendor, VendorNode::MinSize, 0},
      RenderVendorNode,
      FieldsTextSize},
-    {ACPI_DEVICE_PATH, ACPI_DP, u"Acpi", ParseAcpi, NoShortcut, ExactLength(AcpiHidNode::Size),
-     RenderAcpi, FieldsTextSize},
+    {ACPI_DEVICE_PATH, ACPI_DP, u"Acpi", Filled(2, FillAcpi), NoShortcut,
+     ExactLength(AcpiHidNode::Size), RenderAcpi, FieldsTextSize},
     {ACPI_DEVICE_PATH,
      ACPI_EXTENDED_DP,
      u"AcpiEx",
@@ -57,11 +58,11 @@ inline constexpr NodeKind NodeKinds[] = {
      {FitAcpiAdr, AcpiAdrNode::MinSize, 0},
      RenderAcpiAdr,
      FieldsTextSize},
-    {MESSAGING_DEVICE_PATH, MSG_ATAPI_DP, u"Ata", ParseAta, NoShortcut, ExactLength(AtaNode::Size),
-     RenderAta, FieldsTextSize},
-    {MESSAGING_DEVICE_PATH, MSG_SASEX_DP, u"SasEx", ParseSasEx, NoShortcut,
+    {MESSAGING_DEVICE_PATH, MSG_ATAPI_DP, u"Ata", Filled(AtaParamCount, FillAta), NoShortcut,
+     ExactLength(AtaNode::Size), RenderAta, FieldsTextSize},
+    {MESSAGING_DEVICE_PATH, MSG_SASEX_DP, u"SasEx", Filled(7, FillSasEx), NoShortcut,
      ExactLength(SasExNode::Size), RenderSasEx, FieldsTextSize},
-    {MESSAGING_DEVICE_PATH, MSG_NVME_NAMESPACE_DP, u"NVMe", ParseNVMe, NoShortcut,
+    {MESSAGING_DEVICE_PATH, MSG_NVME_NAMESPACE_DP, u"NVMe", Filled(2, FillNVMe), NoShortcut,
      ExactLength(NvmeNode::Size), RenderNvme, FieldsTextSize},
     {MESSAGING_DEVICE_PATH,
      MSG_USB_WWID_DP,
@@ -73,12 +74,12 @@ inline constexpr NodeKind NodeKinds[] = {
      UsbWwidTextSize},
     {MESSAGING_DEVICE_PATH, MSG_USB_CLASS_DP, u"UsbClass", ParseUsbClass, NoShortcut,
      ExactLength(UsbClassNode::Size), RenderUsbClass, FieldsTextSize},
-    {MESSAGING_DEVICE_PATH, MSG_MAC_ADDR_DP, u"MAC", ParseMAC, NoShortcut,
+    {MESSAGING_DEVICE_PATH, MSG_MAC_ADDR_DP, u"MAC", Filled(2, FillMAC), NoShortcut,
      ExactLength(MacAddrNode::Size), RenderMac, FieldsTextSize},
     {MESSAGING_DEVICE_PATH,
      MSG_IPv4_DP,
      u"IPv4",
-     ParseIPv4,
+     Filled(Ipv4ParamCount, FillIPv4),
      NoShortcut,
      {FitExactOrLong, Ipv4Node::Size, Ipv4Node::ShortSize},
      RenderIpv4,
@@ -86,12 +87,12 @@ inline constexpr NodeKind NodeKinds[] = {
     {MESSAGING_DEVICE_PATH,
      MSG_IPv6_DP,
      u"IPv6",
-     ParseIPv6,
+     Filled(Ipv6ParamCount, FillIPv6),
      NoShortcut,
      {FitExactOrLong, Ipv6Node::Size, Ipv6Node::ShortSize},
      RenderIpv6,
      FieldsTextSize},
-    {MESSAGING_DEVICE_PATH, MSG_UART_DP, u"Uart", ParseUart, NoShortcut,
+    {MESSAGING_DEVICE_PATH, MSG_UART_DP, u"Uart", Filled(UartParamCount, FillUart), NoShortcut,
      ExactLength(UartNode::Size), RenderUart, FieldsTextSize},
     {MESSAGING_DEVICE_PATH,
      MSG_VENDOR_DP,
@@ -125,9 +126,9 @@ inline constexpr NodeKind NodeKinds[] = {
      {FitAtLeast, UriNode::MinSize, 0},
      RenderUri,
      UriTextSize},
-    {MESSAGING_DEVICE_PATH, MSG_WIFI_DP, u"Wi-Fi", ParseWiFi, NoShortcut,
+    {MESSAGING_DEVICE_PATH, MSG_WIFI_DP, u"Wi-Fi", Filled(1, FillWiFi), NoShortcut,
      ExactLength(WiFiNode::Size), RenderWiFi, FieldsTextSize},
-    {MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, u"HD", ParseHD, NoShortcut,
+    {MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, u"HD", Filled(HdParamCount, FillHD), NoShortcut,
      ExactLength(HardDriveNode::Size), RenderHardDrive, FieldsTextSize},
     {MEDIA_DEVICE_PATH, MEDIA_CDROM_DP, LayoutKeyword<&CdromNode::Layout>,
      ParseFixed<&CdromNode::Layout>, NoShortcut, ExactLength(CdromNode::Size), RenderCdrom,

@@ -50,14 +50,11 @@ UINT32 TextToEisaId(const CHAR16 *Text) {
 
 namespace {
 
-// The HID/UID node every ACPI keyword but the expanded and address ones makes.
-EFI_DEVICE_PATH_PROTOCOL *CreateAcpiHidNode(UINT32 Hid, const CHAR16 *UidText) {
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_DP, AcpiHidNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::HID, Hid);
-  WriteUnaligned32(NodeBytes(Node) + AcpiHidNode::UID, NumberFor(UidText, AcpiHidNode::UID));
-  return Node;
+// The fields of the HID/UID node every ACPI keyword but the expanded and
+// address ones makes.
+VOID StoreAcpiHid(UINT8 *Bytes, UINT32 Hid, const CHAR16 *UidText) {
+  WriteUnaligned32(Bytes + AcpiHidNode::HID, Hid);
+  WriteUnaligned32(Bytes + AcpiHidNode::UID, NumberFor(UidText, AcpiHidNode::UID));
 }
 
 // The parameters NextParam would hand out before the first empty one (the
@@ -76,17 +73,17 @@ UINTN LeadingParamCount(const CHAR16 *Text) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseAcpi(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *HidText = NextParam(&Cursor);
-  const CHAR16 *UidText = NextParam(&Cursor);
-  return CreateAcpiHidNode(TextToEisaId(HidText), UidText);
+VOID FillAcpi(UINT8 *Bytes, CHAR16 *const *Params) {
+  StoreAcpiHid(Bytes, TextToEisaId(Params[0]), Params[1]);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseFixedHidNode(CHAR16 *Text, UINT16 ProductId) {
   CHAR16 *Cursor = Text;
   const CHAR16 *UidText = NextParam(&Cursor);
-  return CreateAcpiHidNode(EisaPnpId(ProductId), UidText);
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_DP, AcpiHidNode::Size);
+  if (Node != nullptr)
+    StoreAcpiHid(NodeBytes(Node), EisaPnpId(ProductId), UidText);
+  return Node;
 }
 
 namespace {

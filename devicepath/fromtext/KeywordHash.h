@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A keyword table's perfect hash, worked out by the compiler: a keyword is
-// found with one hash of its characters, one slot and one whole comparison,
-// whatever its place in the table. Exact and case-sensitive.
+// found with one hash of its length and four of its characters, one slot
+// and one whole comparison, whatever its place in the table. Exact and
+// case-sensitive.
 //
 // Hash-and-displace: each keyword's 64-bit hash picks one of BucketCount
 // buckets; each bucket holds the displacement that sends all of its
@@ -19,12 +20,17 @@ inline constexpr UINTN BucketCount = static_cast<UINTN>(1) << BucketBits;
 inline constexpr UINTN SlotCount = static_cast<UINTN>(1) << SlotBits;
 inline constexpr UINT8 NoRow = 0xFF;
 
-// FNV-1a over the code units.
+// The length and four code units (the first, the middle one and the last
+// two), mixed by one multiplication: they tell the keywords of the table
+// apart (Build and FindsEveryRow check that), and Find compares the text
+// whole anyway, so the other characters need not be read twice.
 constexpr UINT64 Hash(const CHAR16 *Text, UINTN Length) {
-  UINT64 Value = 0xCBF29CE484222325ULL;
-  for (UINTN Index = 0; Index < Length; ++Index)
-    Value = (Value ^ Text[Index]) * 0x100000001B3ULL;
-  return Value;
+  if (Length == 0)
+    return 0;
+  const UINT64 Ends = static_cast<UINT64>(Text[0]) | static_cast<UINT64>(Text[Length / 2]) << 16 |
+                      static_cast<UINT64>(Text[Length - 2 + (Length < 2)]) << 32 |
+                      static_cast<UINT64>(Text[Length - 1]) << 48;
+  return (Ends ^ (Length * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
 }
 
 constexpr UINTN BucketOf(UINT64 Value) {

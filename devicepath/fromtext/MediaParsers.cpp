@@ -15,41 +15,29 @@ EFI_DEVICE_PATH_PROTOCOL *ParseRamDiskOfType(CHAR16 *Text, const FixedLayout &La
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseHD(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *NumberText = NextParam(&Cursor);
-  const CHAR16 *FormatText = NextParam(&Cursor);
-  const CHAR16 *SignatureText = NextParam(&Cursor);
-  const CHAR16 *StartText = NextParam(&Cursor);
-  const CHAR16 *SizeText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateNode(MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, HardDriveNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillHD(UINT8 *Bytes, CHAR16 *const *Params) {
   WriteUnaligned32(Bytes + HardDriveNode::PartitionNumber,
-                   NumberFor(NumberText, HardDriveNode::PartitionNumber));
-  if (ParamEquals(FormatText, u"MBR")) {
+                   NumberFor(Params[HdNumberText], HardDriveNode::PartitionNumber));
+  if (ParamEquals(Params[HdFormatText], u"MBR")) {
     Bytes[HardDriveNode::MBRType] = HardDriveNode::MbrPartitionTable;
     Bytes[HardDriveNode::SignatureType] = HardDriveNode::MbrSignature;
     WriteUnaligned32(Bytes + HardDriveNode::DiskSignature,
-                     NumberFor(SignatureText, HardDriveNode::DiskSignature));
-  } else if (ParamEquals(FormatText, u"GPT")) {
+                     NumberFor(Params[HdSignatureText], HardDriveNode::DiskSignature));
+  } else if (ParamEquals(Params[HdFormatText], u"GPT")) {
     Bytes[HardDriveNode::MBRType] = HardDriveNode::GptPartitionTable;
     Bytes[HardDriveNode::SignatureType] = HardDriveNode::GuidSignature;
-    StoreGuidText(Bytes + HardDriveNode::Signature, SignatureText);
+    StoreGuidText(Bytes + HardDriveNode::Signature, Params[HdSignatureText]);
   } else {
     // Any other format is the signature type as a number, with no signature.
-    Bytes[HardDriveNode::SignatureType] = NumberFor(FormatText, HardDriveNode::SignatureType);
-    NoteUnreadParam(SignatureText);
+    Bytes[HardDriveNode::SignatureType] =
+        NumberFor(Params[HdFormatText], HardDriveNode::SignatureType);
+    NoteUnreadParam(Params[HdSignatureText]);
   }
   UINT64 Value = 0;
-  TextToUint64(StartText, &Value);
+  TextToUint64(Params[HdStartText], &Value);
   WriteUnaligned64(Bytes + HardDriveNode::PartitionStart, Value);
-  TextToUint64(SizeText, &Value);
+  TextToUint64(Params[HdSizeText], &Value);
   WriteUnaligned64(Bytes + HardDriveNode::PartitionSize, Value);
-  return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseVenMedia(CHAR16 *Text) {

@@ -76,73 +76,42 @@ bool PairGiven(const CHAR16 *First, const CHAR16 *Second) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *AddressText = NextParam(&Cursor);
-  const CHAR16 *IfTypeText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateNode(MESSAGING_DEVICE_PATH, MSG_MAC_ADDR_DP, MacAddrNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillMAC(UINT8 *Bytes, CHAR16 *const *Params) {
+  const CHAR16 *AddressText = Params[0];
+  const CHAR16 *IfTypeText = Params[1];
   const UINT8 IfType = NumberFor(IfTypeText, MacAddrNode::IfType);
   Bytes[MacAddrNode::IfType] = IfType;
   StoreHexText(Bytes + MacAddrNode::MacAddress, AddressText, MacAddrNode::AddressSize(IfType),
                TextFindingNotMacAddress);
-  return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseIPv4(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *RemoteText = NextParam(&Cursor);
-  const CHAR16 *ProtocolText = NextParam(&Cursor);
-  const CHAR16 *TypeText = NextParam(&Cursor);
-  const CHAR16 *LocalText = NextParam(&Cursor);
-  const CHAR16 *GatewayText = NextParam(&Cursor);
-  const CHAR16 *MaskText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_IPv4_DP, Ipv4Node::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
-  StoreIpv4Text(Bytes + Ipv4Node::RemoteIpAddress, RemoteText);
-  StoreIpv4Text(Bytes + Ipv4Node::LocalIpAddress, LocalText);
-  WriteUnaligned16(Bytes + Ipv4Node::Protocol, IpProtocolFor(ProtocolText, Ipv4Node::Protocol));
-  Bytes[Ipv4Node::StaticIpAddress] = ParamWord(TypeText, Ipv4TypeWords) == Ipv4Static ? 1 : 0;
-  if (PairGiven(GatewayText, MaskText)) {
-    StoreIpv4Text(Bytes + Ipv4Node::GatewayIpAddress, GatewayText);
-    StoreIpv4Text(Bytes + Ipv4Node::SubnetMask, MaskText);
+VOID FillIPv4(UINT8 *Bytes, CHAR16 *const *Params) {
+  StoreIpv4Text(Bytes + Ipv4Node::RemoteIpAddress, Params[Ipv4RemoteText]);
+  StoreIpv4Text(Bytes + Ipv4Node::LocalIpAddress, Params[Ipv4LocalText]);
+  WriteUnaligned16(Bytes + Ipv4Node::Protocol,
+                   IpProtocolFor(Params[Ipv4ProtocolText], Ipv4Node::Protocol));
+  Bytes[Ipv4Node::StaticIpAddress] =
+      ParamWord(Params[Ipv4TypeText], Ipv4TypeWords) == Ipv4Static ? 1 : 0;
+  if (PairGiven(Params[Ipv4GatewayText], Params[Ipv4MaskText])) {
+    StoreIpv4Text(Bytes + Ipv4Node::GatewayIpAddress, Params[Ipv4GatewayText]);
+    StoreIpv4Text(Bytes + Ipv4Node::SubnetMask, Params[Ipv4MaskText]);
   }
-  return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseIPv6(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *RemoteText = NextParam(&Cursor);
-  const CHAR16 *ProtocolText = NextParam(&Cursor);
-  const CHAR16 *OriginText = NextParam(&Cursor);
-  const CHAR16 *LocalText = NextParam(&Cursor);
-  const CHAR16 *PrefixText = NextParam(&Cursor);
-  const CHAR16 *GatewayText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_IPv6_DP, Ipv6Node::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
-  StoreIpv6Text(Bytes + Ipv6Node::RemoteIpAddress, RemoteText);
-  StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, LocalText);
-  WriteUnaligned16(Bytes + Ipv6Node::Protocol, IpProtocolFor(ProtocolText, Ipv6Node::Protocol));
-  const UINTN Origin = ParamWord(OriginText, Ipv6OriginWords);
+VOID FillIPv6(UINT8 *Bytes, CHAR16 *const *Params) {
+  StoreIpv6Text(Bytes + Ipv6Node::RemoteIpAddress, Params[Ipv6RemoteText]);
+  StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, Params[Ipv6LocalText]);
+  WriteUnaligned16(Bytes + Ipv6Node::Protocol,
+                   IpProtocolFor(Params[Ipv6ProtocolText], Ipv6Node::Protocol));
+  const UINTN Origin = ParamWord(Params[Ipv6OriginText], Ipv6OriginWords);
   Bytes[Ipv6Node::IpAddressOrigin] = Origin < Ipv6StatefulOrigin
                                          ? static_cast<UINT8>(Origin)
                                          : static_cast<UINT8>(Ipv6StatefulOrigin);
   // The text gives the prefix length before the gateway; both or neither.
-  if (PairGiven(PrefixText, GatewayText)) {
-    Bytes[Ipv6Node::PrefixLength] = NumberFor(PrefixText, Ipv6Node::PrefixLength);
-    StoreIpv6Text(Bytes + Ipv6Node::GatewayIpAddress, GatewayText);
+  if (PairGiven(Params[Ipv6PrefixText], Params[Ipv6GatewayText])) {
+    Bytes[Ipv6Node::PrefixLength] = NumberFor(Params[Ipv6PrefixText], Ipv6Node::PrefixLength);
+    StoreIpv6Text(Bytes + Ipv6Node::GatewayIpAddress, Params[Ipv6GatewayText]);
   }
-  return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {

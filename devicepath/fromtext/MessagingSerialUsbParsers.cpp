@@ -45,27 +45,16 @@ constexpr UsbClassTemplate ClassFromText = {1, 0, 1, 0};
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseUart(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *BaudText = NextParam(&Cursor);
-  const CHAR16 *DataBitsText = NextParam(&Cursor);
-  const CHAR16 *ParityText = NextParam(&Cursor);
-  const CHAR16 *StopBitsText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_UART_DP, UartNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillUart(UINT8 *Bytes, CHAR16 *const *Params) {
   UINT64 BaudRate = DefaultBaudRate;
-  if (!ParamEquals(BaudText, u"DEFAULT"))
-    TextToUint64(BaudText, &BaudRate);
+  if (!ParamEquals(Params[UartBaudText], u"DEFAULT"))
+    TextToUint64(Params[UartBaudText], &BaudRate);
   WriteUnaligned64(Bytes + UartNode::BaudRate, BaudRate);
-  Bytes[UartNode::DataBits] = ParamEquals(DataBitsText, u"DEFAULT")
+  Bytes[UartNode::DataBits] = ParamEquals(Params[UartDataBitsText], u"DEFAULT")
                                   ? DefaultDataBits
-                                  : NumberFor(DataBitsText, UartNode::DataBits);
-  Bytes[UartNode::Parity] = ParityFromText(ParityText);
-  Bytes[UartNode::StopBits] = StopBitsFromText(StopBitsText);
-  return Node;
+                                  : NumberFor(Params[UartDataBitsText], UartNode::DataBits);
+  Bytes[UartNode::Parity] = ParityFromText(Params[UartParityText]);
+  Bytes[UartNode::StopBits] = StopBitsFromText(Params[UartStopBitsText]);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassNode(CHAR16 *Text, const UsbClassTemplate *Template) {

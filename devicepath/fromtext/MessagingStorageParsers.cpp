@@ -10,14 +10,15 @@
 
 namespace {
 
-// 0 or 1 for the two words, otherwise the parameter's number, which the
+// The value of the family word Param is (a family's words stand at their
+// values, KeywordFamilies.h), otherwise the parameter's number, which the
 // strict reading holds to Range.
-UINTN NumberUnlessWord(const CHAR16 *Param, const CHAR16 *const (&Words)[2],
+template <UINTN Count>
+UINTN NumberUnlessWord(const CHAR16 *Param, const CHAR16 *const (&Words)[Count],
                        const NumberRange &Range) {
-  if (ParamEquals(Param, Words[0]))
-    return 0;
-  if (ParamEquals(Param, Words[1]))
-    return 1;
+  for (UINTN Value = 0; Value < Count; ++Value)
+    if (ParamEquals(Param, Words[Value]))
+      return Value;
   const UINTN Value = TextToUintn(Param);
   CheckNumberRange(Param, Value, Range);
   return Value;
@@ -50,16 +51,10 @@ struct SasParams {
   const CHAR16 *DriveBay;
 };
 
-SasParams NextSasParams(CHAR16 **Cursor) {
-  SasParams Params;
-  Params.Address = NextParam(Cursor);
-  Params.Lun = NextParam(Cursor);
-  Params.RelativeTargetPort = NextParam(Cursor);
-  Params.DeviceType = NextParam(Cursor);
-  Params.Location = NextParam(Cursor);
-  Params.Connection = NextParam(Cursor);
-  Params.DriveBay = NextParam(Cursor);
-  return Params;
+constexpr UINT8 SasParamCount = sizeof(SasParams) / sizeof(const CHAR16 *);
+
+SasParams SasParamsOf(CHAR16 *const *Params) {
+  return {Params[0], Params[1], Params[2], Params[3], Params[4], Params[5], Params[6]};
 }
 
 // The three parameters after a device type that says all of the topology.
@@ -73,7 +68,7 @@ VOID NoteUnreadTopology(const SasParams &Params) {
 // drive bay texts. A device type other than the three words is the word
 // itself as a number, which carries encodings the words cannot express.
 UINT16 SasTopologyFromText(const SasParams &Params, Field<UINT16> Topology) {
-  if (ParamEquals(Params.DeviceType, u"NoTopology")) {
+  if (ParamEquals(Params.DeviceType, SasNoTopologyWord)) {
     NoteUnreadTopology(Params);
     return SasTopology::NoTopology;
   }
@@ -128,81 +123,63 @@ VOID StoreSasFields(UINT8 *Bytes, const SasParams &Params, Field<Number> Address
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseAta(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *ChannelText = NextParam(&Cursor);
-  const CHAR16 *DriveText = NextParam(&Cursor);
-  const CHAR16 *LunText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_ATAPI_DP, AtaNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillAta(UINT8 *Bytes, CHAR16 *const *Params) {
   Bytes[AtaNode::PrimarySecondary] = static_cast<UINT8>(
-      NumberUnlessWord(ChannelText, AtaChannelWords, AtaNode::PrimarySecondary.Range()));
-  Bytes[AtaNode::SlaveMaster] =
-      static_cast<UINT8>(NumberUnlessWord(DriveText, AtaDriveWords, AtaNode::SlaveMaster.Range()));
-  WriteUnaligned16(Bytes + AtaNode::Lun, NumberFor(LunText, AtaNode::Lun));
-  return Node;
+      NumberUnlessWord(Params[AtaChannelText], AtaChannelWords, AtaNode::PrimarySecondary.Range()));
+  Bytes[AtaNode::SlaveMaster] = static_cast<UINT8>(
+      NumberUnlessWord(Params[AtaDriveText], AtaDriveWords, AtaNode::SlaveMaster.Range()));
+  WriteUnaligned16(Bytes + AtaNode::Lun, NumberFor(Params[AtaLunText], AtaNode::Lun));
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseVenMsg(CHAR16 *Text) {
   return ParseVendorNode(Text, MESSAGING_DEVICE_PATH, MSG_VENDOR_DP);
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseUartFlowCtrl(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *MapText = NextParam(&Cursor);
+namespace {
 
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateFixedVendorNode(DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL, UartFlowControlNode::Size);
-  if (Node == nullptr)
-    return nullptr;
+// A vendor node: the GUID, then the map.
+VOID FillUartFlowCtrl(UINT8 *Bytes, CHAR16 *const *Params) {
+  WriteGuid(Bytes + VendorNode::Guid, DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL);
   // The words are at their FlowControlMap values; only the two flow
   // controls select a bit, and everything else, numbers included, is none.
-  const UINTN Map = ParamWord(MapText, UartFlowControlWords);
-  WriteUnaligned32(NodeBytes(Node) + UartFlowControlNode::FlowControlMap,
+  const UINTN Map = ParamWord(Params[0], UartFlowControlWords);
+  WriteUnaligned32(Bytes + UartFlowControlNode::FlowControlMap,
                    Map <= UartFlowControlNode::XonXoff ? static_cast<UINT32>(Map) : 0);
-  return Node;
 }
+
+} // namespace
+
+EFI_DEVICE_PATH_PROTOCOL *ParseUartFlowCtrl(CHAR16 *Text) {
+  return ParseFilledNode(Text, MESSAGING_DEVICE_PATH, MSG_VENDOR_DP, UartFlowControlNode::Size, 1,
+                         FillUartFlowCtrl);
+}
+
+namespace {
+
+// The SAS shortcut: a vendor node, its fields after the GUID; the
+// parameters SasEx has, then the reserved word.
+VOID FillSas(UINT8 *Bytes, CHAR16 *const *Params) {
+  WriteGuid(Bytes + VendorNode::Guid, DEVICE_PATH_MESSAGING_SAS);
+  StoreSasFields(Bytes, SasParamsOf(Params), SasNode::SasAddress, SasNode::Lun,
+                 SasNode::RelativeTargetPort, SasNode::DeviceTopology);
+  WriteUnaligned32(Bytes + SasNode::Reserved, NumberFor(Params[SasParamCount], SasNode::Reserved));
+}
+
+} // namespace
 
 EFI_DEVICE_PATH_PROTOCOL *ParseSAS(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const SasParams Params = NextSasParams(&Cursor);
-  const CHAR16 *ReservedText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateFixedVendorNode(DEVICE_PATH_MESSAGING_SAS, SasNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
-  StoreSasFields(Bytes, Params, SasNode::SasAddress, SasNode::Lun, SasNode::RelativeTargetPort,
-                 SasNode::DeviceTopology);
-  WriteUnaligned32(Bytes + SasNode::Reserved, NumberFor(ReservedText, SasNode::Reserved));
-  return Node;
+  return ParseFilledNode(Text, MESSAGING_DEVICE_PATH, MSG_VENDOR_DP, SasNode::Size,
+                         SasParamCount + 1, FillSas);
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseSasEx(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const SasParams Params = NextSasParams(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_SASEX_DP, SasExNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  StoreSasFields(NodeBytes(Node), Params, SasExNode::SasAddress, SasExNode::Lun,
+VOID FillSasEx(UINT8 *Bytes, CHAR16 *const *Params) {
+  StoreSasFields(Bytes, SasParamsOf(Params), SasExNode::SasAddress, SasExNode::Lun,
                  SasExNode::RelativeTargetPort, SasExNode::DeviceTopology);
-  return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseNVMe(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *NamespaceText = NextParam(&Cursor);
-  CHAR16 *Position = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateNode(MESSAGING_DEVICE_PATH, MSG_NVME_NAMESPACE_DP, NvmeNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID FillNVMe(UINT8 *Bytes, CHAR16 *const *Params) {
+  const CHAR16 *NamespaceText = Params[0];
+  CHAR16 *Position = Params[1];
   WriteUnaligned32(Bytes + NvmeNode::NamespaceId, NumberFor(NamespaceText, NvmeNode::NamespaceId));
   // The text's byte pairs run from the most significant, stored last. The
   // strict reading wants each a byte read whole, and no ninth.
@@ -222,5 +199,4 @@ EFI_DEVICE_PATH_PROTOCOL *ParseNVMe(CHAR16 *Text) {
   }
   if (!Whole || *Position != 0)
     NoteParamFault(EuiText, TextFindingNotHexBytes);
-  return Node;
 }

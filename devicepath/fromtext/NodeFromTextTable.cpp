@@ -79,6 +79,38 @@ constexpr Rows<sizeof...(I)> VendorShortcutRows(IndexList<I...>) {
   return {{{Of<VendorShortcuts, I>::Keyword, ParseVendorShortcut<I>}...}};
 }
 
+// The parser of catalogue record I: its own, or the framework's prologue
+// around its fill body, with the record's Type, SubType and Size.
+template <UINTN I>
+EFI_DEVICE_PATH_PROTOCOL *ParseFilledKind(CHAR16 *Text) {
+  // Values, not a reference to the record: the keyword table must not pull
+  // the records (and their renderers) into an image without the to-text
+  // direction.
+  constexpr UINT8 Type = NodeKinds[I].Type;
+  constexpr UINT8 SubType = NodeKinds[I].SubType;
+  constexpr LengthRule Length = NodeKinds[I].Length;
+  constexpr KindParser Parser = NodeKinds[I].Parser;
+  // The node is made at Size: the fixed Length, the longer of IPv4's and
+  // IPv6's two.
+  static_assert((Length.Fit == FitExact || Length.Fit == FitExactOrLong) &&
+                    Parser.Params <= MaxFillParams,
+                "a fill body is for a kind of fixed Length");
+  return ParseFilledNode(Text, Type, SubType, Length.Size, Parser.Params, Parser.Fill);
+}
+
+template <UINTN I>
+constexpr NodeParser KindParserOf() {
+  if constexpr (NodeKinds[I].Parser.Fills)
+    return ParseFilledKind<I>;
+  else
+    return NodeKinds[I].Parser.Own;
+}
+
+template <UINTN... I>
+constexpr Rows<sizeof...(I)> KindParsers(IndexList<I...>) {
+  return {{{NodeKinds[I].Keyword, KindParserOf<I>()}...}};
+}
+
 // The keywords of the catalogue records, each kind's own and its further
 // one.
 constexpr UINTN KindKeywordCount() {
@@ -89,11 +121,13 @@ constexpr UINTN KindKeywordCount() {
 }
 
 constexpr Rows<KindKeywordCount()> KindRows() {
+  constexpr auto Parsers = KindParsers(MakeIndexList<ArrayLength(NodeKinds)>());
   Rows<KindKeywordCount()> Out = {};
   UINTN At = 0;
-  for (const NodeKind &Kind : NodeKinds) {
+  for (UINTN I = 0; I < ArrayLength(NodeKinds); ++I) {
+    const NodeKind &Kind = NodeKinds[I];
     if (Kind.Keyword[0] != 0)
-      Out.Row[At++] = {Kind.Keyword, Kind.Parser};
+      Out.Row[At++] = Parsers.Row[I];
     if (Kind.Shortcut.Keyword[0] != 0)
       Out.Row[At++] = {Kind.Shortcut.Keyword, Kind.Shortcut.Parser};
   }

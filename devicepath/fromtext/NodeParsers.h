@@ -3,7 +3,11 @@
 // keywords of fixed layouts and keyword families get theirs from their
 // tables (NodeFromTextTable.cpp). Each parser here is a NodeParser named
 // "Parse" followed by its keyword with the first letter in upper case and
-// any hyphen dropped (Wi-Fi: ParseWiFi).
+// any hyphen dropped (Wi-Fi: ParseWiFi); a kind of fixed Length has a fill
+// body instead (a NodeFillFunction, "Fill" and the same), which its
+// catalogue record names with its parameter count; a body of more than two
+// parameters names them, in text order, by an enum whose last name is the
+// count.
 #pragma once
 
 #include "devicepath/fromtext/ParserFramework.h"
@@ -35,35 +39,69 @@ NodeParserFunction ParseBbsPath;
 NodeParserFunction ParseVenHw;
 
 // ACPI, Type 0x02 (AcpiParsers.cpp).
-NodeParserFunction ParseAcpi;
+NodeFillFunction FillAcpi;
 NodeParserFunction ParseAcpiEx;
 NodeParserFunction ParseAcpiExp;
 NodeParserFunction ParseAcpiAdr;
 
 // Messaging, storage and buses, Type 0x03 (MessagingStorageParsers.cpp).
-NodeParserFunction ParseAta;
+enum AtaParam : UINT8 { AtaChannelText, AtaDriveText, AtaLunText, AtaParamCount };
+NodeFillFunction FillAta;
 NodeParserFunction ParseVenMsg;
 NodeParserFunction ParseUartFlowCtrl;
 NodeParserFunction ParseSAS;
-NodeParserFunction ParseSasEx;
-NodeParserFunction ParseNVMe;
+NodeFillFunction FillSasEx;
+NodeFillFunction FillNVMe;
 
 // Messaging, network, serial, USB classes and wireless, Type 0x03
 // (MessagingNetworkParsers.cpp, MessagingSerialUsbParsers.cpp,
 // MessagingWirelessParsers.cpp).
-NodeParserFunction ParseMAC;
-NodeParserFunction ParseIPv4;
-NodeParserFunction ParseIPv6;
-NodeParserFunction ParseUart;
+NodeFillFunction FillMAC;
+enum Ipv4Param : UINT8 {
+  Ipv4RemoteText,
+  Ipv4ProtocolText,
+  Ipv4TypeText,
+  Ipv4LocalText,
+  Ipv4GatewayText,
+  Ipv4MaskText,
+  Ipv4ParamCount
+};
+NodeFillFunction FillIPv4;
+enum Ipv6Param : UINT8 {
+  Ipv6RemoteText,
+  Ipv6ProtocolText,
+  Ipv6OriginText,
+  Ipv6LocalText,
+  Ipv6PrefixText,
+  Ipv6GatewayText,
+  Ipv6ParamCount
+};
+NodeFillFunction FillIPv6;
+enum UartParam : UINT8 {
+  UartBaudText,
+  UartDataBitsText,
+  UartParityText,
+  UartStopBitsText,
+  UartParamCount
+};
+NodeFillFunction FillUart;
 NodeParserFunction ParseUsbClass;
 NodeParserFunction ParseUsbWwid;
 NodeParserFunction ParseISCSI;
 NodeParserFunction ParseDns;
 NodeParserFunction ParseUri;
-NodeParserFunction ParseWiFi;
+NodeFillFunction FillWiFi;
 
 // Media, Type 0x04 (MediaParsers.cpp).
-NodeParserFunction ParseHD;
+enum HdParam : UINT8 {
+  HdNumberText,
+  HdFormatText,
+  HdSignatureText,
+  HdStartText,
+  HdSizeText,
+  HdParamCount
+};
+NodeFillFunction FillHD;
 NodeParserFunction ParseVenMedia;
 
 // BBS, Type 0x05 (MediaParsers.cpp).

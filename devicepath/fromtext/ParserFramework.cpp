@@ -180,6 +180,18 @@ EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length) {
   return Node;
 }
 
+EFI_DEVICE_PATH_PROTOCOL *ParseFilledNode(CHAR16 *Text, UINT8 Type, UINT8 SubType, UINT16 Length,
+                                          UINTN Count, NodeFillFunction *Fill) {
+  CHAR16 *Params[MaxFillParams];
+  CHAR16 *Cursor = Text;
+  for (UINTN Index = 0; Index < Count; ++Index)
+    Params[Index] = NextParam(&Cursor);
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(Type, SubType, Length);
+  if (Node != nullptr)
+    Fill(NodeBytes(Node), Params);
+  return Node;
+}
+
 CHAR16 *NextParam(CHAR16 **Cursor) {
   CHAR16 *Param = *Cursor;
   CHAR16 *Scan = Param;
@@ -299,15 +311,18 @@ VOID StoreGuidText(UINT8 *Field, const CHAR16 *Text) {
 namespace {
 
 // An address text into a field at any alignment through Convert (an IPv4
-// or IPv6 reader of base/), the field untouched when the text is not one;
-// the strict reading notes Kind for a text not read whole.
+// or IPv6 reader of base/), or Scan, its twin for a bounded text, under a
+// walker's node sink (which has bounded every node text); the field is
+// untouched when the text is not an address, and the strict reading notes
+// Kind for a text not read whole.
 template <typename Address>
 VOID StoreAddressText(UINT8 *Field, const CHAR16 *Text,
                       EFI_STATUS (*Convert)(const CHAR16 *, Address *, const CHAR16 **),
+                      EFI_STATUS (*Scan)(const CHAR16 *, Address *, const CHAR16 **),
                       TextFindingKind Kind) {
   Address Value;
   const CHAR16 *End = nullptr;
-  const EFI_STATUS Status = Convert(Text, &Value, &End);
+  const EFI_STATUS Status = (InstalledSink != nullptr ? Scan : Convert)(Text, &Value, &End);
   if (Status == EFI_SUCCESS)
     CopyBytes(Field, &Value, sizeof(Value));
   if (InstalledCheck != nullptr && (Status != EFI_SUCCESS || *End != 0))
@@ -317,11 +332,13 @@ VOID StoreAddressText(UINT8 *Field, const CHAR16 *Text,
 } // namespace
 
 VOID StoreIpv4Text(UINT8 *Field, const CHAR16 *Text) {
-  StoreAddressText(Field, Text, TextToIpv4Address, TextFindingNotIpv4Address);
+  StoreAddressText(Field, Text, TextToIpv4Address, base_detail::ScanIpv4Address,
+                   TextFindingNotIpv4Address);
 }
 
 VOID StoreIpv6Text(UINT8 *Field, const CHAR16 *Text) {
-  StoreAddressText(Field, Text, TextToIpv6Address, TextFindingNotIpv6Address);
+  StoreAddressText(Field, Text, TextToIpv6Address, base_detail::ScanIpv6Address,
+                   TextFindingNotIpv6Address);
 }
 
 VOID StoreHexText(UINT8 *Field, const CHAR16 *Text, UINTN Count, TextFindingKind Kind) {

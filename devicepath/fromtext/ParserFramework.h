@@ -47,6 +47,21 @@ VOID EndNodeSink(NodeSink *Sink);
 // Never NULL.
 CHAR16 *NextParam(CHAR16 **Cursor);
 
+// The body of a parser for a kind of fixed Length: the framework reads the
+// kind's parameters, creates its node and hands over the node's bytes and
+// the parameters in text order, each writable and NUL-terminated; the body
+// only converts them into fields.
+typedef VOID NodeFillFunction(UINT8 *Bytes, CHAR16 *const *Params);
+
+// The most parameters a fill body takes.
+inline constexpr UINTN MaxFillParams = 8;
+
+// The prologue the fill bodies share, done once: reads Count parameters of
+// Text, creates the node of Type, SubType and Length, then calls Fill; NULL
+// when the node cannot be created.
+EFI_DEVICE_PATH_PROTOCOL *ParseFilledNode(CHAR16 *Text, UINT8 Type, UINT8 SubType, UINT16 Length,
+                                          UINTN Count, NodeFillFunction *Fill);
+
 // Reads a parameter as a number: hexadecimal when, after spaces and zeros,
 // an "x" or "X" follows, decimal otherwise. Unreadable text gives 0, an
 // overflow all ones, a text longer than StringLengthLimit 0.

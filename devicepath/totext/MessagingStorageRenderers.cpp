@@ -19,7 +19,7 @@ constexpr bool IsPlainTopologyNumber(UINT16 Topology) {
 
 VOID AppendSasTopology(TextBuffer *Buffer, UINT16 Topology, const CHAR16 *Tail) {
   if ((Topology & (SasTopology::InfoMask | SasTopology::Undefined)) == 0) {
-    AppendFormatted(Buffer, u"NoTopology,0,0,0%s", Tail);
+    AppendFormatted(Buffer, u"%s,0,0,0%s", SasNoTopologyWord, Tail);
   } else if (IsPlainTopologyNumber(Topology)) {
     AppendFormatted(Buffer, u"0x%x,0,0,0%s", Topology, Tail);
   } else {

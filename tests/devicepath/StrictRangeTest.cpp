@@ -5,12 +5,17 @@
 // names the field and its range). Narrower ranges than the field's type
 // (a PCI device and function, the SAS topology parts) are held at both
 // ends. 64-bit fields have no row: a number past them is already refused
-// as beyond 64 bits.
+// as beyond 64 bits. Beside the table, rows drawn from the corpus
+// templates hold every kind's whole-number parameters to their widths.
 #include "devicepath/fromtext/NodeParsers.h"
+#include "tests/corpus/PathCorpus.h"
 #include "tests/devicepath/PathTextSupport.h"
 #include "tests/support/FirmwareFixture.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
+#include <random>
 #include <set>
 
 namespace {
@@ -222,54 +227,123 @@ TEST_P(StrictRange, NumberIsHeldToItsField) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, StrictRange, ::testing::ValuesIn(RangeCases));
 
-// Keywords with no row above: no number narrower than 64 bits (words,
-// GUIDs, addresses, bytes and 64-bit numbers only), or the parser of a
-// keyword that has rows (the PNP short forms, the USB class keywords, the
-// RAM disk kinds, the generic keywords).
+// Rows drawn from the corpus templates, so that a new kind's number fields
+// are held to their widths without rows of their own here: a parameter that
+// is a whole {h8}, {h16}, {h32}, {d8} or {d16} placeholder takes the largest
+// value of that width without a finding, and one more with exactly one
+// finding, out of range, on that parameter. The other placeholders are
+// filled as the corpus fills them, from a fixed seed.
+struct NumberPlaceholder {
+  const char *Name;
+  std::uint64_t Max;
+  bool Hex;
+};
+
+const NumberPlaceholder NumberPlaceholders[] = {
+    {"{h8}", 0xFF, true},  {"{h16}", 0xFFFF, true},  {"{h32}", 0xFFFFFFFF, true},
+    {"{d8}", 0xFF, false}, {"{d16}", 0xFFFF, false},
+};
+
+std::string NumberText(std::uint64_t Value, bool Hex) {
+  char Text[24];
+  std::snprintf(Text, sizeof(Text), Hex ? "0x%llX" : "%llu",
+                static_cast<unsigned long long>(Value));
+  return Text;
+}
+
+struct DerivedRow {
+  std::string Keyword;
+  std::string Text;
+  unsigned Param;       // 1-based
+  std::size_t Position; // of the parameter in Text
+  std::uint64_t Max;    // of its field
+  bool Hex;             // written in hexadecimal
+  bool Over;            // Text holds Max + 1
+};
+
+// The rows of one template: for each whole number placeholder, the text
+// with it at its width's largest value and one past it.
+std::vector<DerivedRow> RowsOf(const std::string &Template, std::mt19937_64 &Rng) {
+  std::vector<DerivedRow> Rows;
+  const std::size_t Open = Template.find('(');
+  if (Open == std::string::npos) // a file path: no keyword, no parameters
+    return Rows;
+  const std::string Keyword = Template.substr(0, Open);
+  // Template parameters, split at the commas between the parentheses.
+  std::vector<std::string> Params;
+  std::size_t Start = Open + 1;
+  for (std::size_t I = Start; I < Template.size(); ++I)
+    if (Template[I] == ',' || I + 1 == Template.size()) {
+      Params.push_back(Template.substr(Start, I - Start));
+      Start = I + 1;
+    }
+  for (std::size_t Target = 0; Target < Params.size(); ++Target)
+    for (const NumberPlaceholder &P : NumberPlaceholders) {
+      if (Params[Target] != P.Name)
+        continue;
+      for (const bool Over : {false, true}) {
+        DerivedRow Row{Keyword, Keyword + "(", static_cast<unsigned>(Target + 1), 0, P.Max,
+                       P.Hex,   Over};
+        for (std::size_t I = 0; I < Params.size(); ++I) {
+          if (I != 0)
+            Row.Text += ",";
+          if (I == Target) {
+            Row.Position = Row.Text.size();
+            Row.Text += NumberText(P.Max + Over, P.Hex);
+          } else {
+            Row.Text += corpus::Instantiate(Params[I], Rng);
+          }
+        }
+        Row.Text += ")";
+        Rows.push_back(Row);
+      }
+    }
+  return Rows;
+}
+
+std::vector<DerivedRow> DerivedRows() {
+  std::mt19937_64 Rng(30);
+  std::vector<DerivedRow> Rows;
+  for (const corpus::NodeTemplate &T : corpus::NodeTemplates())
+    for (DerivedRow &Row : RowsOf(T.Template, Rng))
+      Rows.push_back(std::move(Row));
+  return Rows;
+}
+
+class StrictRangeTemplates : public FirmwareTest {};
+
+TEST_F(StrictRangeTemplates, EveryWholeNumberPlaceholderIsHeldToItsWidth) {
+  const std::vector<DerivedRow> Rows = DerivedRows();
+  ASSERT_FALSE(Rows.empty());
+  for (const DerivedRow &Row : Rows) {
+    SCOPED_TRACE(Row.Text);
+    const std::u16string Text = Wide(Row.Text);
+    Findings F = ParseChecked(Text);
+    ASSERT_TRUE(F.Path);
+    if (!Row.Over) {
+      EXPECT_EQ(F.Count, 0u) << (F.Items.empty() ? "" : ReasonOf(F.Items[0], Text));
+      continue;
+    }
+    ASSERT_EQ(F.Count, 1u);
+    const TextFinding &Got = F.Items[0];
+    EXPECT_EQ(Got.Kind, TextFindingOutOfRange);
+    EXPECT_EQ(Got.Position, Row.Position);
+    const std::string Reason = ReasonOf(Got, Text);
+    const std::string Opening = "parameter " + std::to_string(Row.Param) + " of " + Row.Keyword +
+                                ": " + NumberText(Row.Max + 1, Row.Hex) + " does not fit in ";
+    EXPECT_EQ(Reason.substr(0, Opening.size()), Opening);
+    const std::string Closing = "(0 to " + NumberText(Row.Max, true) + ")";
+    EXPECT_EQ(Reason.substr(Reason.size() - std::min(Reason.size(), Closing.size())), Closing)
+        << Reason;
+  }
+}
+
+// Keywords with no row above and no corpus template: parsers of keywords
+// that have rows (the USB class keywords, the generic keywords).
 const char16_t *const WithoutRows[] = {
-    u"VenHw",
-    u"VenMsg",
-    u"VenMedia",
-    u"VenPcAnsi",
-    u"VenVt100",
-    u"VenVt100Plus",
-    u"VenUtf8",
-    u"DebugPort",
-    u"UartFlowCtrl",
-    u"Bluetooth",
-    u"Wi-Fi",
-    u"Uri",
-    u"Dns",
-    u"Media",
-    u"Fv",
-    u"FvFile",
-    u"Fibre",
-    u"FibreEx",
-    u"I1394",
-    u"Offset",
-    u"PcieRoot",
-    u"Floppy",
-    u"Keyboard",
-    u"ParallelPort",
-    u"UsbAudio",
-    u"UsbCDCControl",
-    u"UsbImage",
-    u"UsbPrinter",
-    u"UsbMassStorage",
-    u"UsbHub",
-    u"UsbCDCData",
-    u"UsbSmartCard",
-    u"UsbVideo",
-    u"UsbDiagnostic",
-    u"UsbWireless",
-    u"UsbIrdaBridge",
-    u"UsbTestAndMeasurement",
-    u"VirtualDisk",
-    u"PersistentVirtualDisk",
-    u"PersistentVirtualCD",
-    u"AcpiPath",
-    u"MediaPath",
-    u"BbsPath",
+    u"UsbAudio",      u"UsbCDCControl",         u"UsbImage", u"UsbPrinter",    u"UsbHub",
+    u"UsbCDCData",    u"UsbSmartCard",          u"UsbVideo", u"UsbDiagnostic", u"UsbWireless",
+    u"UsbIrdaBridge", u"UsbTestAndMeasurement", u"AcpiPath", u"MediaPath",     u"BbsPath",
 };
 
 TEST(StrictRangeTable, EveryKeywordHasRowsOrIsListedWithoutThem) {
@@ -277,6 +351,13 @@ TEST(StrictRangeTable, EveryKeywordHasRowsOrIsListedWithoutThem) {
   for (const RangeCase &C : RangeCases) {
     const std::string Text = C.Text;
     Covered.insert(Wide(Text.substr(0, Text.find('('))));
+  }
+  // A keyword with a corpus template is covered by it: the template says
+  // which parameters are narrow numbers, and its rows above hold them.
+  for (const corpus::NodeTemplate &T : corpus::NodeTemplates()) {
+    const std::string Text = T.Template;
+    if (Text.find('(') != std::string::npos)
+      Covered.insert(Wide(Text.substr(0, Text.find('('))));
   }
   std::set<std::u16string> Keywords;
   for (UINTN I = 0; I < NodeFromTextEntryCount; ++I)
