@@ -32,10 +32,10 @@ TEST(EntryEdits, OneFieldReplacedTheRestKept) {
           "HD(1,GPT,3F2504E0-4F89-11D3-9A0C-0305E82C3301,0x800,0x100000)/\\EFI\\x.efi",
           devpath::Scope::Path)
           .Bytes.value();
-  // A FilePathList with a byte after its end node, and a lone surrogate in
-  // the description: kept as stored.
+  // Two paths, the second ending in an end node with two bytes of payload,
+  // and a lone surrogate in the description: kept as stored.
   OptionBytes OddPaths = Paths;
-  OddPaths.push_back(0xAB);
+  OddPaths.insert(OddPaths.end(), {0x7F, 0xFF, 6, 0, 0xAB, 0xCD});
   const std::u16string Lone = u"a\xD800z";
   struct Case {
     const char *Name;
@@ -51,6 +51,13 @@ TEST(EntryEdits, OneFieldReplacedTheRestKept) {
        Raw(0x101, u"new label", Paths, {1, 2})},
       {"label to empty", Raw(1, u"old", Paths, {}), u"", {}, Raw(1, u"", Paths, {})},
       {"label, odd bytes kept", Raw(9, Lone, OddPaths, {7}), u"x", {}, Raw(9, u"x", OddPaths, {7})},
+      // The new label keeps its own lone surrogate; optional data of an odd
+      // size stays whole.
+      {"label with a lone surrogate, odd optional data",
+       Raw(0x80000001, Lone, Paths, {1, 2, 3}),
+       u"\xDC00z",
+       {},
+       Raw(0x80000001, u"\xDC00z", Paths, {1, 2, 3})},
       {"optional data",
        Raw(1, Lone, Paths, {1, 2, 3}),
        std::nullopt,
@@ -71,20 +78,30 @@ TEST(EntryEdits, OneFieldReplacedTheRestKept) {
     ASSERT_TRUE(After) << Error;
     EXPECT_EQ(*After, C.After);
   }
-  // What is not a load option.
+  // What the library's decoder refuses: refused with its reason, whichever
+  // field was to change, not rewritten into something else.
+  OptionBytes PastEnd = Paths;
+  PastEnd[PastEnd.size() - 2] = 8; // the end node's Length runs past the list
+  OptionBytes Trailing = Paths;
+  Trailing.push_back(0xAB); // a byte after the end node, inside the list
   struct Bad {
     OptionBytes Bytes;
     const char *Reason;
   } Bads[] = {
-      {{1, 0, 0, 0, 0}, "5 bytes"},
-      {{1, 0, 0, 0, 0, 0, 'a', 0}, "no NUL"},
-      {{1, 0, 0, 0, 9, 0, 0, 0, 1}, "FilePathListLength runs past"},
+      {{1, 0, 0, 0, 0}, "shorter than its 6-byte fixed part"},
+      {{1, 0, 0, 0, 0, 0, 'a', 0}, "description has no terminating NUL at byte offset 6"},
+      {{1, 0, 0, 0, 9, 0, 0, 0, 1}, "FilePathListLength 9 exceeds the 1 bytes left"},
+      {Raw(1, u"d", PastEnd, {}), "node Length past the end of the buffer"},
+      {Raw(1, u"d", Trailing, {}), "fewer than 4 bytes left for a node header"},
   };
   for (const Bad &B : Bads) {
+    SCOPED_TRACE(B.Reason);
     std::string Error;
     EXPECT_FALSE(devpath::WithDescription(B.Bytes, u"x", &Error));
     EXPECT_NE(Error.find(B.Reason), std::string::npos) << Error;
+    Error.clear();
     EXPECT_FALSE(devpath::WithOptionalData(B.Bytes, {}, &Error));
+    EXPECT_NE(Error.find(B.Reason), std::string::npos) << Error;
   }
 }
 

@@ -370,12 +370,7 @@ bool PlanEnsure(varstore::Store &Store, const CreateRequest &Request, bool Place
   auto Data = DecodeLoadOption(Stored, Error);
   if (!Data)
     return false;
-  std::u16string Description;
-  const std::size_t DescriptionEnd =
-      Request.LoadOption.size() - Wanted->FilePathList.size() - Wanted->OptionalData.size();
-  for (std::size_t I = 6; I + 2 < DescriptionEnd; I += 2)
-    Description += static_cast<char16_t>(ReadUnaligned16(&Request.LoadOption[I]));
-  auto Edited = WithDescription(Stored, Description, Error);
+  auto Edited = WithDescription(Stored, Wanted->DescriptionUnits, Error);
   if (Edited)
     Edited = WithOptionalData(*Edited, Wanted->OptionalData, Error);
   if (!Edited)
