@@ -222,6 +222,23 @@ TEST_F(BootSelectors, SetLabelAndOptionalDataKeepEveryOtherByte) {
   EXPECT_EQ(R.Exit, 1);
   EXPECT_NE(R.Err.find("Boot0009 does not exist"), std::string::npos) << R.Err;
   EXPECT_EQ(Read(), Expected);
+  // A stored path whose end node's Length runs past its list: both edits
+  // refused with the decoder's reason, nothing written.
+  Bytes PastEnd = Option(1, u"odd", {Hd});
+  PastEnd[PastEnd.size() - 2] = 8;
+  Write({{"Boot0002", Var(PastEnd)}});
+  Expected = Read();
+  for (const std::vector<std::string> &Args :
+       {std::vector<std::string>{"boot", "set-label", "0002", "x"},
+        std::vector<std::string>{"boot", "set-optional-data", "0002", "--hex", "01"}}) {
+    SCOPED_TRACE(Args[1]);
+    const toolrun::Run Refused = OnDir(Args);
+    EXPECT_EQ(Refused.Exit, 1);
+    EXPECT_NE(Refused.Err.find("Boot0002: node Length past the end of the buffer"),
+              std::string::npos)
+        << Refused.Err;
+    EXPECT_EQ(Read(), Expected);
+  }
 }
 
 TEST_F(BootSelectors, UsageErrors) {
