@@ -17,6 +17,7 @@ int main(int Argc, char **Argv) {
     Commands.push_back(AddBootEntriesCommand(App));
     Commands.push_back(AddMakeLoadOptionCommand(App));
     Commands.push_back(AddBootCommand(App));
+    Commands.push_back(AddHardwarePathCommand(App));
     for (Command &C : Commands)
       C.Sub->footer(tool::ExitStatusHelp);
 
