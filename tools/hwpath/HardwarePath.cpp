@@ -355,7 +355,8 @@ Result<HardwarePath> BlockDevicePath(const Host &Given, unsigned Major, unsigned
     R.Error = Name + " (" + Numbers + ") " + What + ": " + ShortFormAdvice;
     return R;
   };
-  if (Exists(*Dir / "loop"))
+  constexpr unsigned LoopMajor = 7; // a loop device with no file attached has no loop/
+  if (Exists(*Dir / "loop") || Major == LoopMajor)
     return Refuse("is a loop device, backed by a file, not hardware firmware can name");
   if (Exists(*Dir / "md"))
     return Refuse("is an md RAID array, which firmware does not read");

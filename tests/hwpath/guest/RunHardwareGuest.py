@@ -74,9 +74,19 @@ CARDS = [
      f"PciRoot(0x0)/Pci(0x3,0x0)/MAC(525400123402,0x1)/{IPV4}"),
 ]
 
+# What the guest must refuse, and a part of each message.
+REFUSALS = [
+    ("loop0", "is a loop device"),
+    ("md0", "is an md RAID array"),
+    ("lo", "lo has no hardware device"),
+    ("ifb0", "ifb0 has no hardware device"),
+    ("br0", "it is /devices/virtual/net/br0"),
+    ("veth0", "it is /devices/virtual/net/veth0"),
+]
+
 MODULES = ["ahci", "sd_mod", "nvme", "virtio_pci", "virtio_blk", "virtio_scsi", "virtio_net",
            "xhci_pci", "usb_storage", "e1000", "sdhci_pci", "mmc_block", "8021q", "veth",
-           "bridge", "loop", "md_mod", "linear"]
+           "bridge", "ifb", "loop", "md_mod", "linear"]
 
 
 def cpio_entry(name, mode, data, inode):
@@ -87,7 +97,7 @@ def cpio_entry(name, mode, data, inode):
     return record + data + b"\0" * (-len(data) % 4)
 
 
-def make_initramfs(path, busybox, devpath, modules):
+def make_initramfs(path, busybox, devpath, modules, capture):
     dirs = ["bin", "modules", "proc", "sys", "dev", "tmp"]
     entries = [(d, stat.S_IFDIR | 0o755, b"") for d in dirs]
     with open(os.path.join(HERE, "guest-init.sh"), "rb") as f:
@@ -95,6 +105,8 @@ def make_initramfs(path, busybox, devpath, modules):
     entries.append(("modules.order", stat.S_IFREG | 0o644,
                     "".join(os.path.basename(m) + "\n" for m in modules).encode()))
     entries.append(("disks.count", stat.S_IFREG | 0o644, b"%d\n" % len(DISKS)))
+    if capture:
+        entries.append(("capture", stat.S_IFREG | 0o644, b""))
     for source, target, mode in ([(busybox, "bin/busybox", 0o755), (devpath, "bin/devpath", 0o755)]
                                  + [(m, "modules/" + os.path.basename(m), 0o644) for m in modules]):
         with open(source, "rb") as f:
@@ -173,6 +185,15 @@ def check(results, sizes, macs):
         print(("ok   " if ok else "FAIL ") + line)
         if not ok:
             failures.append(line)
+    for name, message in REFUSALS:
+        got = results.get(name, {})
+        ok = got.get("rc") == 1 and not got.get("out") and any(
+            message in e for e in got.get("err", []))
+        line = f"refusal {name}: expected exit 1 and '{message}', got rc {got.get('rc')} " \
+               f"{got.get('out')} {got.get('err')}"
+        print(("ok   " if ok else "FAIL ") + line)
+        if not ok:
+            failures.append(line)
     return failures
 
 
@@ -197,7 +218,7 @@ def main():
         return skip
     with tempfile.TemporaryDirectory(prefix="hwpath-guest-") as work:
         initrd = os.path.join(work, "initrd.gz")
-        make_initramfs(initrd, busybox, a.devpath, modules)
+        make_initramfs(initrd, busybox, a.devpath, modules, bool(a.capture))
         cmd = qemu_command(qemu, kernel.image, initrd, work)
         started = time.monotonic()
         try:
@@ -218,7 +239,10 @@ def main():
                 print(line)
         results, sizes, macs, tar = parse_console(console)
         failures = check(results, sizes, macs)
-        if a.capture and tar:
+        if a.capture and not tar:
+            print("the guest printed no fixture tree")
+            return 1
+        if a.capture:
             shutil.rmtree(a.capture, ignore_errors=True)
             os.makedirs(a.capture)
             with tarfile.open(fileobj=io.BytesIO(tar), mode="r:gz") as t:

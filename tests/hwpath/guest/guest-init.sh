@@ -23,11 +23,12 @@ while [ $i -lt 100 ]; do
   i=$((i + 1))
 done
 # The interfaces without hardware: a bridge, a veth pair, a VLAN on the
-# first card; a loop device over a file.
+# first card (ifb0 and ifb1 come with their module); a loop device over a
+# file.
 first=
 for n in /sys/class/net/*; do [ -e $n/device ] && { first=${n##*/}; break; }; done
 ip link add br0 type bridge
-ip link add veth0 type veth peer name veth1
+ip link add vpair type veth # its peer is named veth0
 [ -n "$first" ] && ip link add link $first name $first.5 type vlan id 5
 dd if=/dev/zero of=/loop.img bs=1k count=1024 2>/dev/null
 losetup /dev/loop0 /loop.img
@@ -62,7 +63,12 @@ for n in /sys/class/net/*; do
   while read -r l; do echo "::err $name $l"; done < /err
 done
 
-# The fixture: each device's directory chain up to /sys/devices with the
+if [ ! -e /capture ]; then
+  echo "::init done $(cut -d" " -f1 /proc/uptime)"
+  poweroff -f
+fi
+
+# The fixture (when asked for): each device's directory chain up to /sys/devices with the
 # attributes the tool reads, symbolic links kept as links (their targets
 # made as empty directories), and the class and dev links themselves.
 F=/fixture
@@ -80,8 +86,7 @@ keep() { # copy one file or link under $F
 }
 ATTRS="uevent dev partition start size nsid eui nguid wwid port_no sata_spd speed devnum type
 address addr_len iflink ifindex hid uid adr bInterfaceNumber bConfigurationValue class
-vendor device transport state cntlid serial subsystem firmware_node driver device loop md dm
-multipath maxchild"
+vendor device transport state cntlid serial subsystem firmware_node driver maxchild"
 chain() { # every directory from $1 up to /sys/devices
   d=$(readlink -f "$1")
   while [ "$d" != /sys/devices ] && [ "$d" != /sys ] && [ "$d" != / ]; do
@@ -96,9 +101,11 @@ chain() { # every directory from $1 up to /sys/devices
   done
 }
 for b in /sys/class/block/*; do
-  [ "$(cat $b/size)" = 0 ] && continue
+  [ -e $b/dev ] && [ "$(cat $b/size)" != 0 ] || continue
   keep $b; keep /sys/dev/block/$(cat $b/dev); chain $b
-  [ -d $b/multipath ] && for p in $b/multipath/*; do keep $p; chain $p; done
+  for s in loop md dm; do # the directories that say what kind of volume it is
+    [ -d $b/$s ] && mkdir -p $F$(readlink -f $b)/$s
+  done
   [ -d $b/md ] && keep $(readlink -f $b)/md/level
   [ -d $b/loop ] && keep $(readlink -f $b)/loop/backing_file
   [ -d $b/slaves ] && for s in $b/slaves/*; do keep $s; done
