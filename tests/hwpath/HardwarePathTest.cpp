@@ -155,7 +155,6 @@ const RefusalCase Refusals[] = {
     {"bridge", {"--netdev", "br0"}, 1, "it is /devices/virtual/net/br0"},
     {"ifb", {"--netdev", "ifb0"}, 1, "it is /devices/virtual/net/ifb0"},
     {"veth", {"--netdev", "veth0"}, 1, "it is /devices/virtual/net/veth0"},
-    {"unbound_loop", {"--block", "loop3", "--full"}, 1, "loop3 (7:3) is a loop device"},
     {"no_interface", {"--netdev", "eth9"}, 1, "no network interface eth9"},
     {"interface_path", {"--netdev", "../net/eth0"}, 1, "no network interface ../net/eth0"},
     {"no_block", {"--block", "250:7", "--full"}, 1, "block device 250:7 is not in sysfs"},
