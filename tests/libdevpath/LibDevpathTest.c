@@ -575,14 +575,14 @@ static void TestVersionAndStatus(void) {
   CHECK(strcmp(nsgdp_version_string(), NSGDP_VERSION_STRING) == 0, "library %s, header %s",
         nsgdp_version_string(), NSGDP_VERSION_STRING);
   CHECK(nsgdp_version_major() == NSGDP_VERSION_MAJOR, "major");
-  for (S = NSGDP_OK; S <= NSGDP_ERR_VARIABLE_READ_BACK; ++S) {
+  for (S = NSGDP_OK; S <= NSGDP_ERR_NO_HARDWARE_PATH; ++S) {
     const char *Text = nsgdp_status_text((nsgdp_status)S);
     CHECK(Text != NULL && strcmp(Text, "unknown status") != 0, "status %d has no text", S);
     for (T = NSGDP_OK; T < S; ++T)
       CHECK(strcmp(Text, nsgdp_status_text((nsgdp_status)T)) != 0, "statuses %d and %d: '%s'", T, S,
             Text);
   }
-  CHECK(strcmp(nsgdp_status_text((nsgdp_status)(NSGDP_ERR_VARIABLE_READ_BACK + 1)),
+  CHECK(strcmp(nsgdp_status_text((nsgdp_status)(NSGDP_ERR_NO_HARDWARE_PATH + 1)),
                "unknown status") == 0,
         "past the last status");
   CHECK(strcmp(nsgdp_status_text((nsgdp_status)-1), "unknown status") == 0, "negative status");

@@ -53,17 +53,6 @@ DeviceNumbers(const HardwarePathState &S, const hwpath::Host &H, std::string *Er
   return std::pair{Major, Minor};
 }
 
-// The Uri node from its layout: the URL's bytes after the header, so that
-// commas and parentheses in it stay as they are.
-std::vector<std::uint8_t> UriNode(const std::string &Url) {
-  std::vector<std::uint8_t> N(NodeHeaderSize + Url.size());
-  N[0] = MESSAGING_DEVICE_PATH;
-  N[1] = MSG_URI_DP;
-  WriteUnaligned16(&N[2], static_cast<UINT16>(N.size()));
-  std::copy(Url.begin(), Url.end(), N.begin() + NodeHeaderSize);
-  return N;
-}
-
 int Run(const HardwarePathState &S) {
   const bool Block = !S.Block.empty(), Net = !S.Netdev.empty();
   if (Block == Net)
@@ -75,7 +64,8 @@ int Run(const HardwarePathState &S) {
     return tool::Fail(Tool, "--ipv4, --ipv6 and --uri go with --netdev"), tool::ExitUsage;
   if (S.V4 && S.V6)
     return tool::Fail(Tool, "give --ipv4 or --ipv6, not both"), tool::ExitUsage;
-  if (S.Uri.size() > 0xFFFF - NodeHeaderSize)
+  const auto Uri = hwpath::UriNode(S.Uri);
+  if (!Uri)
     return tool::Fail(Tool, "the URI is longer than one node holds"), tool::ExitUsage;
 
   hwpath::Host H;
@@ -101,10 +91,8 @@ int Run(const HardwarePathState &S) {
   if (!Bytes.Bytes)
     return tool::Fail(Tool, "the path read from sysfs (" + R.Value->Text() +
                                 ") does not convert: " + Bytes.Error);
-  if (!S.Uri.empty()) {
-    const auto Uri = UriNode(S.Uri);
-    Bytes.Bytes->insert(Bytes.Bytes->end() - NodeHeaderSize, Uri.begin(), Uri.end());
-  }
+  if (!S.Uri.empty())
+    Bytes.Bytes->insert(Bytes.Bytes->end() - NodeHeaderSize, Uri->begin(), Uri->end());
   const ToTextResult T =
       BytesToText(Bytes.Bytes->data(), Bytes.Bytes->size(), Scope::Path, false, false);
   if (!T.Text)

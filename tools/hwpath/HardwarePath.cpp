@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/hwpath/HardwarePath.h"
 
+#include "devicepath/DevicePathNodes.h"
 #include "tools/common/FileInput.h"
 #include "tools/hwpath/NvmeIdentify.h"
 
@@ -475,6 +476,17 @@ Result<HardwarePath> NetworkPath(const Host &Given, const std::string &Interface
                                           : "IPv6(::,0x0,StatefulAutoConfigure,::,0x0,::)");
   R.Value = std::move(Out);
   return R;
+}
+
+std::optional<std::vector<std::uint8_t>> UriNode(const std::string &Url) {
+  if (Url.size() > 0xFFFF - NodeHeaderSize)
+    return std::nullopt;
+  std::vector<std::uint8_t> N(NodeHeaderSize + Url.size());
+  N[0] = MESSAGING_DEVICE_PATH;
+  N[1] = MSG_URI_DP;
+  WriteUnaligned16(&N[2], static_cast<UINT16>(N.size()));
+  std::copy(Url.begin(), Url.end(), N.begin() + NodeHeaderSize);
+  return N;
 }
 
 } // namespace hwpath

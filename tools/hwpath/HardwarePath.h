@@ -48,4 +48,9 @@ enum class IpVersion { V4, V6 };
 // VLAN interface, then IPv4 or IPv6 for an address from DHCP.
 Result<HardwarePath> NetworkPath(const Host &H, const std::string &Interface, IpVersion Ip);
 
+// The Uri node of an HTTP boot path, from its layout: the URL's bytes after
+// the header, so that commas and parentheses in it stay as they are (the
+// text form would end it at a comma). Nothing when it does not fit a node.
+std::optional<std::vector<std::uint8_t>> UriNode(const std::string &Url);
+
 } // namespace hwpath

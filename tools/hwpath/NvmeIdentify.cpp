@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 namespace hwpath {
 
@@ -41,12 +42,11 @@ std::optional<std::array<std::uint8_t, 8>> IdentifyNamespaceEui(const Host &H,
     *Why = "sysfs has no eui and " + Node + " cannot be opened: " + std::strerror(errno);
     return std::nullopt;
   }
-  alignas(8) static thread_local std::uint8_t Data[IdentifySize];
-  std::memset(Data, 0, sizeof Data);
+  std::vector<std::uint8_t> Data(IdentifySize);
   nvme_admin_cmd Cmd{};
   Cmd.opcode = IdentifyOpcode;
   Cmd.nsid = Nsid;
-  Cmd.addr = reinterpret_cast<std::uintptr_t>(Data);
+  Cmd.addr = reinterpret_cast<std::uintptr_t>(Data.data());
   Cmd.data_len = IdentifySize;
   Cmd.cdw10 = CnsNamespace;
   const int Rc = ::ioctl(Fd, NVME_IOCTL_ADMIN_CMD, &Cmd);
@@ -58,7 +58,7 @@ std::optional<std::array<std::uint8_t, 8>> IdentifyNamespaceEui(const Host &H,
     return std::nullopt;
   }
   std::array<std::uint8_t, 8> Eui{};
-  std::memcpy(Eui.data(), Data + EuiOffset, Eui.size());
+  std::memcpy(Eui.data(), Data.data() + EuiOffset, Eui.size());
   return Eui;
 }
 

@@ -65,7 +65,8 @@ typedef enum nsgdp_status {
   NSGDP_ERR_OPTION_TOO_LARGE,   /* encode: the paths exceed the 16-bit FilePathListLength */
   NSGDP_ERR_VARIABLE_NAME,      /* efivarfs: not a Name-GUID file name */
   NSGDP_ERR_VARIABLE_IO, /* efivarfs: a write or the read-back failed (errno text in reason) */
-  NSGDP_ERR_VARIABLE_READ_BACK /* efivarfs: the file read back differs from what was written */
+  NSGDP_ERR_VARIABLE_READ_BACK, /* efivarfs: the file read back differs from what was written */
+  NSGDP_ERR_NO_HARDWARE_PATH    /* a device firmware cannot name (nsg/devpath_hardware.h) */
 } nsgdp_status;
 
 /* Where and why a call failed. offset is a byte offset into binary input, or
