@@ -116,6 +116,7 @@ check_tree() {
   # shellcheck disable=SC2046
   c++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only $(pkg-config --cflags nsgdevpath) -x c++ - \
     <<<'#include <nsg/devpath.h>
+#include <nsg/devpath_hardware.h>
 int main() { return nsgdp_version_major() == NSGDP_VERSION_MAJOR ? 0 : 1; }' ||
     fail "$name: nsg/devpath.h does not compile as C++"
   unset PKG_CONFIG_PATH
@@ -130,10 +131,10 @@ int main() { return nsgdp_version_major() == NSGDP_VERSION_MAJOR ? 0 : 1; }' ||
     expect "$name example $example" "$libdir/libnsgdevpath.so.1" "$(LD_LIBRARY_PATH=$libdir ldd "$example")"
   done
 
-  # Exported: exactly the functions the header declares.
+  # Exported: exactly the functions the headers declare.
   local exported declared
   exported=$(nm -D --defined-only "$libdir/libnsgdevpath.so.1" | awk '$2 == "T" {sub(/@.*/, "", $3); print $3}' | sort)
-  declared=$(grep -Eo 'nsgdp_[a-z_]+\(' "$prefix/include/nsg/devpath.h" | tr -d '(' | sort -u)
+  declared=$(grep -Eoh 'nsgdp_[a-z_]+\(' "$prefix"/include/nsg/devpath*.h | tr -d '(' | sort -u)
   [[ $exported == "$declared" ]] || fail "$name: exported symbols differ from the header:"$'\n'"$(diff <(echo "$declared") <(echo "$exported"))"
   ! nm -D --defined-only "$libdir/libnsgdevpath.so.1" | awk '{print $NF}' | grep -Ev '^(nsgdp_[a-z_]+@@NSGDEVPATH_1|NSGDEVPATH_1)$' ||
     fail "$name: the library exports more than its interface"
