@@ -6,7 +6,7 @@ _devpath() {
   _init_completion || return
 
   local subcommands="to-text node-to-text from-text node-from-text load-option boot-entries
-    make-load-option boot"
+    make-load-option boot path-of"
   local boot_subcommands="create delete order next timeout activate deactivate set-path"
   local sub="" boot_sub="" i
   for ((i = 1; i < cword; i++)); do
@@ -29,8 +29,16 @@ _devpath() {
       _filedir
       return
       ;;
-    --efivarfs)
+    --efivarfs | --sysfs | --procfs)
       _filedir -d
+      return
+      ;;
+    --netdev)
+      COMPREPLY=($(compgen -W "$(ls /sys/class/net 2>/dev/null)" -- "$cur"))
+      return
+      ;;
+    --block)
+      COMPREPLY=($(compgen -W "$(ls /sys/class/block 2>/dev/null)" -- "$cur"))
       return
       ;;
     --kind)
@@ -54,6 +62,7 @@ _devpath() {
     load-option) opts="--with-attributes --efivarfs --json --help" ;;
     boot-entries) opts="--efivarfs --kind --json --help" ;;
     make-load-option) opts="$option --out --with-attributes --help" ;;
+    path-of) opts="--block --full --netdev --ipv4 --ipv6 --uri --sysfs --procfs --json --help" ;;
     boot)
       case $boot_sub in
         "") opts="$boot_subcommands --help" ;;
