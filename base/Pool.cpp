@@ -35,15 +35,23 @@ VOID *PoolAllocateTerminatedCopy(UINTN Size, const VOID *Source, UINTN Terminato
 }
 
 VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer) {
+  const UINTN Keep = OldBuffer == nullptr ? 0 : OldSize < NewSize ? OldSize : NewSize;
+  auto *Buffer = static_cast<UINT8 *>(PoolGrow(OldBuffer, Keep, NewSize));
+  if (Buffer == nullptr)
+    return nullptr; // OldBuffer stays valid and owned by the caller
+  ZeroBytes(Buffer + Keep, NewSize - Keep);
+  return Buffer;
+}
+
+VOID *PoolGrow(VOID *OldBuffer, UINTN Keep, UINTN NewSize) {
+  if (Keep > NewSize)
+    return nullptr;
   VOID *Buffer = PoolAllocate(NewSize);
   if (Buffer == nullptr)
     return nullptr; // OldBuffer stays valid and owned by the caller
-  if (NewSize != 0)
-    ZeroBytes(Buffer, NewSize);
   if (OldBuffer == nullptr)
     return Buffer;
-  UINTN Keep = OldSize < NewSize ? OldSize : NewSize;
-  if (Keep != 0 && Buffer != OldBuffer)
+  if (Keep != 0)
     CopyBytes(Buffer, OldBuffer, Keep);
   gBS->FreePool(OldBuffer);
   return Buffer;

@@ -24,3 +24,11 @@ VOID *PoolAllocateTerminatedCopy(UINTN Size, const VOID *Source, UINTN Terminato
 // success OldBuffer is released; on failure it is untouched and still owned
 // by the caller.
 VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer);
+
+// A new buffer of NewSize bytes whose first Keep bytes are those of
+// OldBuffer (NULL when Keep is 0 and there is none); the rest is not
+// filled, for callers that write every byte they later read. On success
+// OldBuffer is released; on failure, or when Keep exceeds NewSize, NULL and
+// OldBuffer untouched and still the caller's. The one way a growing buffer
+// of the libraries grows.
+VOID *PoolGrow(VOID *OldBuffer, UINTN Keep, UINTN NewSize);

@@ -363,6 +363,12 @@ inline constexpr Field<ByteArray<32>> MacAddress{4};
 inline constexpr UINT16 MacAddressSize = MacAddress.Width;
 inline constexpr Field<UINT8> IfType{36, u"IfType"};
 inline constexpr UINT16 Size = 37;
+inline constexpr UINT16 EthernetAddressSize = 6;
+// The address bytes the text holds: six for the Ethernet-style interface
+// types 0 and 1, the whole field for any other.
+constexpr UINT16 AddressSize(UINT8 Type) {
+  return Type <= 1 ? EthernetAddressSize : MacAddressSize;
+}
 } // namespace MacAddrNode
 static_assert(FieldsFill(MacAddrNode::Size, MacAddrNode::MacAddress, MacAddrNode::IfType));
 
@@ -574,6 +580,9 @@ namespace BluetoothNode {
 inline constexpr Field<ByteArray<6>> BD_ADDR{4}; // in text order
 inline constexpr UINT16 BdAddrSize = BD_ADDR.Width;
 inline constexpr UINT16 Size = 10;
+inline constexpr FixedLayout Layout =
+    MakeLayout(MESSAGING_DEVICE_PATH, MSG_BLUETOOTH_DP, Size,
+               u"Bluetooth(%02x%02x%02x%02x%02x%02x)", InText(BD_ADDR));
 } // namespace BluetoothNode
 static_assert(FieldsFill(BluetoothNode::Size, BluetoothNode::BD_ADDR));
 
@@ -589,6 +598,9 @@ inline constexpr Field<ByteArray<6>> BD_ADDR{4}; // in text order
 inline constexpr UINT16 BdAddrSize = BD_ADDR.Width;
 inline constexpr Field<UINT8> AddressType{10, u"AddressType"};
 inline constexpr UINT16 Size = 11;
+inline constexpr FixedLayout Layout = MakeLayout(MESSAGING_DEVICE_PATH, MSG_BLUETOOTH_LE_DP, Size,
+                                                 u"BluetoothLE(%02x%02x%02x%02x%02x%02x,0x%02x)",
+                                                 InText(BD_ADDR), InText(AddressType));
 } // namespace BluetoothLeNode
 static_assert(FieldsFill(BluetoothLeNode::Size, BluetoothLeNode::BD_ADDR,
                          BluetoothLeNode::AddressType));
@@ -724,27 +736,22 @@ inline constexpr UINT16 MinSize = 4;
 // directions: the renderer and the parser of each come from its layout.
 
 inline constexpr const FixedLayout *TextLayouts[] = {
-    &PciNode::Layout,           &PcCardNode::Layout,  &MemoryMappedNode::Layout,
-    &ControllerNode::Layout,    &BmcNode::Layout,     &ScsiNode::Layout,
-    &FibreNode::Layout,         &FibreExNode::Layout, &I1394Node::Layout,
-    &UsbNode::Layout,           &I2ONode::Layout,     &InfinibandNode::Layout,
-    &LogicalUnitNode::Layout,   &SataNode::Layout,    &VlanNode::Layout,
-    &UfsNode::Layout,           &SlotNode::SdLayout,  &SlotNode::EmmcLayout,
-    &MediaProtocolNode::Layout, &FvFileNode::Layout,  &FvNode::Layout,
-    &OffsetNode::Layout,
+    &PciNode::Layout,           &PcCardNode::Layout,    &MemoryMappedNode::Layout,
+    &ControllerNode::Layout,    &BmcNode::Layout,       &ScsiNode::Layout,
+    &FibreNode::Layout,         &FibreExNode::Layout,   &I1394Node::Layout,
+    &UsbNode::Layout,           &I2ONode::Layout,       &InfinibandNode::Layout,
+    &LogicalUnitNode::Layout,   &SataNode::Layout,      &VlanNode::Layout,
+    &UfsNode::Layout,           &SlotNode::SdLayout,    &SlotNode::EmmcLayout,
+    &MediaProtocolNode::Layout, &FvFileNode::Layout,    &FvNode::Layout,
+    &OffsetNode::Layout,        &BluetoothNode::Layout, &BluetoothLeNode::Layout,
 };
-
-// The kinds whose parser is their layout but whose renderer has a text of
-// its own (a display form, the RAM disk kind keywords).
-inline constexpr const FixedLayout *ParsedLayouts[] = {&CdromNode::Layout, &RamDiskNode::Layout};
 
 constexpr bool LayoutsAreConsistent() {
   for (const FixedLayout *Layout : TextLayouts)
     if (!LayoutIsConsistent(*Layout))
       return false;
-  for (const FixedLayout *Layout : ParsedLayouts)
-    if (!LayoutIsConsistent(*Layout))
-      return false;
-  return true;
+  // Parsed from their layouts, rendered with texts of their own (a display
+  // form, the RAM disk kind keywords): NodeKinds.h.
+  return LayoutIsConsistent(CdromNode::Layout) && LayoutIsConsistent(RamDiskNode::Layout);
 }
 static_assert(LayoutsAreConsistent(), "every layout field inside its node, one directive each");

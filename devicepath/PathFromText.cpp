@@ -28,13 +28,9 @@ bool ReserveBytes(PathBuilder *Builder, UINTN Count) {
   UINTN NewCapacity = Builder->Capacity == 0 ? FirstPathCapacity : 2 * Builder->Capacity;
   while (NewCapacity - Builder->Size < Count)
     NewCapacity *= 2;
-  auto *Grown = static_cast<UINT8 *>(PoolAllocate(NewCapacity));
+  auto *Grown = static_cast<UINT8 *>(PoolGrow(Builder->Bytes, Builder->Size, NewCapacity));
   if (Grown == nullptr)
     return false;
-  if (Builder->Bytes != nullptr) {
-    CopyBytes(Grown, Builder->Bytes, Builder->Size);
-    gBS->FreePool(Builder->Bytes);
-  }
   Builder->Bytes = Grown;
   Builder->Capacity = NewCapacity;
   return true;
@@ -53,6 +49,24 @@ bool AppendEndNode(PathBuilder *Builder, UINT8 SubType) {
   return AppendBytes(Builder, End, sizeof(End));
 }
 
+// The node sink of one parser call: CreateNode reserves the node at the end
+// of the path being built. Refused notes a buffer that could not grow, so
+// that the walk reports memory, not a parser, at fault.
+struct PathSink {
+  NodeSink Base; // first: the sink CreateNode is handed is this record
+  PathBuilder *Builder;
+  bool Refused;
+};
+
+UINT8 *ReserveNode(NodeSink *Base, UINTN Length) {
+  PathSink *Sink = reinterpret_cast<PathSink *>(Base);
+  if (!ReserveBytes(Sink->Builder, Length)) {
+    Sink->Refused = true;
+    return nullptr;
+  }
+  return Sink->Builder->Bytes + Sink->Builder->Size;
+}
+
 // The parameters' writable copy, one node at a time: in the walk's own
 // array while they are short, else in a pool buffer of the walk's that
 // doubles as longer ones come.
@@ -69,11 +83,12 @@ CHAR16 *CopyParams(ParamScratch *Scratch, const CHAR16 *Text, UINTN Count) {
     UINTN NewCapacity = 2 * Scratch->Capacity;
     if (NewCapacity <= Count)
       NewCapacity = Count + 1;
-    auto *Grown = static_cast<CHAR16 *>(PoolAllocate(NewCapacity * sizeof(CHAR16)));
+    // Nothing of the earlier parameters is kept; the inline array is the
+    // walk's own, not the pool's.
+    CHAR16 *Old = Scratch->Text != Scratch->Inline ? Scratch->Text : nullptr;
+    auto *Grown = static_cast<CHAR16 *>(PoolGrow(Old, 0, NewCapacity * sizeof(CHAR16)));
     if (Grown == nullptr)
       return nullptr;
-    if (Scratch->Text != Scratch->Inline)
-      gBS->FreePool(Scratch->Text);
     Scratch->Text = Grown;
     Scratch->Capacity = NewCapacity;
   }
@@ -140,6 +155,9 @@ bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN O
   CHAR16 *Params = CopyParams(&W->Scratch, Text + Open + 1, ParamsLength);
   if (Params == nullptr)
     return Fail(W, PathFromTextOutOfResources, Start);
+  // The parser's node is written at the end of the path (PathSink).
+  PathSink Sink = {{ReserveNode, nullptr}, &W->Builder, false};
+  BeginNodeSink(&Sink.Base);
   EFI_DEVICE_PATH_PROTOCOL *Node;
   if (W->Findings != nullptr) {
     NodeTextCheck Check;
@@ -149,17 +167,14 @@ bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN O
   } else {
     Node = Entry->Parser(Params);
   }
+  EndNodeSink(&Sink.Base);
   if (Node == nullptr)
-    return Fail(W, PathFromTextParserFailed, Start);
+    return Fail(W, Sink.Refused ? PathFromTextOutOfResources : PathFromTextParserFailed, Start);
   if (WholePath && Node->Type == END_DEVICE_PATH_TYPE &&
-      Node->SubType == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
-    gBS->FreePool(Node);
-    return Fail(W, PathFromTextEndNode, Start);
-  }
-  const bool Stored = AppendBytes(&W->Builder, Node, NodeLength(Node));
-  gBS->FreePool(Node);
-  if (!Stored)
-    return Fail(W, PathFromTextOutOfResources, Start);
+      Node->SubType == END_ENTIRE_DEVICE_PATH_SUBTYPE)
+    return Fail(W, PathFromTextEndNode, Start); // reserved, never committed
+  // Commit: the node already lies where the path goes on.
+  W->Builder.Size += NodeLength(Node);
   ++W->Nodes;
   return true;
 }

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "devicepath/PathToText.h"
 
-#include "base/Memory.h"
-#include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
-#include "devicepath/NodeFit.h"
+#include "devicepath/totext/NodeFit.h"
 #include "devicepath/totext/NodeRenderers.h"
 #include "platform/ServiceTables.h"
 
@@ -32,10 +30,13 @@ void AppendGenericNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length) {
 // A node whose renderer writes nothing (a UART flow-control node with
 // FlowControlMap 3, say) would vanish from the text and the path read back
 // would be shorter: it takes the generic form too.
-void AppendNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length, BOOLEAN DisplayOnly,
-                BOOLEAN AllowShortcuts) {
-  const NodeToTextEntry *Kind = FindNodeKind(Node[0], Node[1]);
-  if (Kind != nullptr && NodeFitsItsKind(*Kind, Node, Length, AllowShortcuts)) {
+void AppendNode(TextBuffer *Buffer, const NodeToTextEntry *Kind, const UINT8 *Node, UINT16 Length,
+                BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts) {
+  // A fixed Length, the rule of most kinds, is checked here; the others by
+  // their rule.
+  if (Kind != nullptr &&
+      (Kind->Length.Fit == FitExact ? Length == Kind->Length.Size
+                                    : NodeFitsItsKind(*Kind, Node, Length, AllowShortcuts))) {
     const UINTN Before = Buffer->Count;
     Kind->Renderer(Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Node), DisplayOnly,
                    AllowShortcuts);
@@ -48,18 +49,6 @@ void AppendNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length, BOOLEAN Di
 bool IsEndInstance(const UINT8 *Node, UINT16 Length) {
   return Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_INSTANCE_DEVICE_PATH_SUBTYPE &&
          Length == NodeHeaderSize;
-}
-
-// The "/" between two nodes: stored straight into the buffer when it has
-// room for it and the terminator, else appended like any text (which grows
-// the buffer).
-void AppendSlash(TextBuffer *Buffer) {
-  if (Buffer->Str != nullptr && 2 * (Buffer->Count + 2) <= Buffer->Capacity) {
-    Buffer->Str[Buffer->Count++] = u'/';
-    Buffer->Str[Buffer->Count] = 0;
-    return;
-  }
-  AppendFormatted(Buffer, u"/");
 }
 
 // Frees the text of a walk that ends without one.
@@ -97,34 +86,10 @@ PathToTextFault CheckNodeAt(const UINT8 *Bytes, UINTN Offset, UINTN Size, UINT16
   return PathToTextOk;
 }
 
-// The most characters a node's text is expected to take, with its
-// separator: about three per byte for the fixed layouts (numbers, GUIDs and
-// keywords longer than their fields), half a character per byte for a file
-// path. Reserved before each node, so that a node's appends seldom find the
-// buffer short (an append that does grows it by its own text alone).
-UINTN NodeTextRoom(const UINT8 *Node, UINT16 Length) {
-  if (Node[0] == MEDIA_DEVICE_PATH && Node[1] == MEDIA_FILEPATH_DP)
-    return Length / 2 + 2;
-  return 3 * static_cast<UINTN>(Length) + 10;
-}
-
-// What a node's text usually takes, with its separator: the strings as they
-// are stored (half a character per byte of a CHAR16 name, one per byte of a
-// URI), a comma for an end-of-instance node, and about two per byte plus the
-// keyword for the rest. The whole path is sized from these, which keeps its
-// buffer within about twice the text; a text that outgrows them doubles the
-// buffer (ReserveNodeText).
-UINTN ExpectedTextLength(const UINT8 *Node, UINT16 Length) {
-  const UINTN Bytes = Length;
-  if (Node[0] == MEDIA_DEVICE_PATH && Node[1] == MEDIA_FILEPATH_DP)
-    return Bytes / 2 + 2;
-  if (Node[0] == MESSAGING_DEVICE_PATH && Node[1] == MSG_USB_WWID_DP)
-    return Bytes / 2 + 40;
-  if (Node[0] == MESSAGING_DEVICE_PATH && Node[1] == MSG_URI_DP)
-    return Bytes + 6;
-  if (IsEndInstance(Node, Length))
-    return 1;
-  return 2 * Bytes + 8;
+// How a node's text is sized: by its kind's row, or as fields when it has
+// none (it is rendered in the generic form, about two characters a byte).
+const TextSize &SizeOf(const NodeToTextEntry *Kind) {
+  return Kind != nullptr ? Kind->Size : FieldsTextSize;
 }
 
 // Gives an empty buffer room for the expected text of the nodes, so that
@@ -133,45 +98,20 @@ UINTN ExpectedTextLength(const UINT8 *Node, UINT16 Length) {
 // when that allocation fails: the text cannot be had, as when the first
 // append of an unsized buffer fails.
 bool Presize(TextBuffer *Buffer, UINTN Expected) {
-  if (Expected == 0)
-    return true;
-  // Only the terminator needs writing: the appends write every character
-  // before the one they terminate, and nothing reads past the text.
-  const UINTN Capacity = 2 * (Expected + 1);
-  CHAR16 *Str = static_cast<CHAR16 *>(PoolAllocate(Capacity));
-  if (Str == nullptr)
-    return false;
-  Str[0] = 0;
-  *Buffer = {Str, 0, Capacity, 0};
-  return true;
+  return Expected == 0 || ReserveText(Buffer, Expected, 0);
 }
 
-// Before each node of a path: room for its text (NodeTextRoom) and the
+// Before each node of a path: room for its text (its kind's Room) and the
 // terminator, doubling the capacity when it is short. The appends grow a
 // buffer only by the text at hand, which for a long path would copy the
 // whole text again every other node; doubling here keeps the copies linear
 // in the text (about one copy of it in all) and the buffer within twice the
 // text. False when the growth is refused.
 bool ReserveNodeText(TextBuffer *Buffer, UINTN Expected) {
-  const UINTN Least = 2 * (Buffer->Count + Expected + 1);
-  if (Least <= Buffer->Capacity)
+  // Nearly always there is room: the buffer was sized for the whole path.
+  if (Buffer->Str != nullptr && 2 * (Buffer->Count + Expected + 1) <= Buffer->Capacity)
     return true;
-  UINTN NewCapacity = 2 * Buffer->Capacity;
-  if (NewCapacity < Least)
-    NewCapacity = Least;
-  // Only the text and its terminator are copied; as in Presize, nothing
-  // past them is read, so the rest is not filled.
-  CHAR16 *Grown = static_cast<CHAR16 *>(PoolAllocate(NewCapacity));
-  if (Grown == nullptr)
-    return false;
-  if (Buffer->Str != nullptr) {
-    CopyBytes(Grown, Buffer->Str, 2 * Buffer->Count);
-    gBS->FreePool(Buffer->Str);
-  }
-  Grown[Buffer->Count] = 0;
-  Buffer->Str = Grown;
-  Buffer->Capacity = NewCapacity;
-  return true;
+  return ReserveText(Buffer, Expected, 2 * Buffer->Capacity);
 }
 
 // What the walk will find, from the node headers alone: how the path ends
@@ -203,8 +143,10 @@ PathOutline OutlinePath(const UINT8 *Bytes, UINTN PathSize) {
               Expected + Slack};
     if (Fault != PathToTextOk)
       return {Fault, Offset, Offset, 0};
-    const UINTN NodeExpected = ExpectedTextLength(Node, Length);
-    const UINTN NodeSlack = NodeTextRoom(Node, Length) - NodeExpected;
+    const TextSize &Size = SizeOf(FindNodeKind(Node[0], Node[1]));
+    const UINTN NodeExpected = Size.Expected.For(Length);
+    const UINTN NodeRoom = Size.Room.For(Length);
+    const UINTN NodeSlack = NodeRoom > NodeExpected ? NodeRoom - NodeExpected : 0;
     Expected += NodeExpected;
     if (NodeSlack > Slack)
       Slack = NodeSlack;
@@ -230,15 +172,16 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
   while (Offset < Outline.NodesEnd) {
     const UINT8 *Node = Bytes + Offset;
     const UINT16 Length = ReadUnaligned16(Node + 2);
-    if (!ReserveNodeText(&Buffer, NodeTextRoom(Node, Length)))
+    const NodeToTextEntry *Kind = FindNodeKind(Node[0], Node[1]);
+    if (!ReserveNodeText(&Buffer, SizeOf(Kind).Room.For(Length)))
       return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
     if (IsEndInstance(Node, Length)) {
-      AppendNode(&Buffer, Node, Length, DisplayOnly, AllowShortcuts);
+      AppendNode(&Buffer, Kind, Node, Length, DisplayOnly, AllowShortcuts);
       NeedSeparator = false;
     } else {
       if (NeedSeparator)
-        AppendSlash(&Buffer);
-      AppendNode(&Buffer, Node, Length, DisplayOnly, AllowShortcuts);
+        AppendTextChar(&Buffer, u'/');
+      AppendNode(&Buffer, Kind, Node, Length, DisplayOnly, AllowShortcuts);
       NeedSeparator = true;
     }
     Offset += Length;
@@ -255,10 +198,13 @@ PathToTextResult DeviceNodeToText(const VOID *Node, UINTN NodeSize, BOOLEAN Disp
     Fault = PathToTextTrailingBytes;
   if (Fault != PathToTextOk)
     return Fail(Fault, Fault == PathToTextTrailingBytes ? Length : 0);
+  // Sized once, from the kind's row: one allocation for all but the rare
+  // text that outgrows the row's room.
+  const NodeToTextEntry *Kind = FindNodeKind(Bytes[0], Bytes[1]);
   TextBuffer Buffer = {nullptr, 0, 0, 0};
-  if (!Presize(&Buffer, NodeTextRoom(Bytes, Length)))
+  if (!Presize(&Buffer, SizeOf(Kind).Room.For(Length)))
     return {nullptr, 0, PathToTextOutOfResources, 0, Length};
-  AppendNode(&Buffer, Bytes, Length, DisplayOnly, AllowShortcuts);
+  AppendNode(&Buffer, Kind, Bytes, Length, DisplayOnly, AllowShortcuts);
   return Finish(&Buffer, PathToTextOk, Length);
 }
 

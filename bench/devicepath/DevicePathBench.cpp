@@ -79,10 +79,11 @@ void PrintRatio(double R) {
 }
 
 // Goals, ours on malloc ("plain") against libefivar driven one call into a
-// fixed buffer plus an owned copy.
-constexpr double BootRenderGoal = 0.40;
-constexpr double CorpusRenderGoal = 0.45;
-constexpr double KindRenderGoal = 0.5;
+// fixed buffer plus an owned copy (callgrind_table.py states the same for
+// the instruction counts).
+constexpr double BootRenderGoal = 0.25;
+constexpr double CorpusRenderGoal = 0.25;
+constexpr double KindRenderGoal = 0.6;
 constexpr double ParseOverRenderGoal = 1.0;
 
 const char *Verdict(double Ratio, double Goal) {
@@ -178,8 +179,12 @@ void PrintTables(const std::vector<BenchCase> &Cases, const Results &Res) {
               "worst %.3f (%s)\n",
               Compared, KindRenderGoal, Over, OverPlain, Worst, WorstKind.c_str(), WorstPlain,
               WorstPlainKind.c_str());
-  std::printf("goal: kinds at or below %.1f on malloc, of the %zu that print the same text: %zu\n",
-              KindRenderGoal, SameText, AtOrBelowPlain);
+  std::printf("goal: every kind printing the same text at or below %.1f on malloc: %zu of %zu,"
+              " %s\n",
+              KindRenderGoal, AtOrBelowPlain, SameText,
+              SameText == 0                ? "not run"
+              : AtOrBelowPlain == SameText ? "met"
+                                           : "NOT MET");
   std::vector<std::pair<double, std::string>> Parse;
   for (const BenchCase &C : Cases) {
     const benchdp::CaseName N = benchdp::SplitCaseName(C.Name);

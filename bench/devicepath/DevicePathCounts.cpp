@@ -7,7 +7,8 @@
 // callgrind_table.py turns the dumps into instructions per node and the
 // ratios ours / libefivar. Outside valgrind the requests do nothing. With a
 // third argument "profile" no requests are made, for a run under
-// --toggle-collect that attributes the cost to functions.
+// --toggle-collect='ProfiledRuns*' that attributes the cost of the RUNS
+// runs (and nothing of the set-up) to functions.
 #include "bench/devicepath/BenchCases.h"
 #include "bench/devicepath/PlainPool.h"
 #include "sim/FirmwareSimulator.h"
@@ -18,6 +19,12 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+// Out of line so that callgrind can collect exactly the timed runs.
+[[gnu::noinline]] void ProfiledRuns(const benchdp::BenchCase &C, long Runs) {
+  for (long I = 0; I < Runs; ++I)
+    C.Run();
+}
 
 int main(int argc, char **argv) {
   const std::string Filter = argc > 1 ? argv[1] : "";
@@ -30,13 +37,13 @@ int main(int argc, char **argv) {
   for (const benchdp::BenchCase &C : Cases) {
     if (C.Name.find(Filter) == std::string::npos)
       continue;
-    std::printf("%s items=%zu paths=%zu runs=%ld\n", C.Name.c_str(), C.Items, C.Paths, Runs);
+    std::printf("%s items=%zu paths=%zu runs=%ld same_text=%d\n", C.Name.c_str(), C.Items, C.Paths,
+                Runs, C.SameText ? 1 : 0);
     std::fflush(stdout);
     auto Body = [&] {
       C.Run();
       if (Profile) {
-        for (long I = 0; I < Runs; ++I)
-          C.Run();
+        ProfiledRuns(C, Runs);
         return;
       }
       CALLGRIND_ZERO_STATS;

@@ -15,33 +15,23 @@ namespace {
 // The longest URI a node can hold: 65535 bytes less the header.
 constexpr UINTN MaxUriLength = 0xFFFF - UriNode::MinSize;
 
-// Places in the word families (KeywordFamilies.h): only Static sets
-// StaticIpAddress; an IPv6 origin past the words is stateful
+// The words by their names in the word families (KeywordFamilies.h): only
+// Static sets StaticIpAddress; an IPv6 origin past the words is stateful
 // auto-configuration; a digest other than CRC32C is none, an authentication
 // other than None or CHAP_UNI bidirectional CHAP, a protocol other than TCP
 // the reserved value.
-constexpr UINTN Ipv4Static = 1;
 
-constexpr UINT8 Ipv6OriginStateful = 2;
-
-constexpr UINTN IscsiCrc32c = 1;
-constexpr UINTN IscsiNone = 0;
-constexpr UINTN IscsiChapUni = 1;
-constexpr UINTN IscsiTcp = 0;
-
-// Parameters in the list, counted on a copy because NextParam writes into
-// the text it walks. A trailing comma adds none; empty ones between commas
-// count. FALSE when the copy cannot be allocated.
-BOOLEAN CountParams(const CHAR16 *Text, UINTN *Count) {
-  const UINTN Size = (WideStrLenBounded(Text, ~static_cast<UINTN>(0)) + 1) * sizeof(CHAR16);
-  CHAR16 *Copy = static_cast<CHAR16 *>(PoolAllocateCopy(Size, Text));
-  if (Copy == nullptr)
+// Parameters in the list, as NextParam would hand them out: one more than
+// the commas, a trailing comma adding none; empty ones between commas
+// count. Counted in place: no copy for NextParam to write into.
+UINTN CountParams(const CHAR16 *Text) {
+  if (*Text == 0)
     return 0;
-  *Count = 0;
-  for (CHAR16 *Cursor = Copy; *Cursor != 0; ++*Count)
-    NextParam(&Cursor);
-  gBS->FreePool(Copy);
-  return 1;
+  UINTN Commas = 0;
+  const CHAR16 *Scan = Text;
+  for (; *Scan != 0; ++Scan)
+    Commas += *Scan == u',';
+  return Commas + (Scan[-1] == u',' ? 0 : 1);
 }
 
 // The address family of a whole DNS list: the first "." or ":" anywhere in
@@ -98,9 +88,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseMAC(CHAR16 *Text) {
   UINT8 *Bytes = NodeBytes(Node);
   const UINT8 IfType = NumberFor(IfTypeText, MacAddrNode::IfType);
   Bytes[MacAddrNode::IfType] = IfType;
-  // Ethernet-style interface types (0 and 1) use six address bytes.
-  const UINTN AddressBytes = IfType <= 1 ? 6 : MacAddrNode::MacAddressSize;
-  StoreHexText(Bytes + MacAddrNode::MacAddress, AddressText, AddressBytes,
+  StoreHexText(Bytes + MacAddrNode::MacAddress, AddressText, MacAddrNode::AddressSize(IfType),
                TextFindingNotMacAddress);
   return Node;
 }
@@ -146,8 +134,9 @@ EFI_DEVICE_PATH_PROTOCOL *ParseIPv6(CHAR16 *Text) {
   StoreIpv6Text(Bytes + Ipv6Node::LocalIpAddress, LocalText);
   WriteUnaligned16(Bytes + Ipv6Node::Protocol, IpProtocolFor(ProtocolText, Ipv6Node::Protocol));
   const UINTN Origin = ParamWord(OriginText, Ipv6OriginWords);
-  Bytes[Ipv6Node::IpAddressOrigin] =
-      Origin < Ipv6OriginStateful ? static_cast<UINT8>(Origin) : Ipv6OriginStateful;
+  Bytes[Ipv6Node::IpAddressOrigin] = Origin < Ipv6StatefulOrigin
+                                         ? static_cast<UINT8>(Origin)
+                                         : static_cast<UINT8>(Ipv6StatefulOrigin);
   // The text gives the prefix length before the gateway; both or neither.
   if (PairGiven(PrefixText, GatewayText)) {
     Bytes[Ipv6Node::PrefixLength] = NumberFor(PrefixText, Ipv6Node::PrefixLength);
@@ -186,7 +175,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
   if (ParamWord(DataDigestText, IscsiDigestWords) == IscsiCrc32c)
     Options |= IscsiNode::DataDigestCrc32c;
   const UINTN Authentication = ParamWord(AuthenticationText, IscsiAuthenticationWords);
-  if (Authentication == IscsiNone)
+  if (Authentication == IscsiNoAuthentication)
     Options |= IscsiNode::AuthenticationNone;
   else if (Authentication == IscsiChapUni)
     Options |= IscsiNode::AuthenticationChapUni;
@@ -199,8 +188,8 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseDns(CHAR16 *Text) {
-  UINTN Count = 0;
-  if (!CountParams(Text, &Count) || Count == 0)
+  const UINTN Count = CountParams(Text);
+  if (Count == 0)
     return nullptr;
   EFI_DEVICE_PATH_PROTOCOL *Node =
       CreateNode(MESSAGING_DEVICE_PATH, MSG_DNS_DP,

@@ -29,7 +29,7 @@ UINT8 ParityFromText(const CHAR16 *Text) {
 
 // Only these exact texts are codes; any other form is stored as its number.
 UINT8 StopBitsFromText(const CHAR16 *Text) {
-  for (UINT8 Code = 0; Code < ArrayLength(UartStopBitsWords); ++Code)
+  for (UINT8 Code = 0; Code < UartStopBitsCount; ++Code)
     if (ParamEquals(Text, UartStopBitsWords[Code]))
       return Code;
   return NumberFor(Text, UartNode::StopBits);

@@ -77,8 +77,8 @@ UINT16 SasTopologyFromText(const SasParams &Params, Field<UINT16> Topology) {
     NoteUnreadTopology(Params);
     return SasTopology::NoTopology;
   }
-  const bool Sata = ParamEquals(Params.DeviceType, SasDeviceWords[1]);
-  if (!Sata && !ParamEquals(Params.DeviceType, SasDeviceWords[0])) {
+  const bool Sata = ParamEquals(Params.DeviceType, SasDeviceWords[SasDeviceSata]);
+  if (!Sata && !ParamEquals(Params.DeviceType, SasDeviceWords[SasDeviceSas])) {
     NoteUnreadTopology(Params);
     return NumberFor(Params.DeviceType, Topology);
   }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The keyword table: every node keyword and its parser, and the perfect hash
-// the walker finds a keyword by. The keywords of the fixed layouts and of the
-// keyword families (KeywordFamilies.h) come from those tables, so each
-// keyword is written once, beside what it stands for; the keywords with a
-// parser of their own are listed here.
+// the walker finds a keyword by. The keywords of the fixed layouts, of the
+// catalogue records (NodeKinds.h) and of the keyword families
+// (KeywordFamilies.h) come from those tables, so each keyword is written
+// once, beside what it stands for; the generic keywords are listed here.
 #include "base/IndexList.h"
 #include "devicepath/KeywordFamilies.h"
+#include "devicepath/NodeKinds.h"
 #include "devicepath/fromtext/NodeParsers.h"
 
 #include "devicepath/fromtext/KeywordHash.h"
@@ -58,10 +59,6 @@ constexpr Rows<sizeof...(I)> LayoutRows(IndexList<I...>) {
   return {{{Of<TextLayouts, I>::Keyword, ParseFixed<TextLayouts[I]>}...}};
 }
 template <UINTN... I>
-constexpr Rows<sizeof...(I)> ParsedLayoutRows(IndexList<I...>) {
-  return {{{Of<ParsedLayouts, I>::Keyword, ParseFixed<ParsedLayouts[I]>}...}};
-}
-template <UINTN... I>
 constexpr Rows<sizeof...(I)> PnpRows(IndexList<I...>) {
   return {{{Of<PnpShortForms, I>::Keyword, ParsePnpShortForm<I>}...}};
 }
@@ -82,38 +79,31 @@ constexpr Rows<sizeof...(I)> VendorShortcutRows(IndexList<I...>) {
   return {{{Of<VendorShortcuts, I>::Keyword, ParseVendorShortcut<I>}...}};
 }
 
-// The keywords with a parser of their own.
-constexpr NodeFromTextEntry OwnParsers[] = {
-    {u"Acpi", ParseAcpi},
-    {u"AcpiEx", ParseAcpiEx},
-    {u"AcpiExp", ParseAcpiExp},
-    {u"AcpiAdr", ParseAcpiAdr},
-    {u"VenHw", ParseVenHw},
-    {u"Ata", ParseAta},
-    {u"VenMsg", ParseVenMsg},
-    {u"SasEx", ParseSasEx},
-    {u"NVMe", ParseNVMe},
-    {u"MAC", ParseMAC},
-    {u"IPv4", ParseIPv4},
-    {u"IPv6", ParseIPv6},
-    {u"Uart", ParseUart},
-    {u"UsbClass", ParseUsbClass},
-    {u"UsbWwid", ParseUsbWwid},
-    {u"iSCSI", ParseISCSI},
-    {u"Dns", ParseDns},
-    {u"Uri", ParseUri},
-    {u"Bluetooth", ParseBluetooth},
-    {u"Wi-Fi", ParseWiFi},
-    {u"BluetoothLE", ParseBluetoothLE},
-    {u"HD", ParseHD},
-    {u"VenMedia", ParseVenMedia},
-    {u"BBS", ParseBBS},
-    {u"Path", ParsePath},
-    {u"HardwarePath", ParseHardwarePath},
-    {u"AcpiPath", ParseAcpiPath},
-    {u"Msg", ParseMsg},
-    {u"MediaPath", ParseMediaPath},
-    {u"BbsPath", ParseBbsPath},
+// The keywords of the catalogue records, each kind's own and its further
+// one.
+constexpr UINTN KindKeywordCount() {
+  UINTN Count = 0;
+  for (const NodeKind &Kind : NodeKinds)
+    Count += (Kind.Keyword[0] != 0) + (Kind.Shortcut.Keyword[0] != 0);
+  return Count;
+}
+
+constexpr Rows<KindKeywordCount()> KindRows() {
+  Rows<KindKeywordCount()> Out = {};
+  UINTN At = 0;
+  for (const NodeKind &Kind : NodeKinds) {
+    if (Kind.Keyword[0] != 0)
+      Out.Row[At++] = {Kind.Keyword, Kind.Parser};
+    if (Kind.Shortcut.Keyword[0] != 0)
+      Out.Row[At++] = {Kind.Shortcut.Keyword, Kind.Shortcut.Parser};
+  }
+  return Out;
+}
+
+// The generic keywords: a node of any kind from its Type, SubType and bytes.
+constexpr NodeFromTextEntry GenericKeywords[] = {
+    {u"Path", ParsePath}, {u"HardwarePath", ParseHardwarePath}, {u"AcpiPath", ParseAcpiPath},
+    {u"Msg", ParseMsg},   {u"MediaPath", ParseMediaPath},       {u"BbsPath", ParseBbsPath},
 };
 
 template <UINTN N>
@@ -140,8 +130,7 @@ constexpr Rows<(N + ...) + 1> Join(const Rows<N> &...Parts) {
 // Lookup goes from the top: the keywords of the most common nodes first.
 constexpr auto Keywords =
     Join(LayoutRows(MakeIndexList<ArrayLength(TextLayouts)>()),
-         ParsedLayoutRows(MakeIndexList<ArrayLength(ParsedLayouts)>()),
-         PnpRows(MakeIndexList<ArrayLength(PnpShortForms)>()), Own(OwnParsers),
+         PnpRows(MakeIndexList<ArrayLength(PnpShortForms)>()), KindRows(), Own(GenericKeywords),
          UsbClassRows(MakeIndexList<ArrayLength(UsbClassKeywords)>()),
          UsbSubClassRows(MakeIndexList<ArrayLength(ApplicationSubClassKeywords)>()),
          RamDiskRows(MakeIndexList<ArrayLength(RamDiskKinds)>()),

@@ -23,56 +23,51 @@ extern const NodeFromTextEntry *const NodeFromTextTable;
 // case-sensitively, or NULL when there is none: one hash, one comparison.
 const NodeFromTextEntry *FindNodeKeyword(const CHAR16 *Keyword, UINTN Length);
 
-#define NSG_NODE_PARSER(Name) EFI_DEVICE_PATH_PROTOCOL *Name(CHAR16 *TextDeviceNode)
-
 // Generic nodes (GenericParsers.cpp).
-NSG_NODE_PARSER(ParsePath);
-NSG_NODE_PARSER(ParseHardwarePath);
-NSG_NODE_PARSER(ParseAcpiPath);
-NSG_NODE_PARSER(ParseMsg);
-NSG_NODE_PARSER(ParseMediaPath);
-NSG_NODE_PARSER(ParseBbsPath);
+NodeParserFunction ParsePath;
+NodeParserFunction ParseHardwarePath;
+NodeParserFunction ParseAcpiPath;
+NodeParserFunction ParseMsg;
+NodeParserFunction ParseMediaPath;
+NodeParserFunction ParseBbsPath;
 
 // Hardware, Type 0x01 (HardwareParsers.cpp).
-NSG_NODE_PARSER(ParseVenHw);
+NodeParserFunction ParseVenHw;
 
 // ACPI, Type 0x02 (AcpiParsers.cpp).
-NSG_NODE_PARSER(ParseAcpi);
-NSG_NODE_PARSER(ParseAcpiEx);
-NSG_NODE_PARSER(ParseAcpiExp);
-NSG_NODE_PARSER(ParseAcpiAdr);
+NodeParserFunction ParseAcpi;
+NodeParserFunction ParseAcpiEx;
+NodeParserFunction ParseAcpiExp;
+NodeParserFunction ParseAcpiAdr;
 
 // Messaging, storage and buses, Type 0x03 (MessagingStorageParsers.cpp).
-NSG_NODE_PARSER(ParseAta);
-NSG_NODE_PARSER(ParseVenMsg);
-NSG_NODE_PARSER(ParseUartFlowCtrl);
-NSG_NODE_PARSER(ParseSAS);
-NSG_NODE_PARSER(ParseSasEx);
-NSG_NODE_PARSER(ParseNVMe);
+NodeParserFunction ParseAta;
+NodeParserFunction ParseVenMsg;
+NodeParserFunction ParseUartFlowCtrl;
+NodeParserFunction ParseSAS;
+NodeParserFunction ParseSasEx;
+NodeParserFunction ParseNVMe;
 
 // Messaging, network, serial, USB classes and wireless, Type 0x03
 // (MessagingNetworkParsers.cpp, MessagingSerialUsbParsers.cpp,
 // MessagingWirelessParsers.cpp).
-NSG_NODE_PARSER(ParseMAC);
-NSG_NODE_PARSER(ParseIPv4);
-NSG_NODE_PARSER(ParseIPv6);
-NSG_NODE_PARSER(ParseUart);
-NSG_NODE_PARSER(ParseUsbClass);
-NSG_NODE_PARSER(ParseUsbWwid);
-NSG_NODE_PARSER(ParseISCSI);
-NSG_NODE_PARSER(ParseDns);
-NSG_NODE_PARSER(ParseUri);
-NSG_NODE_PARSER(ParseBluetooth);
-NSG_NODE_PARSER(ParseWiFi);
-NSG_NODE_PARSER(ParseBluetoothLE);
+NodeParserFunction ParseMAC;
+NodeParserFunction ParseIPv4;
+NodeParserFunction ParseIPv6;
+NodeParserFunction ParseUart;
+NodeParserFunction ParseUsbClass;
+NodeParserFunction ParseUsbWwid;
+NodeParserFunction ParseISCSI;
+NodeParserFunction ParseDns;
+NodeParserFunction ParseUri;
+NodeParserFunction ParseWiFi;
 
 // Media, Type 0x04 (MediaParsers.cpp).
-NSG_NODE_PARSER(ParseHD);
-NSG_NODE_PARSER(ParseVenMedia);
+NodeParserFunction ParseHD;
+NodeParserFunction ParseVenMedia;
 
 // BBS, Type 0x05 (MediaParsers.cpp).
-NSG_NODE_PARSER(ParseBBS);
-#undef NSG_NODE_PARSER
+NodeParserFunction ParseBBS;
 
 // Shared by the vendor keywords of the hardware, messaging and media types:
 // a node of Type and SubType from "Guid,HexData", Length 20 plus one byte

@@ -8,6 +8,7 @@
 #include "base/Memory.h"
 #include "base/NumericText.h"
 #include "base/Pool.h"
+#include "base/TextScan.h"
 
 namespace {
 
@@ -148,10 +149,28 @@ VOID EndNodeTextCheck(NodeTextCheck *Check) {
                 nullptr, 0});
 }
 
+namespace {
+
+// Where CreateNode puts nodes, if a walker installed a sink.
+NSG_PER_THREAD constinit NodeSink *InstalledSink = nullptr;
+
+} // namespace
+
+VOID BeginNodeSink(NodeSink *Sink) {
+  Sink->Hidden = InstalledSink;
+  InstalledSink = Sink;
+}
+
+VOID EndNodeSink(NodeSink *Sink) {
+  InstalledSink = Sink->Hidden;
+}
+
 EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length) {
   if (Length < NodeHeaderSize)
     return nullptr;
-  auto *Node = static_cast<EFI_DEVICE_PATH_PROTOCOL *>(PoolAllocate(Length));
+  NodeSink *Sink = InstalledSink;
+  auto *Node = static_cast<EFI_DEVICE_PATH_PROTOCOL *>(
+      Sink != nullptr ? static_cast<VOID *>(Sink->Reserve(Sink, Length)) : PoolAllocate(Length));
   if (Node == nullptr)
     return nullptr;
   ZeroBytes(Node, Length);
@@ -197,31 +216,45 @@ bool IsHexadecimalText(const CHAR16 *Text) {
 
 } // namespace
 
-UINTN TextToUintn(const CHAR16 *Text) {
+namespace {
+
+// Text as a number in the base IsHexadecimalText chooses. Under a walker's
+// node sink every node text is already bounded by StringLengthLimit, so the
+// scanners run without measuring the parameter first; alone, a parser's
+// text goes through the checked converters.
+EFI_STATUS ReadNumber(const CHAR16 *Text, CHAR16 **End, UINT64 *Value) {
+  const bool Hex = IsHexadecimalText(Text);
+  if (InstalledSink != nullptr) {
+    const CHAR16 *Stop = Text;
+    const EFI_STATUS Status = Hex ? base_detail::ScanHex(Text, &Stop, Value)
+                                  : base_detail::ScanDecimal(Text, &Stop, Value);
+    *End = const_cast<CHAR16 *>(Stop);
+    return Status;
+  }
   // A refused text (longer than StringLengthLimit) leaves Value at 0.
-  UINTN Value = 0;
+  UINTN Read = 0;
+  const EFI_STATUS Status =
+      Hex ? HexTextToUintn(Text, End, &Read) : DecimalTextToUintn(Text, End, &Read);
+  *Value = Read;
+  return Status;
+}
+
+} // namespace
+
+UINTN TextToUintn(const CHAR16 *Text) {
+  UINT64 Value = 0;
   CHAR16 *End = nullptr;
-  const EFI_STATUS Status = IsHexadecimalText(Text) ? HexTextToUintn(Text, &End, &Value)
-                                                    : DecimalTextToUintn(Text, &End, &Value);
+  const EFI_STATUS Status = ReadNumber(Text, &End, &Value);
   if (InstalledCheck != nullptr)
     CheckNumberEnd(Text, Status, End);
   return Value;
 }
 
 VOID TextToUint64(const CHAR16 *Text, UINT64 *Value) {
+  UINT64 Read = 0;
   CHAR16 *End = nullptr;
-  EFI_STATUS Status;
-  if (IsHexadecimalText(Text)) {
-    *Value = HexTextToUint64(Text);
-    if (InstalledCheck == nullptr)
-      return;
-    UINTN Ignored = 0;
-    Status = HexTextToUintn(Text, &End, &Ignored);
-  } else {
-    UINTN Decimal = 0;
-    Status = DecimalTextToUintn(Text, &End, &Decimal);
-    *Value = Decimal;
-  }
+  const EFI_STATUS Status = ReadNumber(Text, &End, &Read);
+  *Value = Read;
   if (InstalledCheck != nullptr)
     CheckNumberEnd(Text, Status, End);
 }
@@ -263,24 +296,32 @@ VOID StoreGuidText(UINT8 *Field, const CHAR16 *Text) {
     NoteParamFault(Text, TextFindingNotGuid);
 }
 
-VOID StoreIpv4Text(UINT8 *Field, const CHAR16 *Text) {
-  EFI_IPv4_ADDRESS Address;
+namespace {
+
+// An address text into a field at any alignment through Convert (an IPv4
+// or IPv6 reader of base/), the field untouched when the text is not one;
+// the strict reading notes Kind for a text not read whole.
+template <typename Address>
+VOID StoreAddressText(UINT8 *Field, const CHAR16 *Text,
+                      EFI_STATUS (*Convert)(const CHAR16 *, Address *, const CHAR16 **),
+                      TextFindingKind Kind) {
+  Address Value;
   const CHAR16 *End = nullptr;
-  const EFI_STATUS Status = TextToIpv4Address(Text, &Address, &End);
+  const EFI_STATUS Status = Convert(Text, &Value, &End);
   if (Status == EFI_SUCCESS)
-    CopyBytes(Field, &Address, sizeof(Address));
+    CopyBytes(Field, &Value, sizeof(Value));
   if (InstalledCheck != nullptr && (Status != EFI_SUCCESS || *End != 0))
-    NoteParamFault(Text, TextFindingNotIpv4Address);
+    NoteParamFault(Text, Kind);
+}
+
+} // namespace
+
+VOID StoreIpv4Text(UINT8 *Field, const CHAR16 *Text) {
+  StoreAddressText(Field, Text, TextToIpv4Address, TextFindingNotIpv4Address);
 }
 
 VOID StoreIpv6Text(UINT8 *Field, const CHAR16 *Text) {
-  EFI_IPv6_ADDRESS Address;
-  const CHAR16 *End = nullptr;
-  const EFI_STATUS Status = TextToIpv6Address(Text, &Address, &End);
-  if (Status == EFI_SUCCESS)
-    CopyBytes(Field, &Address, sizeof(Address));
-  if (InstalledCheck != nullptr && (Status != EFI_SUCCESS || *End != 0))
-    NoteParamFault(Text, TextFindingNotIpv6Address);
+  StoreAddressText(Field, Text, TextToIpv6Address, TextFindingNotIpv6Address);
 }
 
 VOID StoreHexText(UINT8 *Field, const CHAR16 *Text, UINTN Count, TextFindingKind Kind) {
@@ -364,6 +405,9 @@ VOID StoreField(UINT8 *Field, const LayoutField &Rule, const CHAR16 *Param) {
     break;
   case FieldConversion::Guid:
     StoreGuidText(Field, Param);
+    break;
+  case FieldConversion::HexBytes:
+    StoreHexText(Field, Param, Rule.Bytes, TextFindingNotHexBytes);
     break;
   }
 }

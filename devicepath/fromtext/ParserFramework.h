@@ -12,11 +12,34 @@
 #include "devicepath/TextFindings.h"
 #include "platform/EfiTypes.h"
 
-typedef EFI_DEVICE_PATH_PROTOCOL *(*NodeParser)(CHAR16 *TextDeviceNode);
+typedef EFI_DEVICE_PATH_PROTOCOL *NodeParserFunction(CHAR16 *TextDeviceNode);
+typedef NodeParserFunction *NodeParser;
 
-// A zero-filled pool node of Length bytes with its header written, or NULL
-// when Length is below 4 or the pool is exhausted.
+// A zero-filled node of Length bytes with its header written, or NULL when
+// Length is below 4 or there is no room. A pool node, unless a whole-path
+// walker has installed a NodeSink (below): then the node's bytes are the
+// sink's.
 EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length);
+
+// Nodes written straight into a path. A whole-path walker installs a sink
+// around each parser call, and CreateNode then reserves the node at the end
+// of the walker's path buffer instead of allocating it, so that a parse of
+// a whole path allocates no node of its own and copies none. The node the
+// parser returns lies in that buffer: the walker commits it to the path or
+// drops it, and nobody frees it. Without a sink (a parser called alone, the
+// single-node contract) CreateNode allocates from the pool. As with the
+// strict reading's check, the installed sink is found through one pointer
+// per thread, and installing one keeps the one it hides to put back.
+struct NodeSink {
+  // Room for Length bytes at the end of the path, or NULL when the buffer
+  // cannot grow. A parser calls CreateNode at most once, so the room is
+  // never asked for twice before the walker commits.
+  UINT8 *(*Reserve)(NodeSink *Sink, UINTN Length);
+  NodeSink *Hidden;
+};
+
+VOID BeginNodeSink(NodeSink *Sink);
+VOID EndNodeSink(NodeSink *Sink);
 
 // The parameter at *Cursor, up to the next comma or the end. The comma is
 // overwritten with NUL and the cursor moves past it; at the end the cursor

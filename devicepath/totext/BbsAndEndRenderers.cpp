@@ -22,5 +22,5 @@ VOID RenderBbs(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
 }
 
 VOID RenderEndInstance(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *, BOOLEAN, BOOLEAN) {
-  AppendFormatted(Buffer, u",");
+  AppendTextChar(Buffer, u',');
 }

@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: MIT
 // Renderers of the messaging nodes for networks, serial lines and wireless
-// links: MAC, IPv4, IPv6, UART, iSCSI, DNS, URI, Bluetooth, Wi-Fi and
-// Bluetooth LE.
-#include "base/Memory.h"
-#include "base/Pool.h"
+// networks: MAC, IPv4, IPv6, UART, iSCSI, DNS, URI and Wi-Fi (the Bluetooth
+// and Bluetooth LE nodes render from their layouts).
 #include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeRenderers.h"
-#include "platform/ServiceTables.h"
 
 namespace {
 
-// Interface types whose hardware address is a 6-byte Ethernet address.
-constexpr bool HasEthernetAddress(UINT8 IfType) {
-  return IfType == 0 || IfType == 1;
-}
-
 VOID AppendIpv4Address(TextBuffer *Buffer, const UINT8 *Address) {
   AppendFormatted(Buffer, u"%d.%d.%d.%d", Address[0], Address[1], Address[2], Address[3]);
+}
+
+// Characters of the 8-bit text at Text before its first zero byte, or Size
+// when none of its Size bytes is zero.
+UINTN BoundedTextLength(const UINT8 *Text, UINTN Size) {
+  UINTN Length = 0;
+  while (Length < Size && Text[Length] != 0)
+    ++Length;
+  return Length;
 }
 
 VOID AppendIpProtocol(TextBuffer *Buffer, UINT16 Protocol) {
@@ -40,10 +41,9 @@ VOID RenderIpv6Address(TextBuffer *Buffer, const UINT8 *Address) {
 VOID RenderMac(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT8 IfType = Bytes[MacAddrNode::IfType];
-  const UINTN AddressSize = HasEthernetAddress(IfType) ? 6 : MacAddrNode::MacAddressSize;
 
   AppendFormatted(Buffer, u"MAC(");
-  AppendHexBytes(Buffer, Bytes + MacAddrNode::MacAddress, AddressSize);
+  AppendHexBytes(Buffer, Bytes + MacAddrNode::MacAddress, MacAddrNode::AddressSize(IfType));
   AppendFormatted(Buffer, u",0x%x)", IfType);
 }
 
@@ -58,7 +58,7 @@ VOID RenderIpv4(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
     return;
   }
   const UINT16 Protocol = ReadUnaligned16(Bytes + Ipv4Node::Protocol);
-  const CHAR16 *Origin = Ipv4TypeWords[Bytes[Ipv4Node::StaticIpAddress] ? 1 : 0];
+  const CHAR16 *Origin = Ipv4TypeWords[Bytes[Ipv4Node::StaticIpAddress] ? Ipv4Static : Ipv4Dhcp];
   const UINT8 *Local = Bytes + Ipv4Node::LocalIpAddress;
   if (const CHAR16 *Word = IpProtocolName(Protocol)) {
     AppendFormatted(Buffer, u"IPv4(%d.%d.%d.%d,%s,%s,%d.%d.%d.%d", Remote[0], Remote[1], Remote[2],
@@ -88,8 +88,9 @@ VOID RenderIpv6(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
     AppendIpProtocol(Buffer, ReadUnaligned16(Bytes + Ipv6Node::Protocol));
     const UINT8 Origin = Bytes[Ipv6Node::IpAddressOrigin];
     // Any origin past the words is stateful auto-configuration.
-    const UINTN Stateful = ArrayLength(Ipv6OriginWords) - 1;
-    AppendFormatted(Buffer, u",%s,", Ipv6OriginWords[Origin < Stateful ? Origin : Stateful]);
+    AppendFormatted(
+        Buffer, u",%s,",
+        Ipv6OriginWords[Origin < Ipv6StatefulOrigin ? Origin : UINT8{Ipv6StatefulOrigin}]);
     RenderIpv6Address(Buffer, Bytes + Ipv6Node::LocalIpAddress);
     // Nodes of the older, shorter layout carry no prefix length or gateway.
     if (NodeLength(Node) == Ipv6Node::Size) {
@@ -119,9 +120,8 @@ VOID RenderUart(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
   // Codes past the letters and words print as "x".
   const UINT8 Parity = Bytes[UartNode::Parity];
   const UINT8 StopBits = Bytes[UartNode::StopBits];
-  const UINTN ParityCount = ArrayLength(UartParityLetters) - 1;
-  AppendFormatted(Buffer, u"%c,%s)", Parity < ParityCount ? UartParityLetters[Parity] : u'x',
-                  StopBits < ArrayLength(UartStopBitsWords) ? UartStopBitsWords[StopBits] : u"x");
+  AppendFormatted(Buffer, u"%c,%s)", Parity < UartParityCount ? UartParityLetters[Parity] : u'x',
+                  StopBits < UartStopBitsCount ? UartStopBitsWords[StopBits] : u"x");
 }
 
 // The 8-byte big-endian Lun, printed byte by byte in stored order, is the
@@ -130,17 +130,19 @@ VOID RenderIscsi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLE
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT16 LoginOption = ReadUnaligned16(Bytes + IscsiNode::LoginOption);
   const CHAR16 *Authentication =
-      IscsiAuthenticationWords[(LoginOption & IscsiNode::AuthenticationNone)      ? 0
-                               : (LoginOption & IscsiNode::AuthenticationChapUni) ? 1
-                                                                                  : 2];
+      IscsiAuthenticationWords[(LoginOption & IscsiNode::AuthenticationNone) ? IscsiNoAuthentication
+                               : (LoginOption & IscsiNode::AuthenticationChapUni) ? IscsiChapUni
+                                                                                  : IscsiChapBi];
   AppendFormatted(
       Buffer, u"iSCSI(%a,0x%x,0x%016lx,%s,%s,%s,%s)",
       reinterpret_cast<const CHAR8 *>(Bytes + IscsiNode::iSCSITargetName),
       ReadUnaligned16(Bytes + IscsiNode::TargetPortalGroupTag),
       ReadBigEndian64(Bytes + IscsiNode::Lun),
-      IscsiDigestWords[(LoginOption & IscsiNode::HeaderDigestCrc32c) ? 1 : 0],
-      IscsiDigestWords[(LoginOption & IscsiNode::DataDigestCrc32c) ? 1 : 0], Authentication,
-      IscsiProtocolWords[ReadUnaligned16(Bytes + IscsiNode::NetworkProtocol) == 0 ? 0 : 1]);
+      IscsiDigestWords[(LoginOption & IscsiNode::HeaderDigestCrc32c) ? IscsiCrc32c : IscsiNoDigest],
+      IscsiDigestWords[(LoginOption & IscsiNode::DataDigestCrc32c) ? IscsiCrc32c : IscsiNoDigest],
+      Authentication,
+      IscsiProtocolWords[ReadUnaligned16(Bytes + IscsiNode::NetworkProtocol) == 0 ? IscsiTcp
+                                                                                  : IscsiReserved]);
 }
 
 VOID RenderDns(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
@@ -169,35 +171,25 @@ VOID RenderUri(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   const UINT16 Length = NodeLength(Node);
   const UINTN UriLength = Length < UriNode::MinSize ? 0 : Length - UriNode::MinSize;
 
-  // The node holds no terminator: print a terminated copy.
-  auto *Copy = static_cast<CHAR8 *>(
-      PoolAllocateTerminatedCopy(UriLength, NodeBytes(Node) + UriNode::Uri, 1));
-  if (Copy == nullptr) {
-    Buffer->Lost = 1; // no copy, no text: the node's text is lost
+  // The node holds no terminator: the text ends at the node's end or at a
+  // zero byte inside it, copied as it stands.
+  // Room for the whole text first, so that it is appended whole or not at
+  // all.
+  const UINT8 *Uri = NodeBytes(Node) + UriNode::Uri;
+  const UINTN TextLength = BoundedTextLength(Uri, UriLength);
+  constexpr UINTN Frame = sizeof("Uri()") - 1;
+  if (!ReserveText(Buffer, TextLength + Frame,
+                   2 * (Buffer->Count + 2 * (TextLength + Frame) + 2))) {
+    Buffer->Lost = 1;
     return;
   }
-  AppendFormatted(Buffer, u"Uri(%a)", Copy);
-  gBS->FreePool(Copy);
-}
-
-VOID RenderBluetooth(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Address = NodeBytes(Node) + BluetoothNode::BD_ADDR;
-  AppendFormatted(Buffer, u"Bluetooth(%02x%02x%02x%02x%02x%02x)", Address[0], Address[1],
-                  Address[2], Address[3], Address[4], Address[5]);
+  AppendFormatted(Buffer, u"Uri(");
+  AppendNarrowText(Buffer, Uri, TextLength);
+  AppendTextChar(Buffer, u')');
 }
 
 VOID RenderWiFi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  // A 32-character SSID fills its field without a terminator; the zeroed
-  // extra byte ends it.
-  CHAR8 Ssid[WiFiNode::SSIdSize + 1] = {};
-  CopyBytes(Ssid, NodeBytes(Node) + WiFiNode::SSId, WiFiNode::SSIdSize);
-  AppendFormatted(Buffer, u"Wi-Fi(%a)", static_cast<const CHAR8 *>(Ssid));
-}
-
-VOID RenderBluetoothLe(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  const UINT8 *Bytes = NodeBytes(Node);
-  const UINT8 *Address = Bytes + BluetoothLeNode::BD_ADDR;
-  AppendFormatted(Buffer, u"BluetoothLE(%02x%02x%02x%02x%02x%02x,0x%02x)", Address[0], Address[1],
-                  Address[2], Address[3], Address[4], Address[5],
-                  Bytes[BluetoothLeNode::AddressType]);
+  // A 32-character SSID fills its field without a terminator.
+  const UINT8 *Ssid = NodeBytes(Node) + WiFiNode::SSId;
+  AppendFormatted(Buffer, u"Wi-Fi(%.*a)", BoundedTextLength(Ssid, WiFiNode::SSIdSize), Ssid);
 }

@@ -23,9 +23,11 @@ VOID AppendSasTopology(TextBuffer *Buffer, UINT16 Topology, const CHAR16 *Tail) 
   } else if (IsPlainTopologyNumber(Topology)) {
     AppendFormatted(Buffer, u"0x%x,0,0,0%s", Topology, Tail);
   } else {
-    AppendFormatted(Buffer, u"%s,%s,%s,", SasDeviceWords[(Topology & SasTopology::Sata) ? 1 : 0],
-                    SasLocationWords[(Topology & SasTopology::External) ? 1 : 0],
-                    SasConnectionWords[(Topology & SasTopology::Expanded) ? 1 : 0]);
+    AppendFormatted(
+        Buffer, u"%s,%s,%s,",
+        SasDeviceWords[(Topology & SasTopology::Sata) ? SasDeviceSata : SasDeviceSas],
+        SasLocationWords[(Topology & SasTopology::External) ? SasExternal : SasInternal],
+        SasConnectionWords[(Topology & SasTopology::Expanded) ? SasExpanded : SasDirect]);
     if ((Topology & SasTopology::InfoMask) == SasTopology::DriveBayZero) {
       AppendFormatted(Buffer, u"0%s", Tail);
     } else {
@@ -42,8 +44,10 @@ VOID RenderAta(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
     AppendFormatted(Buffer, u"Ata(0x%x)", Lun);
     return;
   }
-  const CHAR16 *Channel = AtaChannelWords[Bytes[AtaNode::PrimarySecondary] == 1 ? 1 : 0];
-  const CHAR16 *Drive = AtaDriveWords[Bytes[AtaNode::SlaveMaster] == 1 ? 1 : 0];
+  const CHAR16 *Channel =
+      AtaChannelWords[Bytes[AtaNode::PrimarySecondary] == AtaSecondary ? AtaSecondary : AtaPrimary];
+  const CHAR16 *Drive =
+      AtaDriveWords[Bytes[AtaNode::SlaveMaster] == AtaSlave ? AtaSlave : AtaMaster];
   AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", Channel, Drive, Lun);
 }
 

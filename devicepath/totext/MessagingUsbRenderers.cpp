@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Renderers of the USB messaging nodes by serial number (WWID) and by device
 // class, with the class keywords; the USB port node renders from its layout.
+#include "base/NumericText.h"
 #include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/KeywordFamilies.h"
@@ -30,33 +31,29 @@ VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOO
                                   ? 0
                                   : static_cast<UINT16>(Length / 2 - UsbWwidNode::MinSize / 2);
 
-  const CHAR16 *Serial = u"";
+  // The serial number has no terminator: it ends at the node's end or at a
+  // NUL inside it, and a precision of exactly that length (which the engine
+  // would pad up to) keeps the engine inside the node.
+  const UINT8 *Stored = Bytes + UsbWwidNode::SerialNumber;
+  const CHAR16 *Serial = reinterpret_cast<const CHAR16 *>(Stored);
   CHAR16 *Copy = nullptr;
-  if (SerialLength != 0) {
-    const UINT8 *Stored = Bytes + UsbWwidNode::SerialNumber;
-    const bool Terminated = ReadUnaligned16(Stored + 2 * (SerialLength - 1)) == 0;
-    // The engine reads the text as CHAR16 units, which a node at an odd
-    // address does not hold at their natural alignment.
-    const bool Aligned = reinterpret_cast<UINTN>(Stored) % alignof(CHAR16) == 0;
-    if (Terminated && Aligned) {
-      Serial = reinterpret_cast<const CHAR16 *>(Stored);
-    } else {
-      // A terminated, aligned copy. Only the node's own characters are
-      // copied; the terminator is added after them.
-      Copy = static_cast<CHAR16 *>(
-          PoolAllocateTerminatedCopy(SerialLength * sizeof(CHAR16), Stored, sizeof(CHAR16)));
-      if (Copy == nullptr) {
-        Buffer->Lost = 1; // no copy, no text: the node's text is lost
-        return;
-      }
-      Serial = Copy;
+  // The engine reads the text as CHAR16 units, which a node at an odd
+  // address does not hold at their natural alignment: format an aligned
+  // copy of the node's characters then.
+  if (SerialLength != 0 && reinterpret_cast<UINTN>(Stored) % alignof(CHAR16) != 0) {
+    Copy = static_cast<CHAR16 *>(PoolAllocateCopy(SerialLength * sizeof(CHAR16), Stored));
+    if (Copy == nullptr) {
+      Buffer->Lost = 1; // no copy, no text: the node's text is lost
+      return;
     }
+    Serial = Copy;
   }
 
-  AppendFormatted(Buffer, u"UsbWwid(0x%x,0x%x,0x%x,\"%s\")",
+  AppendFormatted(Buffer, u"UsbWwid(0x%x,0x%x,0x%x,\"%.*s\")",
                   ReadUnaligned16(Bytes + UsbWwidNode::VendorId),
                   ReadUnaligned16(Bytes + UsbWwidNode::ProductId),
-                  ReadUnaligned16(Bytes + UsbWwidNode::InterfaceNumber), Serial);
+                  ReadUnaligned16(Bytes + UsbWwidNode::InterfaceNumber),
+                  SerialLength == 0 ? 0 : WideStrLenBounded(Serial, SerialLength), Serial);
 
   if (Copy != nullptr) {
     gBS->FreePool(Copy);

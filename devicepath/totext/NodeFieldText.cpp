@@ -5,30 +5,36 @@
 VOID AppendNodeFields(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
                       const FixedLayout &Layout) {
   const UINT8 *Bytes = NodeBytes(Node);
-  UINT64 Slots[MaxLayoutFields] = {};
+  UINT64 Slots[MaxLayoutSlots] = {};
+  UINTN Slot = 0;
   for (UINTN Index = 0; Index < Layout.FieldCount && Index < MaxLayoutFields; ++Index) {
-    const UINT8 *Field = Bytes + Layout.Fields[Index].Offset;
-    switch (Layout.Fields[Index].Kind) {
+    const LayoutField &F = Layout.Fields[Index];
+    const UINT8 *Field = Bytes + F.Offset;
+    switch (F.Kind) {
     case FieldUint8:
-      Slots[Index] = *Field;
+      Slots[Slot++] = *Field;
       break;
     case FieldUint16:
-      Slots[Index] = ReadUnaligned16(Field);
+      Slots[Slot++] = ReadUnaligned16(Field);
       break;
     case FieldUint32:
-      Slots[Index] = ReadUnaligned32(Field);
+      Slots[Slot++] = ReadUnaligned32(Field);
       break;
     case FieldUint64:
-      Slots[Index] = ReadUnaligned64(Field);
+      Slots[Slot++] = ReadUnaligned64(Field);
       break;
     case FieldBigEndian64:
-      Slots[Index] = ReadBigEndian64(Field);
+      Slots[Slot++] = ReadBigEndian64(Field);
       break;
     case FieldGuid:
-      Slots[Index] = FormatSlot(Field);
+      Slots[Slot++] = FormatSlot(Field);
+      break;
+    case FieldBytes:
+      for (UINTN B = 0; B < F.Bytes && Slot < MaxLayoutSlots; ++B)
+        Slots[Slot++] = Field[B];
       break;
     }
   }
-  const FormatArgList Args = {Slots, Layout.FieldCount};
-  AppendFormattedList(Buffer, Layout.Format, &Args);
+  const FormatArgList Args = {Slots, Slot};
+  AppendConstantFormatList(Buffer, Layout.Format, &Args);
 }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The node kind catalogue of the text direction: one row per kind with its
-// Length rule and its renderer, and the generic names of the node types.
-// The kinds of TextLayouts get their rows from their layouts; the rest are
-// written here, each with the renderer of its own.
+// The renderer table: one row per kind with its Length rule, its renderer
+// and its text size, from the fixed layouts (TextLayouts) and the catalogue
+// records (NodeKinds), and the generic names of the node types.
 #include "base/IndexList.h"
 #include "devicepath/DevicePathNodes.h"
-#include "devicepath/KindIndex.h"
+#include "devicepath/NodeKinds.h"
+#include "devicepath/totext/KindIndex.h"
 #include "devicepath/totext/NodeFieldText.h"
 #include "devicepath/totext/NodeRenderers.h"
 
@@ -16,42 +16,8 @@ VOID RenderFixed(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLE
   AppendNodeFields(Buffer, Node, *Layout);
 }
 
-constexpr NodeToTextEntry OwnRenderers[] = {
-    {HARDWARE_DEVICE_PATH, HW_VENDOR_DP, FitVendor, VendorNode::MinSize, 0, RenderVendorNode},
-    {ACPI_DEVICE_PATH, ACPI_DP, FitExact, AcpiHidNode::Size, 0, RenderAcpi},
-    {ACPI_DEVICE_PATH, ACPI_EXTENDED_DP, FitAcpiEx, AcpiExNode::MinSize, 0, RenderAcpiEx},
-    {ACPI_DEVICE_PATH, ACPI_ADR_DP, FitAcpiAdr, AcpiAdrNode::MinSize, 0, RenderAcpiAdr},
-    {MESSAGING_DEVICE_PATH, MSG_ATAPI_DP, FitExact, AtaNode::Size, 0, RenderAta},
-    {MESSAGING_DEVICE_PATH, MSG_SASEX_DP, FitExact, SasExNode::Size, 0, RenderSasEx},
-    {MESSAGING_DEVICE_PATH, MSG_NVME_NAMESPACE_DP, FitExact, NvmeNode::Size, 0, RenderNvme},
-    {MESSAGING_DEVICE_PATH, MSG_USB_WWID_DP, FitUsbWwid, UsbWwidNode::MinSize, 0, RenderUsbWwid},
-    {MESSAGING_DEVICE_PATH, MSG_USB_CLASS_DP, FitExact, UsbClassNode::Size, 0, RenderUsbClass},
-    {MESSAGING_DEVICE_PATH, MSG_MAC_ADDR_DP, FitExact, MacAddrNode::Size, 0, RenderMac},
-    {MESSAGING_DEVICE_PATH, MSG_IPv4_DP, FitExactOrLong, Ipv4Node::Size, Ipv4Node::ShortSize,
-     RenderIpv4},
-    {MESSAGING_DEVICE_PATH, MSG_IPv6_DP, FitExactOrLong, Ipv6Node::Size, Ipv6Node::ShortSize,
-     RenderIpv6},
-    {MESSAGING_DEVICE_PATH, MSG_UART_DP, FitExact, UartNode::Size, 0, RenderUart},
-    {MESSAGING_DEVICE_PATH, MSG_VENDOR_DP, FitVendor, VendorNode::MinSize, 0, RenderVendorNode},
-    {MESSAGING_DEVICE_PATH, MSG_ISCSI_DP, FitIscsi, IscsiNode::MinSize, 0, RenderIscsi},
-    {MESSAGING_DEVICE_PATH, MSG_DNS_DP, FitDns, DnsNode::MinSize, 0, RenderDns},
-    {MESSAGING_DEVICE_PATH, MSG_URI_DP, FitAtLeast, UriNode::MinSize, 0, RenderUri},
-    {MESSAGING_DEVICE_PATH, MSG_BLUETOOTH_DP, FitExact, BluetoothNode::Size, 0, RenderBluetooth},
-    {MESSAGING_DEVICE_PATH, MSG_WIFI_DP, FitExact, WiFiNode::Size, 0, RenderWiFi},
-    {MESSAGING_DEVICE_PATH, MSG_BLUETOOTH_LE_DP, FitExact, BluetoothLeNode::Size, 0,
-     RenderBluetoothLe},
-    {MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, FitExact, HardDriveNode::Size, 0, RenderHardDrive},
-    {MEDIA_DEVICE_PATH, MEDIA_CDROM_DP, FitExact, CdromNode::Size, 0, RenderCdrom},
-    {MEDIA_DEVICE_PATH, MEDIA_VENDOR_DP, FitVendor, VendorNode::MinSize, 0, RenderVendorNode},
-    {MEDIA_DEVICE_PATH, MEDIA_FILEPATH_DP, FitFilePath, FilePathNode::MinSize, 0, RenderFilePath},
-    {MEDIA_DEVICE_PATH, MEDIA_RAM_DISK_DP, FitExact, RamDiskNode::Size, 0, RenderRamDisk},
-    {BBS_DEVICE_PATH, BBS_BBS_DP, FitBbs, BbsNode::MinSize, 0, RenderBbs},
-    {END_DEVICE_PATH_TYPE, END_INSTANCE_DEVICE_PATH_SUBTYPE, FitExact, NodeHeaderSize, 0,
-     RenderEndInstance},
-};
-
 constexpr UINTN LayoutRows = ArrayLength(TextLayouts);
-constexpr UINTN KindRows = LayoutRows + ArrayLength(OwnRenderers);
+constexpr UINTN KindRows = LayoutRows + ArrayLength(NodeKinds);
 
 struct Catalogue {
   NodeToTextEntry Rows[KindRows + 1]; // the last all zero
@@ -59,10 +25,13 @@ struct Catalogue {
 
 template <UINTN... I>
 constexpr Catalogue BuildCatalogue(IndexList<I...>) {
-  Catalogue Built = {{{TextLayouts[I]->Type, TextLayouts[I]->SubType, FitExact,
-                       TextLayouts[I]->Size, 0, RenderFixed<TextLayouts[I]>}...}};
-  for (UINTN J = 0; J < ArrayLength(OwnRenderers); ++J)
-    Built.Rows[LayoutRows + J] = OwnRenderers[J];
+  Catalogue Built = {
+      {{TextLayouts[I]->Type, TextLayouts[I]->SubType, ExactLength(TextLayouts[I]->Size),
+        RenderFixed<TextLayouts[I]>, FieldsTextSize}...}};
+  for (UINTN J = 0; J < ArrayLength(NodeKinds); ++J) {
+    const NodeKind &Kind = NodeKinds[J];
+    Built.Rows[LayoutRows + J] = {Kind.Type, Kind.SubType, Kind.Length, Kind.Renderer, Kind.Size};
+  }
   return Built;
 }
 
@@ -96,6 +65,7 @@ static_assert(EndOfPathHasNoRow());
 
 extern const UINTN NodeToTextEntryCount = KindRows;
 extern const NodeToTextEntry *const NodeToTextTable = Kinds.Rows;
+extern const KindIndex NodeToTextIndex = Renderers;
 
 namespace {
 
@@ -118,7 +88,3 @@ static_assert(OneNamePerType(), "one generic name per node type");
 
 extern const UINTN NodeTypeNameEntryCount = ArrayLength(TypeNames) - 1;
 extern const NodeTypeNameEntry *const NodeTypeNameTable = TypeNames;
-
-const NodeToTextEntry *FindNodeKind(UINT8 Type, UINT8 SubType) {
-  return Renderers.Find(Kinds.Rows, Type, SubType);
-}

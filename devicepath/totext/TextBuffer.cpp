@@ -31,15 +31,9 @@ CHAR16 *CountGrowWrite(TextBuffer *Buffer, const CHAR16 *Format, const FormatArg
     Buffer->Lost = 1;
     return Buffer->Str;
   }
-  if (2 * (Buffer->Count + Needed) + 2 > Buffer->Capacity) {
-    const UINTN NewCapacity = 2 * (Buffer->Count + 2 * Needed + 2);
-    VOID *Grown = PoolReallocate(2 * Buffer->Count, NewCapacity, Buffer->Str);
-    if (Grown == nullptr) {
-      Buffer->Lost = 1;
-      return Buffer->Str;
-    }
-    Buffer->Str = static_cast<CHAR16 *>(Grown);
-    Buffer->Capacity = NewCapacity;
+  if (!ReserveText(Buffer, Needed, 2 * (Buffer->Count + 2 * Needed + 2))) {
+    Buffer->Lost = 1;
+    return Buffer->Str;
   }
 
   // The room left may be far larger than the text after earlier growth; the
@@ -69,7 +63,57 @@ UINTN CountText(const CHAR16 *Format, const FormatArgList *Args) {
 
 } // namespace
 
-CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
+BOOLEAN ReserveText(TextBuffer *Buffer, UINTN Characters, UINTN Capacity) {
+  if (Characters > MaxUintn / 2 - 1 - Buffer->Count)
+    return 0;
+  const UINTN Least = 2 * (Buffer->Count + Characters + 1);
+  if (Buffer->Str != nullptr && Least <= Buffer->Capacity)
+    return 1;
+  if (Capacity < Least)
+    Capacity = Least;
+  // Only the text is copied: nothing past the terminator is ever read.
+  auto *Grown = static_cast<CHAR16 *>(Buffer->Str != nullptr
+                                          ? PoolGrow(Buffer->Str, 2 * Buffer->Count, Capacity)
+                                          : PoolAllocate(Capacity));
+  if (Grown == nullptr)
+    return 0;
+  Grown[Buffer->Count] = 0;
+  Buffer->Str = Grown;
+  Buffer->Capacity = Capacity;
+  return 1;
+}
+
+VOID AppendNarrowText(TextBuffer *Buffer, const UINT8 *Text, UINTN Length) {
+  // The growth of an append of Length characters: 2 * (Count + 2N + 2)
+  // bytes (an absurd Length is refused by ReserveText before it wraps).
+  if (Length > StringLengthLimit ||
+      !ReserveText(Buffer, Length, 2 * (Buffer->Count + 2 * Length + 2))) {
+    Buffer->Lost = 1;
+    return;
+  }
+  CHAR16 *Out = Buffer->Str + Buffer->Count;
+  for (UINTN I = 0; I < Length; ++I)
+    Out[I] = Text[I];
+  Out[Length] = 0;
+  Buffer->Count += Length;
+}
+
+VOID AppendTextChar(TextBuffer *Buffer, CHAR16 Char) {
+  // The growth of an append of one character: 2 * (Count + 2 + 2) bytes.
+  if (!ReserveText(Buffer, 1, 2 * (Buffer->Count + 4))) {
+    Buffer->Lost = 1;
+    return;
+  }
+  Buffer->Str[Buffer->Count++] = Char;
+  Buffer->Str[Buffer->Count] = 0;
+}
+
+// Constant: the format is known to pass the engine's entry checks, which
+// the one-pass write then skips.
+namespace {
+
+template <bool Constant>
+CHAR16 *Append(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
   // Room for at least one character besides the terminator: write straight
   // into it. The engine stops at the last slot of the room, so a text that
   // ends before it is whole, and it is the text the count pass would have
@@ -82,7 +126,8 @@ CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const Form
     }
     CHAR16 *const End = Buffer->Str + Buffer->Count;
     const UINTN Written =
-        FormatToBuffer(End, Room, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args);
+        Constant ? FormatToCheckedBuffer(End, Room, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args)
+                 : FormatToBuffer(End, Room, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT, Format, Args);
     if (Written + 1 < Room) {
       Buffer->Count += Written;
       return Buffer->Str;
@@ -99,6 +144,17 @@ CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const Form
     return CountGrowWrite(Buffer, Format, Args, Needed);
   }
   return CountGrowWrite(Buffer, Format, Args, CountText(Format, Args));
+}
+
+} // namespace
+
+CHAR16 *AppendFormattedList(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
+  return Append<false>(Buffer, Format, Args);
+}
+
+CHAR16 *AppendConstantFormatList(TextBuffer *Buffer, const CHAR16 *Format,
+                                 const FormatArgList *Args) {
+  return Append<true>(Buffer, Format, Args);
 }
 
 VOID AppendHexBytes(TextBuffer *Buffer, const UINT8 *Bytes, UINTN Count) {

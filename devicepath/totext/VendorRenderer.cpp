@@ -10,7 +10,7 @@ namespace {
 VOID RenderUartFlowControl(TextBuffer *Buffer, const CHAR16 *Format, const UINT8 *Bytes) {
   const UINT32 Map = ReadUnaligned32(Bytes + UartFlowControlNode::FlowControlMap) & 0x3;
   // Both bits set has no text form.
-  if (Map < ArrayLength(UartFlowControlWords)) {
+  if (Map < UartFlowControlCount) {
     AppendFormatted(Buffer, Format, UartFlowControlWords[Map]);
   }
 }
@@ -25,24 +25,21 @@ VOID RenderSas(TextBuffer *Buffer, const CHAR16 *Format, const UINT8 *Bytes) {
 }
 
 BOOLEAN RenderMessagingShortcut(TextBuffer *Buffer, const UINT8 *Bytes) {
-  for (const VendorShortcut &Shortcut : VendorShortcuts) {
-    if (!GuidFieldEquals(Bytes + VendorNode::Guid, *Shortcut.Guid)) {
-      continue;
-    }
-    switch (Shortcut.Kind) {
-    case PlainKeyword:
-      AppendFormatted(Buffer, Shortcut.Format);
-      break;
-    case UartFlowControlText:
-      RenderUartFlowControl(Buffer, Shortcut.Format, Bytes);
-      break;
-    case SasText:
-      RenderSas(Buffer, Shortcut.Format, Bytes);
-      break;
-    }
-    return 1;
+  const VendorShortcut *Shortcut = FindVendorShortcut(Bytes + VendorNode::Guid);
+  if (Shortcut == nullptr)
+    return 0;
+  switch (Shortcut->Kind) {
+  case PlainKeyword:
+    AppendFormatted(Buffer, Shortcut->Format);
+    break;
+  case UartFlowControlText:
+    RenderUartFlowControl(Buffer, Shortcut->Format, Bytes);
+    break;
+  case SasText:
+    RenderSas(Buffer, Shortcut->Format, Bytes);
+    break;
   }
-  return 0;
+  return 1;
 }
 
 const CHAR16 *VendorTypeWord(UINT8 Type) {

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "devicepath/DevicePathNodes.h"
-#include "devicepath/NodeFit.h"
 #include "devicepath/PathFromText.h"
 #include "devicepath/PathToText.h"
+#include "devicepath/totext/NodeFit.h"
 #include "fuzz/targets/FuzzSupport.h"
 #include "platform/ServiceTables.h"
 
@@ -118,8 +118,7 @@ inline const LossyText LossyTexts[] = {
     {"MAC address bytes past the interface type's address size", MESSAGING_DEVICE_PATH,
      MSG_MAC_ADDR_DP,
      [](const UINT8 *N, UINT16) {
-       return N[MacAddrNode::IfType] <= 1 &&
-              AnyByte(N, MacAddrNode::MacAddress + 6,
+       return AnyByte(N, MacAddrNode::MacAddress + MacAddrNode::AddressSize(N[MacAddrNode::IfType]),
                       MacAddrNode::MacAddress + MacAddrNode::MacAddressSize);
      },
      true},

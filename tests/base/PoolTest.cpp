@@ -168,4 +168,66 @@ TEST_F(Pool, ReallocateFailureWithoutOldBufferLeavesNothing) {
   EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
 }
 
+TEST_F(Pool, GrowKeepsThePrefixLeavesTheRestUnfilledAndReleasesTheOld) {
+  // What a new block holds before anyone writes it: the bytes a grow past
+  // Keep must leave as they are.
+  VOID *Fresh = PoolAllocate(100);
+  ASSERT_NE(Fresh, nullptr);
+  const std::vector<UINT8> Unwritten = Bytes(Fresh, 100);
+  gBS->FreePool(Fresh);
+
+  struct Case {
+    const char *Name;
+    UINTN OldSize, Keep, NewSize;
+    bool WithOld;
+  } const Cases[] = {
+      {"grow 6 to 10, keep all", 6, 6, 10, true}, {"keep part of the old", 6, 3, 10, true},
+      {"keep nothing", 6, 0, 10, true},           {"same size", 12, 12, 12, true},
+      {"past several words", 17, 17, 100, true},  {"shrink, keep what fits", 10, 6, 6, true},
+      {"no old buffer", 0, 0, 9, false},          {"no old buffer, empty", 0, 0, 0, false},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    UINT8 *Old = C.WithOld ? PatternBlock(C.OldSize) : nullptr;
+    auto *New = static_cast<UINT8 *>(PoolGrow(Old, C.Keep, C.NewSize));
+    ASSERT_NE(New, nullptr);
+    EXPECT_TRUE(Fw.IsLiveBlock(New));
+    EXPECT_EQ(Fw.BlockSize(New), C.NewSize);
+    if (Old != nullptr) {
+      EXPECT_FALSE(Fw.IsLiveBlock(Old)) << "old buffer not released";
+    }
+    std::vector<UINT8> Expected(Unwritten.begin(), Unwritten.begin() + C.NewSize);
+    for (UINTN I = 0; I < C.Keep; ++I)
+      Expected[I] = static_cast<UINT8>(I + 1);
+    EXPECT_EQ(Bytes(New, C.NewSize), Expected);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 1u);
+    gBS->FreePool(New);
+  }
+}
+
+TEST_F(Pool, GrowThatCannotBeDoneLeavesTheOldBufferIntactAndOwned) {
+  struct Case {
+    const char *Name;
+    UINTN Keep, NewSize;
+    bool FailAllocation;
+  } const Cases[] = {
+      {"allocation refused", 6, 10, true},
+      {"keep more than the new size", 7, 6, false},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    UINT8 *Old = PatternBlock(8);
+    const std::vector<UINT8> Before = Bytes(Old, 8);
+    const UINTN Failed = Fw.Pool().FailedAllocations;
+    if (C.FailAllocation)
+      Fw.FailAllocationNumber(1);
+    EXPECT_EQ(PoolGrow(Old, C.Keep, C.NewSize), nullptr);
+    EXPECT_EQ(Fw.Pool().FailedAllocations, Failed + (C.FailAllocation ? 1 : 0));
+    EXPECT_TRUE(Fw.IsLiveBlock(Old));
+    EXPECT_EQ(Bytes(Old, 8), Before);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 1u);
+    gBS->FreePool(Old);
+  }
+}
+
 } // namespace

@@ -474,6 +474,10 @@ TEST_F(PathWalker, RefusedAllocationOutcomes) {
 // short) and, only for parameters longer than its own array, a scratch copy
 // that doubles too; every other allocation is a parser's node. File path
 // nodes are written into the path itself.
+// The parsers write their nodes into the path: a whole-path parse allocates
+// the path buffer and its growth from 256 bytes, and a pool scratch for
+// the parameters only when a node's parameters outgrow the walk's own 256
+// characters (and its doublings after that); no node of its own.
 TEST_F(PathWalker, TextToPathAllocations) {
   const std::string Guid = "8BE4DF61-93CA-11D2-AA0D-00E098032B8C";
   const std::string Boot = "PciRoot(0x0)/Pci(0x1,0x0)/Sata(0x0,0xFFFF,0x0)/HD(1,GPT," + Guid +
@@ -481,34 +485,62 @@ TEST_F(PathWalker, TextToPathAllocations) {
   struct Case {
     const char *Name;
     std::string Text;
-    std::size_t ParserNodes;
-    std::size_t MostOfTheWalker; // path and scratch buffers
-    bool RendersBack;            // the text is in the renderer's form
+    std::size_t ScratchBuffers; // pool buffers the parameters took
+    bool RendersBack;           // the text is in the renderer's form
   } const Cases[] = {
-      {"file path alone", "\\EFI\\BOOT\\BOOTX64.EFI", 0, 1, true},
-      {"boot entry", Boot, 4, 1, true},
-      {"two instances", Boot + "," + Boot, 8, 1, true},
+      {"file path alone", "\\EFI\\BOOT\\BOOTX64.EFI", 0, true},
+      {"boot entry", Boot, 0, true},
+      {"two instances", Boot + "," + Boot, 0, true},
       {"network boot",
-       "PciRoot(0x0)/Pci(0x2,0x0)/MAC(001122334455,0x1)/IPv4(0.0.0.0)/Uri(http://a/b)", 5, 1,
-       false},
-      {"parameters of 650 characters", "VenHw(" + Guid + "," + std::string(612, 'A') + ")", 1, 2,
+       "PciRoot(0x0)/Pci(0x2,0x0)/MAC(001122334455,0x1)/IPv4(0.0.0.0)/Uri(http://a/b)", 0, false},
+      {"parameters of 650 characters", "VenHw(" + Guid + "," + std::string(612, 'A') + ")", 1,
        true},
       {"parameters longer than the scratch, shorter, then longer again",
        "VenHw(" + Guid + "," + std::string(600, 'A') + ")/Pci(0x0,0x0)/VenMsg(" + Guid + "," +
            std::string(300, 'B') + ")/VenMedia(" + Guid + "," + std::string(2000, 'C') + ")",
-       4, 4, true},
-      {"1,000 nodes", PciChain(999), 1000, 7, true},
+       2, true},
+      {"1,000 nodes", PciChain(999), 0, true},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
     Fw.ClearAllocationFaults();
     BytesOutcome R = ParsePath(C.Text);
     ASSERT_TRUE(R.Path) << PathFromTextFaultText(R.Fault);
-    EXPECT_GE(Fw.AllocationsSinceFaultPlan(), C.ParserNodes + 1);
-    EXPECT_LE(Fw.AllocationsSinceFaultPlan(), C.ParserNodes + C.MostOfTheWalker);
+    // At most one path buffer per doubling from 256 bytes to the path's
+    // size (a node that needs several takes them in one growth).
+    std::size_t MostPathBuffers = 1;
+    for (std::size_t Capacity = 256; Capacity < R.Path->size(); Capacity *= 2)
+      ++MostPathBuffers;
+    EXPECT_GE(Fw.AllocationsSinceFaultPlan(), 1 + C.ScratchBuffers);
+    EXPECT_LE(Fw.AllocationsSinceFaultPlan(), MostPathBuffers + C.ScratchBuffers);
     if (C.RendersBack) {
       EXPECT_EQ(RenderPath(*R.Path).Text, C.Text);
     }
+  }
+}
+
+// A node that cannot be reserved in the path is a memory fault, not a
+// parser's: the path buffer's growth is refused while a parser creates its
+// node.
+TEST_F(PathWalker, NodeWithoutRoomInThePathIsOutOfResources) {
+  const std::string Grows =
+      "Pci(0x0,0x0)/VenHw(8BE4DF61-93CA-11D2-AA0D-00E098032B8C," + std::string(600, 'A') + ")";
+  struct Case {
+    const char *Name;
+    std::string Text;
+    std::size_t Refused; // the allocation refused
+  } const Cases[] = {
+      {"the first node's buffer", "Pci(0x0,0x0)", 1},
+      {"the growth for a later node", Grows, 3}, // path, scratch, then the growth
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Fw.FailAllocationNumber(C.Refused);
+    const BytesOutcome R = ParsePath(C.Text);
+    Fw.ClearAllocationFaults();
+    EXPECT_FALSE(R.Path);
+    EXPECT_EQ(R.Fault, PathFromTextOutOfResources) << PathFromTextFaultText(R.Fault);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
   }
 }
 

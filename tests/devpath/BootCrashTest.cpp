@@ -25,16 +25,43 @@ std::string FindStrace() {
   return "";
 }
 
-// System call name to the number of calls, from a strace -f output file.
-std::map<std::string, int> CountCalls(const std::string &TraceFile) {
-  std::map<std::string, int> Counts;
+struct CallCounts {
+  std::map<std::string, int> All;        // system call name to the number of calls
+  std::map<std::string, int> BeforeLock; // of those, the calls before the first flock
+};
+
+// The calls of a strace -f output file.
+CallCounts CountCalls(const std::string &TraceFile) {
+  CallCounts Counts;
   std::istringstream Lines(toolrun::Slurp(TraceFile));
   const std::regex Call("^[0-9]+ +([a-z0-9_]+)\\(");
   std::smatch M;
+  bool Locked = false;
   for (std::string Line; std::getline(Lines, Line);)
-    if (std::regex_search(Line, M, Call))
-      ++Counts[M[1].str()];
+    if (std::regex_search(Line, M, Call)) {
+      Locked = Locked || M[1].str() == "flock";
+      ++Counts.All[M[1].str()];
+      if (!Locked)
+        ++Counts.BeforeLock[M[1].str()];
+    }
   return Counts;
+}
+
+// The first call of each kind a kill goes at. In a plain build that is
+// every call (but execve, which strace makes, starting the program). In a
+// sanitizer build the runtime makes about a thousand calls of its own
+// (mapping shadow memory), nearly all before the command takes its lock,
+// and a command changes nothing before it holds the lock: there the kills
+// start at the lock.
+int FirstKilled(const CallCounts &Counts, const std::string &Call) {
+  if (Call == "execve")
+    return Counts.All.at(Call) + 1;
+#ifdef NSG_SANITIZED_TOOL
+  const auto Before = Counts.BeforeLock.find(Call);
+  return Before == Counts.BeforeLock.end() ? 1 : Before->second + 1;
+#else
+  return 1;
+#endif
 }
 
 // ".Name-GUID.tmp": the store's temporary file for a variable.
@@ -82,6 +109,9 @@ TEST_F(BootCrash, KilledAtEverySystemCallLeavesOldOrNewBytes) {
       FAIL() << "strace is missing (CI installs it)";
     GTEST_SKIP() << "strace is not installed";
   }
+#ifdef NSG_SANITIZED_TOOL
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1); // LeakSanitizer cannot run under ptrace
+#endif
   const auto &T = TypicalEntries();
   const Variables Machine = {
       {"Boot0000", Var(Option(1, u"debian", {T[0].Path}))},
@@ -113,22 +143,22 @@ TEST_F(BootCrash, KilledAtEverySystemCallLeavesOldOrNewBytes) {
     ASSERT_EQ(Clean.Exit, 0) << Clean.Err;
     const DirectoryBytes New = Read();
     ASSERT_NE(New, Old);
-    const std::map<std::string, int> Calls = CountCalls(TraceFile);
+    const CallCounts Calls = CountCalls(TraceFile);
     std::filesystem::remove(TraceFile);
 
     std::string Missed; // injections that did not kill
-    for (const auto &[Call, Count] : Calls)
-      for (int N = Call == "execve" ? Count + 1 : 1; N <= Count; ++N) { // strace runs that one
+    for (const auto &[Call, Count] : Calls.All)
+      for (int N = FirstKilled(Calls, Call); N <= Count; ++N) {
         SCOPED_TRACE(Call + " #" + std::to_string(N));
         Reset(Machine);
-        std::vector<std::string> Injected = {
+        std::vector<std::string> Argv = {
             "-f",       "-qq",
             "-o",       "/dev/null",
             "-e",       "trace=" + Call,
             "-e",       "inject=" + Call + ":signal=SIGKILL:when=" + std::to_string(N),
             NSG_DEVPATH};
-        Injected.insert(Injected.end(), Args.begin(), Args.end());
-        const toolrun::Run R = toolrun::RunProgram(Strace, Injected);
+        Argv.insert(Argv.end(), Args.begin(), Args.end());
+        const toolrun::Run R = toolrun::RunProgram(Strace, Argv);
         if (R.Exit != 128 + SIGKILL)
           Missed += " " + Call + "#" + std::to_string(N) + " (exit " + std::to_string(R.Exit) + ")";
         if (CheckOldOrNew(Old, New) == 0)

@@ -25,23 +25,21 @@ struct LimitCase {
   std::size_t LargestLength;
   std::size_t LastUnitOffset; // where the variable part's last unit begins
   std::uint8_t LastUnitByte;
-  std::size_t AllocationsWhenRefused; // a Dns list is copied for counting first
 };
 
 const LimitCase LimitCases[] = {
     {"VenMsg data bytes", u"VenMsg",
      [](std::size_t Bytes) { return std::u16string(SAMPLE_GUID u",") + Repeat(2 * Bytes, u'B'); },
-     65535 - 20, 65535, 65534, 0xBB, 0},
+     65535 - 20, 65535, 65534, 0xBB},
     {"UsbWwid serial characters", u"UsbWwid",
-     [](std::size_t Chars) { return u"1,2,3," + Repeat(Chars, u's'); }, 32762, 65534, 65532, 's',
-     0},
+     [](std::size_t Chars) { return u"1,2,3," + Repeat(Chars, u's'); }, 32762, 65534, 65532, 's'},
     {"UsbWwid quoted serial characters", u"UsbWwid",
      [](std::size_t Chars) { return u"1,2,3,\"" + Repeat(Chars, u's') + u"\""; }, 32762, 65534,
-     65532, 's', 0},
+     65532, 's'},
     {"iSCSI name characters", u"iSCSI",
-     [](std::size_t Chars) { return Repeat(Chars, u'n') + u",1,2"; }, 65535 - 19, 65535, 65533, 'n',
-     0},
-    {"Dns entries", u"Dns", DnsList, 4095, 5 + 16 * 4095, 5 + 16 * 4094, 10, 1},
+     [](std::size_t Chars) { return Repeat(Chars, u'n') + u",1,2"; }, 65535 - 19, 65535, 65533,
+     'n'},
+    {"Dns entries", u"Dns", DnsList, 4095, 5 + 16 * 4095, 5 + 16 * 4094, 10},
 };
 
 class NodeLengthLimit : public FirmwareTest {};
@@ -63,7 +61,7 @@ TEST_F(NodeLengthLimit, LargestNodeIsBuiltAndOneMoreIsRefused) {
     for (std::size_t Units : {Case.Largest + 1, Case.Largest + 0x10000}) {
       const std::size_t Before = Fw.Pool().Allocations;
       EXPECT_FALSE(RunParser(Parser, Case.TextFor(Units)).Node.has_value()) << Units;
-      EXPECT_EQ(Fw.Pool().Allocations - Before, Case.AllocationsWhenRefused) << Units;
+      EXPECT_EQ(Fw.Pool().Allocations - Before, 0u) << Units;
       EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
     }
   }
@@ -146,7 +144,7 @@ const SweepCase SweepCases[] = {
     {u"Unit", u"1", 1},
     {u"iSCSI", u"iqn.x,1,2,CRC32C,None,CHAP_UNI,TCP", 1},
     {u"Vlan", u"1", 1},
-    {u"Dns", u"1.2.3.4,5.6.7.8", 2},
+    {u"Dns", u"1.2.3.4,5.6.7.8", 1},
     {u"Uri", u"http://a/b", 1},
     {u"Bluetooth", u"001122334455", 1},
     {u"Wi-Fi", u"net", 1},

@@ -11,8 +11,8 @@
 #include "devicepath/totext/TextBuffer.h"
 #include "platform/ServiceTables.h"
 #include "tests/corpus/PathCorpus.h"
-#include "tests/support/FirmwareFixture.h"
 #include "tests/devicepath/totext/NodeBytes.h"
+#include "tests/support/FirmwareFixture.h"
 
 #include <cstdint>
 #include <cstring>
@@ -29,7 +29,8 @@ using nodetest::Narrow;
 constexpr UINTN MaxUintn = ~static_cast<UINTN>(0);
 
 // The two-pass append: count pass, growth to 2 * (Count + 2N + 2) bytes
-// when 2 * (Count + N) + 2 exceeds Capacity, write pass; texts of the engine's
+// (the text and a terminator kept, nothing filled) when 2 * (Count + N) + 2 exceeds
+// Capacity, write pass; texts of the engine's
 // limit or more, and sizes that would wrap, append nothing and set Lost.
 CHAR16 *TwoPassAppend(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgList *Args) {
   const UINTN Needed = FormatToBuffer(
@@ -44,12 +45,14 @@ CHAR16 *TwoPassAppend(TextBuffer *Buffer, const CHAR16 *Format, const FormatArgL
   }
   if (2 * (Buffer->Count + Needed) + 2 > Buffer->Capacity) {
     const UINTN NewCapacity = 2 * (Buffer->Count + 2 * Needed + 2);
-    VOID *Grown = PoolReallocate(2 * Buffer->Count, NewCapacity, Buffer->Str);
+    VOID *Grown =
+        PoolGrow(Buffer->Str, Buffer->Str != nullptr ? 2 * Buffer->Count : 0, NewCapacity);
     if (Grown == nullptr) {
       Buffer->Lost = 1;
       return Buffer->Str;
     }
     Buffer->Str = static_cast<CHAR16 *>(Grown);
+    Buffer->Str[Buffer->Count] = 0;
     Buffer->Capacity = NewCapacity;
   }
   UINTN Room = (Buffer->Capacity - 2 * Buffer->Count) / 2;

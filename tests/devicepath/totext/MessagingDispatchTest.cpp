@@ -49,9 +49,9 @@ TEST(MessagingDispatchTest, EveryMessagingKindReachesItsRenderer) {
       {MSG_VLAN_DP, nullptr},
       {MSG_DNS_DP, RenderDns},
       {MSG_URI_DP, RenderUri},
-      {MSG_BLUETOOTH_DP, RenderBluetooth},
+      {MSG_BLUETOOTH_DP, nullptr},
       {MSG_WIFI_DP, RenderWiFi},
-      {MSG_BLUETOOTH_LE_DP, RenderBluetoothLe},
+      {MSG_BLUETOOTH_LE_DP, nullptr},
   };
   std::set<NodeRenderer> Named;
   for (const Row &R : Rows)

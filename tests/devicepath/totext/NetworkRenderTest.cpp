@@ -2,8 +2,8 @@
 // Network, serial and wireless messaging nodes to text: MAC, IPv4, IPv6,
 // UART, iSCSI, VLAN, DNS, URI with its temporary copy, Bluetooth, Wi-Fi and
 // Bluetooth LE.
-#include "tests/support/FirmwareFixture.h"
 #include "tests/devicepath/totext/MessagingCases.h"
+#include "tests/support/FirmwareFixture.h"
 
 namespace {
 
@@ -226,37 +226,27 @@ TEST_F(NetworkRenderTest, UriFromLength) {
   CheckMessagingCases(Cases);
 }
 
-// The copy and the text buffer are the two allocations; the copy is released
-// before the renderer returns, and when it cannot be made nothing is appended.
-TEST_F(NetworkRenderTest, UriCopyReleasedAndItsFailure) {
+// The URI is read in place: the text buffer is the one allocation, and when
+// it cannot grow nothing is appended and the text is marked as lacking.
+TEST_F(NetworkRenderTest, UriReadInPlaceAndARefusedGrowth) {
   const Bytes Uri = UriNode("tftp://10.0.0.1/x");
   const std::size_t Before = Fw.Pool().Allocations;
   EXPECT_EQ(RenderWith(RenderUri, Uri, false, false), "Uri(tftp://10.0.0.1/x)");
-  EXPECT_EQ(Fw.Pool().Allocations - Before, 2u);
-  EXPECT_EQ(Fw.Pool().LiveBlocks, 0u) << "the temporary copy was not released";
+  EXPECT_EQ(Fw.Pool().Allocations - Before, 1u);
+  EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
 
-  for (std::size_t Failing : {1u, 2u}) {
-    SCOPED_TRACE(Failing);
-    PlacedNode Placed(Uri);
-    TextBuffer Buffer = {nullptr, 0, 0, 0};
-    AppendFormatted(&Buffer, u"Pre/");
-    ASSERT_NE(Buffer.Str, nullptr);
-    Fw.FailAllocationNumber(Failing);
-    RenderUri(&Buffer, Placed.Get(), false, false);
-    Fw.ClearAllocationFaults();
-    EXPECT_EQ(Narrow(std::u16string_view(Buffer.Str, Buffer.Count)), "Pre/");
-    EXPECT_TRUE(Buffer.Lost);
-    EXPECT_EQ(Buffer.Str[Buffer.Count], u'\0');
-    gBS->FreePool(Buffer.Str);
-    EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
-  }
-
-  Fw.FailAllocationNumber(1);
   PlacedNode Placed(Uri);
   TextBuffer Buffer = {nullptr, 0, 0, 0};
+  AppendFormatted(&Buffer, u"Pre/");
+  ASSERT_NE(Buffer.Str, nullptr);
+  Fw.FailAllocationNumber(1);
   RenderUri(&Buffer, Placed.Get(), false, false);
-  EXPECT_EQ(Buffer.Str, nullptr);
-  EXPECT_EQ(Buffer.Count, 0u);
+  Fw.ClearAllocationFaults();
+  EXPECT_EQ(Narrow(std::u16string_view(Buffer.Str, Buffer.Count)), "Pre/");
+  EXPECT_TRUE(Buffer.Lost);
+  EXPECT_EQ(Buffer.Str[Buffer.Count], u'\0');
+  gBS->FreePool(Buffer.Str);
+  EXPECT_EQ(Fw.Pool().LiveBlocks, 0u);
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 
 #include "base/NumericText.h"
 #include "platform/ServiceTables.h"
-#include "tests/support/FirmwareFixture.h"
 #include "tests/devicepath/totext/NodeBytes.h"
+#include "tests/support/FirmwareFixture.h"
 
 #include <string>
 #include <string_view>
@@ -191,6 +191,89 @@ TEST_F(TextBufferTest, LongTextJustBelowTheLimitIsWrittenWhole) {
     EXPECT_EQ(Buffer.Str[Buffer.Count - 1], u'>');
     EXPECT_EQ(Buffer.Str[Buffer.Count - 2], u'7');
   }
+}
+
+// ReserveText: room after the text and the terminator, grown to the size
+// asked for or to just the room, the text kept; refused growth and sizes
+// that would wrap leave the buffer as it was.
+TEST_F(TextBufferTest, ReserveGrowsToTheAskedSizeOrTheRoomAndKeepsTheText) {
+  struct Case {
+    const char *Name;
+    UINTN Characters, Capacity;
+    bool FailAllocation;
+    bool Reserved;
+    UINTN CapacityAfter; // 0: unchanged
+  } const Cases[] = {
+      {"room already there", 3, 1000, false, true, 0},
+      {"exactly the room there", 5, 1000, false, true, 0},
+      {"short, grown to the size asked", 6, 100, false, true, 100},
+      {"short, size asked too small", 40, 10, false, true, 2 * (4 + 40 + 1)},
+      {"growth refused", 6, 100, true, false, 0},
+      {"sizes would wrap", ~static_cast<UINTN>(0) / 2, 0, false, false, 0},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (Buffer.Str != nullptr)
+      gBS->FreePool(Buffer.Str);
+    Buffer = {nullptr, 0, 0, 0};
+    ASSERT_TRUE(ReserveText(&Buffer, 9, 0)); // 20 bytes: "keep" and 5 more
+    ASSERT_EQ(Buffer.Capacity, 20u);
+    AppendFormatted(&Buffer, u"keep");
+    const TextBuffer Before = Buffer;
+    if (C.FailAllocation)
+      Fw.FailAllocationNumber(1);
+    EXPECT_EQ(ReserveText(&Buffer, C.Characters, C.Capacity), C.Reserved);
+    Fw.ClearAllocationFaults();
+    EXPECT_EQ(Buffer.Capacity, C.CapacityAfter == 0 ? Before.Capacity : C.CapacityAfter);
+    EXPECT_EQ(Buffer.Str == Before.Str, C.CapacityAfter == 0);
+    EXPECT_EQ(Buffer.Count, 4u);
+    EXPECT_EQ(Text(), "keep");
+    EXPECT_FALSE(Buffer.Lost);
+    EXPECT_EQ(Fw.Pool().LiveBlocks, 1u);
+  }
+}
+
+TEST_F(TextBufferTest, CharacterAppendGrowsAsAnAppendOfOneCharacter) {
+  // No buffer: grows to 2 * (0 + 2 + 2) bytes, then fills it.
+  AppendTextChar(&Buffer, u'a');
+  EXPECT_EQ(Buffer.Capacity, 8u);
+  AppendTextChar(&Buffer, u'b');
+  AppendTextChar(&Buffer, u'c');
+  EXPECT_EQ(Buffer.Capacity, 8u);
+  EXPECT_EQ(Text(), "abc");
+  AppendTextChar(&Buffer, u'd'); // 2 * (3 + 2) > 8: 2 * (3 + 4) bytes
+  EXPECT_EQ(Buffer.Capacity, 14u);
+  EXPECT_EQ(Text(), "abcd");
+
+  const TextBuffer Before = {Buffer.Str, Buffer.Count, Buffer.Capacity, 0};
+  AppendTextChar(&Buffer, u'e');
+  AppendTextChar(&Buffer, u'f');
+  Fw.FailAllocationNumber(1);
+  AppendTextChar(&Buffer, u'g');
+  EXPECT_TRUE(Buffer.Lost);
+  EXPECT_EQ(Buffer.Str, Before.Str);
+  EXPECT_EQ(Text(), "abcdef");
+}
+
+TEST_F(TextBufferTest, NarrowTextIsWidenedAndGrowsAsItsAppend) {
+  const UINT8 Narrow[] = {'h', 't', 't', 'p', 0xE9, '/'};
+  AppendNarrowText(&Buffer, Narrow, 4);
+  EXPECT_EQ(Buffer.Capacity, 2u * (0 + 8 + 2)); // as an append of four characters
+  EXPECT_EQ(Text(), "http");
+  AppendNarrowText(&Buffer, Narrow + 4, 2);
+  EXPECT_EQ(Buffer.Str[4], u'\u00E9') << "a byte is its own code unit";
+  EXPECT_EQ(Buffer.Count, 6u);
+  AppendNarrowText(&Buffer, Narrow, 0);
+  EXPECT_EQ(Buffer.Count, 6u);
+  EXPECT_EQ(Buffer.Str[6], u'\0');
+
+  const TextBuffer Before = Buffer;
+  Fw.FailAllocationNumber(1);
+  AppendNarrowText(&Buffer, Narrow, 6); // 6 + 6 + 1 > 10 characters: must grow
+  EXPECT_TRUE(Buffer.Lost);
+  EXPECT_EQ(Buffer.Str, Before.Str);
+  EXPECT_EQ(Buffer.Count, 6u);
+  EXPECT_EQ(Buffer.Str[6], u'\0');
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // USB messaging nodes to text: by port, by serial number with its temporary
 // terminated copy, and by class with the class keywords.
-#include "tests/support/FirmwareFixture.h"
 #include "tests/devicepath/totext/MessagingCases.h"
+#include "tests/support/FirmwareFixture.h"
 
 #include <algorithm>
 #include <memory>
@@ -79,12 +79,16 @@ struct CopyCase {
   std::string Expected;
 };
 
-// A serial number is copied when it does not end in NUL or does not sit at
-// CHAR16 alignment, and the copy is released before the renderer returns.
+// A serial number is copied only when it does not sit at CHAR16 alignment,
+// and the copy is released before the renderer returns; in place or copied,
+// it ends at the node's end or at a NUL inside it.
 TEST_F(UsbRenderTest, UsbWwidCopiesOnlyWhenNeeded) {
   const std::string Head = "UsbWwid(0x1234,0x5678,0x1,";
   const CopyCase Cases[] = {
-      {"unterminated", UsbWwidNode(u"ABC"), false, 2, Head + "\"ABC\")"},
+      {"unterminated", UsbWwidNode(u"ABC"), false, 1, Head + "\"ABC\")"},
+      {"a NUL inside", UsbWwidNode(std::u16string_view(u"AB\0C", 4)), false, 1, Head + "\"AB\")"},
+      {"a NUL inside at an odd address", UsbWwidNode(std::u16string_view(u"AB\0C", 4)), true, 2,
+       Head + "\"AB\")"},
       {"unterminated at an odd address", UsbWwidNode(u"ABC"), true, 2, Head + "\"ABC\")"},
       {"terminated", UsbWwidNode(std::u16string_view(u"ABC\0", 4)), false, 1, Head + "\"ABC\")"},
       {"terminated at an odd address", UsbWwidNode(std::u16string_view(u"ABC\0", 4)), true, 2,

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "devicepath/NodeFit.h"
+#include "devicepath/totext/NodeFit.h"
+
+#include "devicepath/KeywordFamilies.h"
 
 namespace {
 
@@ -29,15 +31,12 @@ BOOLEAN WidePathFits(const UINT8 *Node, UINT16 Length) {
   return false;
 }
 
+// A shortcut text reads the fields its kind's Length covers.
 BOOLEAN VendorShortcutFits(const UINT8 *Node, UINT16 Length, BOOLEAN AllowShortcuts) {
   if (!AllowShortcuts || Node[0] != MESSAGING_DEVICE_PATH)
     return true;
-  const UINT8 *Guid = Node + VendorNode::Guid;
-  if (GuidFieldEquals(Guid, DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL))
-    return Length >= UartFlowControlNode::Size;
-  if (GuidFieldEquals(Guid, DEVICE_PATH_MESSAGING_SAS))
-    return Length >= SasNode::Size;
-  return true;
+  const VendorShortcut *Shortcut = FindVendorShortcut(Node + VendorNode::Guid);
+  return Shortcut == nullptr || Length >= Shortcut->Size;
 }
 
 } // namespace
@@ -46,13 +45,14 @@ BOOLEAN NodeFitsItsKind(const NodeToTextEntry &Entry, const UINT8 *Node, UINT16 
                         BOOLEAN AllowShortcuts) {
   if (Length < NodeHeaderSize)
     return false;
-  if (Entry.Fit == FitExact)
-    return Length == Entry.Size;
-  if (Entry.Fit == FitExactOrLong)
-    return Length == Entry.Size || Length == Entry.ShortSize;
-  if (Length < Entry.Size)
+  const LengthRule &Rule = Entry.Length;
+  if (Rule.Fit == FitExact)
+    return Length == Rule.Size;
+  if (Rule.Fit == FitExactOrLong)
+    return Length == Rule.Size || Length == Rule.ShortSize;
+  if (Length < Rule.Size)
     return false;
-  switch (Entry.Fit) {
+  switch (Rule.Fit) {
   case FitVendor:
     return VendorShortcutFits(Node, Length, AllowShortcuts);
   case FitAcpiEx:
