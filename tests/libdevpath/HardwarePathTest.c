@@ -8,17 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
-static int Failures = 0;
-
-#define CHECK(cond, ...)                                                                           \
-  do {                                                                                             \
-    if (!(cond)) {                                                                                 \
-      ++Failures;                                                                                  \
-      fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #cond);                     \
-      fprintf(stderr, __VA_ARGS__);                                                                \
-      fputc('\n', stderr);                                                                         \
-    }                                                                                              \
-  } while (0)
+#include "CCheck.h"
 
 static const char Sys[] = NSG_HWPATH_FIXTURES "/q35/sys";
 static const char Proc[] = NSG_HWPATH_FIXTURES "/q35/proc";

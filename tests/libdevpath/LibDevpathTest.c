@@ -17,17 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int Failures = 0;
-
-#define CHECK(cond, ...)                                                                           \
-  do {                                                                                             \
-    if (!(cond)) {                                                                                 \
-      ++Failures;                                                                                  \
-      fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #cond);                     \
-      fprintf(stderr, __VA_ARGS__);                                                                \
-      fputc('\n', stderr);                                                                         \
-    }                                                                                              \
-  } while (0)
+#include "CCheck.h"
 
 /* Hex text to bytes in Out (at most Capacity); returns the byte count. */
 static size_t FromHex(const char *Hex, unsigned char *Out, size_t Capacity) {

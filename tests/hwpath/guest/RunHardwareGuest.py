@@ -164,32 +164,23 @@ def parse_console(text):
 
 
 def check(results, sizes, macs):
-    failures = []
+    """Each disk and card by its size or MAC: exit 0 and its path; each
+    refusal: exit 1, nothing on standard output, its reason."""
     by_size = {s: n for n, s in sizes.items()}
-    for size, _, expected in DISKS:
-        name = by_size.get(size * MIB)
-        got = results.get(name, {}) if name else {}
-        line = f"disk {size} MiB ({name}): expected {expected}, got {got.get('out')} " \
-               f"rc {got.get('rc')} {got.get('err')}"
-        ok = name and got.get("rc") == 0 and got.get("out") == [expected]
-        print(("ok   " if ok else "FAIL ") + line)
-        if not ok:
-            failures.append(line)
     by_mac = {m: n for n, m in macs.items() if not n.startswith(("br", "veth")) and "." not in n}
-    for mac, model, _, expected in CARDS:
-        name = by_mac.get(mac)
+    rows = [(f"disk {size} MiB", by_size.get(size * MIB), 0, expected)
+            for size, _, expected in DISKS]
+    rows += [(f"{model} {mac}", by_mac.get(mac), 0, expected) for mac, model, _, expected in CARDS]
+    rows += [(f"refusal {name}", name, 1, message) for name, message in REFUSALS]
+    failures = []
+    for label, name, rc, expected in rows:
         got = results.get(name, {}) if name else {}
-        line = f"{model} {mac} ({name}): expected {expected}, got {got.get('out')} " \
-               f"rc {got.get('rc')} {got.get('err')}"
-        ok = name and got.get("rc") == 0 and got.get("out") == [expected]
-        print(("ok   " if ok else "FAIL ") + line)
-        if not ok:
-            failures.append(line)
-    for name, message in REFUSALS:
-        got = results.get(name, {})
-        ok = got.get("rc") == 1 and not got.get("out") and any(
-            message in e for e in got.get("err", []))
-        line = f"refusal {name}: expected exit 1 and '{message}', got rc {got.get('rc')} " \
+        if rc == 0:
+            ok = got.get("rc") == 0 and got.get("out") == [expected]
+        else:
+            ok = got.get("rc") == 1 and not got.get("out") and any(
+                expected in e for e in got.get("err", []))
+        line = f"{label} ({name}): expected exit {rc} and {expected}, got rc {got.get('rc')} " \
                f"{got.get('out')} {got.get('err')}"
         print(("ok   " if ok else "FAIL ") + line)
         if not ok:
