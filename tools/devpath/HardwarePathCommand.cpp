@@ -25,15 +25,16 @@ struct HardwarePathState {
   bool Full = false, V4 = false, V6 = false, Json = false;
 };
 
-// DEV as a device node, MAJ:MIN or a name in <sys>/class/block.
+// DEV as MAJ:MIN, a device node or a name in <sys>/class/block.
 std::optional<std::pair<unsigned, unsigned>>
 DeviceNumbers(const HardwarePathState &S, const hwpath::Host &H, std::string *Error) {
   unsigned Major = 0, Minor = 0;
   char Tail = 0;
   if (std::sscanf(S.Block.c_str(), "%u:%u%c", &Major, &Minor, &Tail) == 2)
     return std::pair{Major, Minor};
+  // A device node is this machine's: it is not looked at for another tree.
   struct stat St {};
-  if (::stat(S.Block.c_str(), &St) == 0) {
+  if (H.AskDevices && ::stat(S.Block.c_str(), &St) == 0) {
     if (!S_ISBLK(St.st_mode)) {
       *Error = S.Block + " is not a block device";
       return std::nullopt;
