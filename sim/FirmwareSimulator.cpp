@@ -2,6 +2,7 @@
 // Construction and activation of the simulator, its system table and ConOut.
 #include "sim/SimulatorState.h"
 
+#include "base/Crc32.h"
 #include "platform/ServiceTables.h"
 
 #include <cstdio>
@@ -17,14 +18,7 @@ constexpr UINT32 SimulatedRevision = (2u << 16) | 70u;
 } // namespace
 
 UINT32 Crc32(const void *Data, std::size_t Size) {
-  const auto *Bytes = static_cast<const std::uint8_t *>(Data);
-  UINT32 Crc = 0xFFFFFFFFu;
-  for (std::size_t I = 0; I < Size; ++I) {
-    Crc ^= Bytes[I];
-    for (int Bit = 0; Bit < 8; ++Bit)
-      Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1u)));
-  }
-  return ~Crc;
+  return ::Crc32(static_cast<const UINT8 *>(Data), Size);
 }
 
 namespace {

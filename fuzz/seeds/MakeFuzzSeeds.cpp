@@ -10,6 +10,7 @@
 #include "platform/ServiceTables.h"
 #include "sim/FirmwareSimulator.h"
 #include "tests/corpus/PathCorpus.h"
+#include "tests/support/DiskImages.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -299,6 +300,42 @@ int main(int argc, char **argv) {
     }
   }
 
+  // Disk images: a GPT (512 and 4096-byte blocks) and an MBR, each as its
+  // first blocks and its last (the backup GPT), asking for partitions 1 and
+  // 2 by number and partition 1 by its start.
+  SeedWriter Disks(Out / "seeds/disk_table");
+  const fs::path Scratch = Out / "disk-seed.img";
+  for (int Kind = 0; Kind < 3; ++Kind) {
+    disk_test::ImageContents S;
+    S.Gpt = Kind != 2;
+    S.Block = Kind == 1 ? 4096 : 512;
+    S.Blocks = 2048;
+    S.Partitions = {{1, 64, 512, disk_test::EspType, {1, 2, 3, {4}}, 0xEF},
+                    {2, 576, 256, disk_test::LinuxDataType, {5, 6, 7, {8}}, 0x83}};
+    disk_test::WriteImage(Scratch.string(), S);
+    std::ifstream In(Scratch, std::ios::binary);
+    const Bytes Image((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    const std::size_t EntryBlocks = 128 * 128 / S.Block;
+    const std::size_t Head = S.Gpt ? (2 + EntryBlocks) * S.Block : 512;
+    const std::size_t Tail = S.Gpt ? (1 + EntryBlocks) * S.Block : 0;
+    for (std::uint8_t Ask : {1, 2, 0}) {
+      Bytes Seed = {static_cast<std::uint8_t>((S.Block == 4096 ? 1 : 0) | (Ask == 0 ? 2 : 0)),
+                    static_cast<std::uint8_t>(Ask == 0 ? 64 : Ask),
+                    0,
+                    0,
+                    0,
+                    0,
+                    0,
+                    0};
+      WriteUnaligned32(&Seed[2], static_cast<std::uint32_t>(S.Blocks));
+      WriteUnaligned16(&Seed[6], static_cast<std::uint16_t>(Head));
+      Seed.insert(Seed.end(), Image.begin(), Image.begin() + static_cast<std::ptrdiff_t>(Head));
+      Seed.insert(Seed.end(), Image.end() - static_cast<std::ptrdiff_t>(Tail), Image.end());
+      Disks.Add(Seed);
+    }
+  }
+  fs::remove(Scratch);
+
   // Keyword dictionary: every keyword with its opening parenthesis, and the
   // separators of the path text.
   fs::create_directories(Out / "dict");
@@ -317,8 +354,8 @@ int main(int argc, char **argv) {
     Dict << '"' << Word << "\"\n";
 
   std::printf("seeds: node_from_text %zu, path_from_text %zu, path_to_text %zu, format %zu, "
-              "numeric_text %zu, image_loader %zu, boot_entries %zu\n",
+              "numeric_text %zu, image_loader %zu, boot_entries %zu, disk_table %zu\n",
               NodeSeeds.Count(), FromText.Count(), ToText.Count(), Format.Count(), Numeric.Count(),
-              Images.Count(), BootSeeds.Count());
+              Images.Count(), BootSeeds.Count(), Disks.Count());
   return 0;
 }

@@ -4,11 +4,11 @@
 // devpath boot create wrote, and devpath lists, byte for byte, what
 // efibootmgr --create wrote. A test of compatibility: the tool does not
 // need efibootmgr. Under CI=true a missing efibootmgr fails the test.
-#include "base/ByteOrder.h"
-#include "base/GuidField.h"
-#include "sim/FirmwareSimulator.h"
 #include "tests/devpath/BootCliFixture.h"
 #include "tests/devpath/TypicalEntries.h"
+#include "tests/support/DiskImages.h"
+#include "tests/support/FatImage.h"
+#include "tests/support/LoopDevice.h"
 #include "tools/common/GuidText.h"
 #include "tools/common/HexText.h"
 
@@ -23,11 +23,6 @@ namespace {
 using namespace devpath_test;
 
 const char *const Efibootmgr = "/usr/bin/efibootmgr";
-
-bool InCi() {
-  const char *Ci = std::getenv("CI");
-  return Ci != nullptr && std::string(Ci) == "true";
-}
 
 // efibootmgr -v lines: "BootOrder: 0000,0001", "Boot0000* debian\t...".
 struct EfibootmgrListing {
@@ -59,15 +54,15 @@ protected:
   void SetUp() override {
     BootCli::SetUp();
     if (::access(Efibootmgr, X_OK) != 0) {
-      if (InCi())
+      if (disk_test::InCi())
         FAIL() << Efibootmgr << " is missing (CI installs the efibootmgr package)";
       GTEST_SKIP() << Efibootmgr << " is not installed";
     }
   }
   void TearDown() override {
-    if (!Loop.empty())
-      toolrun::RunProgram("/usr/bin/env", {"losetup", "-d", Loop});
-    std::filesystem::remove(Image);
+    Loop.Detach();
+    if (!Image.empty())
+      std::filesystem::remove(Image);
     BootCli::TearDown();
   }
 
@@ -81,61 +76,16 @@ protected:
   // sectors, GUID PartitionGuid), attached to a loop device: efibootmgr
   // --create reads the partition table of a block device.
   bool AttachDisk(std::string *Why) {
-    constexpr std::uint64_t Sectors = 131072, Sector = 512, EntryCount = 128, EntrySize = 128;
-    Bytes Entries(EntryCount * EntrySize);
-    const EFI_GUID Esp = *tool::ParseGuid("C12A7328-F81F-11D2-BA4B-00A0C93EC93B");
-    WriteGuid(Entries.data(), Esp);
-    WriteGuid(Entries.data() + 16, *tool::ParseGuid(PartitionGuid));
-    WriteUnaligned64(Entries.data() + 32, 2048);
-    WriteUnaligned64(Entries.data() + 40, 2048 + 65536 - 1);
-    auto Header = [&](std::uint64_t Self, std::uint64_t Other, std::uint64_t EntriesAt) {
-      Bytes H(92);
-      std::copy_n("EFI PART", 8, H.begin());
-      WriteUnaligned32(H.data() + 8, 0x00010000);
-      WriteUnaligned32(H.data() + 12, 92);
-      WriteUnaligned64(H.data() + 24, Self);
-      WriteUnaligned64(H.data() + 32, Other);
-      WriteUnaligned64(H.data() + 40, 34);
-      WriteUnaligned64(H.data() + 48, Sectors - 34);
-      WriteGuid(H.data() + 56, *tool::ParseGuid("11111111-2222-3333-4444-555555555555"));
-      WriteUnaligned64(H.data() + 72, EntriesAt);
-      WriteUnaligned32(H.data() + 80, EntryCount);
-      WriteUnaligned32(H.data() + 84, EntrySize);
-      WriteUnaligned32(H.data() + 88, sim::Crc32(Entries.data(), Entries.size()));
-      WriteUnaligned32(H.data() + 16, sim::Crc32(H.data(), H.size()));
-      return H;
-    };
-    Bytes Mbr(512);
-    Mbr[446 + 4] = 0xEE; // one protective partition over the disk
-    WriteUnaligned32(Mbr.data() + 446 + 8, 1);
-    WriteUnaligned32(Mbr.data() + 446 + 12, Sectors - 1);
-    Mbr[510] = 0x55;
-    Mbr[511] = 0xAA;
+    disk_test::ImageContents S;
+    S.Partitions = {{1, 2048, 65536, disk_test::EspType, *tool::ParseGuid(PartitionGuid), 0xEF}};
     Image = Dir.string() + ".img";
-    {
-      std::ofstream Out(Image, std::ios::binary);
-      auto At = [&](std::uint64_t Lba, const Bytes &B) {
-        Out.seekp(static_cast<std::streamoff>(Lba * Sector));
-        Out.write(reinterpret_cast<const char *>(B.data()), static_cast<std::streamsize>(B.size()));
-      };
-      At(0, Mbr);
-      At(1, Header(1, Sectors - 1, 2));
-      At(2, Entries);
-      At(Sectors - 33, Entries);
-      At(Sectors - 1, Header(Sectors - 1, 1, Sectors - 33));
-    }
-    std::filesystem::resize_file(Image, Sectors * Sector);
-    toolrun::Run R = toolrun::RunProgram("/usr/bin/env", {"losetup", "-f", "--show", Image});
-    if (R.Exit != 0 || R.Out.empty()) {
-      *Why = "no loop device to put a GPT image on (losetup: " + R.Err + ")";
-      return false;
-    }
-    Loop = R.Out.substr(0, R.Out.find('\n'));
-    return true;
+    disk_test::WriteImage(Image, S);
+    return Loop.Attach(Image, 512, false, Why);
   }
 
   const char *PartitionGuid = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
-  std::string Image, Loop;
+  std::string Image;
+  disk_test::LoopDevice Loop;
 };
 
 // efibootmgr -v shows the five typical entries devpath wrote, with the same
@@ -183,11 +133,17 @@ TEST_F(Interop, EfibootmgrListsWhatDevpathWrote) {
 // builds entries only from a disk and partition, so the network and NVMe
 // entries of the typical five cannot come from it.
 TEST_F(Interop, DevpathListsWhatEfibootmgrWrote) {
-  if (::geteuid() != 0)
+  if (::geteuid() != 0) {
+    if (disk_test::InCi())
+      FAIL() << "CI runs as root: loop devices must be available";
     GTEST_SKIP() << "attaching a loop device needs root";
+  }
   std::string Why;
-  if (!AttachDisk(&Why))
+  if (!AttachDisk(&Why)) {
+    if (disk_test::InCi())
+      FAIL() << Why;
     GTEST_SKIP() << Why;
+  }
   const Bytes Windows = WindowsOptionalData();
   {
     std::ofstream(Dir.string() + ".opt", std::ios::binary)
@@ -203,8 +159,8 @@ TEST_F(Interop, DevpathListsWhatEfibootmgrWrote) {
       {"USB stick", "\\EFI\\BOOT\\BOOTX64.EFI", false},
   };
   for (const Created &C : Made) {
-    std::vector<std::string> Args = {"--create", "--disk", Loop,       "--part", "1",
-                                     "--label",  C.Label,  "--loader", C.Loader};
+    std::vector<std::string> Args = {"--create", "--disk", Loop.Path(), "--part", "1",
+                                     "--label",  C.Label,  "--loader",  C.Loader};
     if (C.WithData) {
       Args.push_back("--append-binary-args");
       Args.push_back(Dir.string() + ".opt");
@@ -247,6 +203,59 @@ TEST_F(Interop, DevpathListsWhatEfibootmgrWrote) {
     ASSERT_NE(File, Files.end());
     EXPECT_EQ(Made.Out, tool::ToHex(File->second) + "\n");
   }
+}
+
+// The entry efibootmgr --create writes for a partition of a loop device,
+// and the one devpath boot create writes from the same disk, partition,
+// loader and label, are the same bytes: on GPT and MBR disks, with 512 and
+// 4096-byte sectors (HD() counts the device's logical blocks). devpath
+// looks for the loader first (with mtools: the partition is not mounted).
+TEST_F(Interop, DevpathWritesWhatEfibootmgrWrites) {
+  if (::geteuid() != 0) {
+    if (disk_test::InCi())
+      FAIL() << "CI runs as root: loop devices must be available";
+    GTEST_SKIP() << "attaching a loop device needs root";
+  }
+  const std::string Loader = "\\EFI\\test\\x.efi";
+  for (const bool Gpt : {true, false})
+    for (const std::uint32_t Block : {512u, 4096u}) {
+      SCOPED_TRACE(std::string(Gpt ? "GPT, " : "MBR, ") + std::to_string(Block));
+      disk_test::ImageContents S;
+      S.Gpt = Gpt;
+      S.Block = Block;
+      S.Blocks = (64u << 20) / Block;
+      const std::uint64_t MiB = (1u << 20) / Block;
+      S.Partitions = {
+          {1, MiB, 32 * MiB, disk_test::EspType, *tool::ParseGuid(PartitionGuid), 0xEF}};
+      Image = Dir.string() + ".img";
+      disk_test::WriteImage(Image, S);
+      std::string Why;
+      if (!disk_test::MakeFatPartition(Image, MiB, Block, 32768, {{"/EFI/test/x.efi", "x"}},
+                                       &Why) ||
+          !Loop.Attach(Image, Block, true, &Why)) {
+        if (disk_test::InCi())
+          FAIL() << Why;
+        GTEST_SKIP() << Why;
+      }
+      const std::filesystem::path Theirs = Dir.string() + ".efibootmgr";
+      std::filesystem::create_directory(Theirs);
+      toolrun::Run R =
+          toolrun::RunProgram("/usr/bin/env", {"EFIVARFS_PATH=" + Theirs.string() + "/", Efibootmgr,
+                                               "--create", "--disk", Loop.Path(), "--part", "1",
+                                               "--loader", Loader, "--label", "test"});
+      EXPECT_EQ(R.Exit, 0) << R.Err;
+      R = OnDir({"boot", "create", "--disk", Loop.Path(), "--part", "1", "--loader", Loader,
+                 "--label", "test"});
+      EXPECT_EQ(R.Exit, 0) << R.Err;
+      const DirectoryBytes Ours = Read();
+      std::filesystem::remove_all(Dir);
+      std::filesystem::rename(Theirs, Dir);
+      EXPECT_EQ(Ours, Read());
+      EXPECT_EQ(Ours.size(), 2u); // Boot0000 and BootOrder
+      std::filesystem::remove_all(Dir);
+      std::filesystem::create_directory(Dir);
+      Loop.Detach();
+    }
 }
 
 } // namespace

@@ -3,10 +3,16 @@
 // subcommand takes the store's lock, works out its list of variable changes
 // from what the store holds under the lock, then prints it (--dry-run, which
 // takes no lock) or applies it, undoing what it wrote when a step fails.
+#include "tools/common/JsonText.h"
 #include "tools/common/ToolMain.h"
+#include "tools/devpath/BootEntries.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionInput.h"
+#include "tools/devpath/LoadOptionOutput.h"
+#include "tools/devpath/PartitionSelector.h"
+#include "tools/devpath/PathConversion.h"
 #include "tools/devpath/boot/BootChanges.h"
+#include "tools/devpath/boot/EntryMatch.h"
 #include "tools/devpath/boot/VariableNames.h"
 #include "tools/varstore/EfivarfsStore.h"
 
@@ -32,8 +38,27 @@ struct BootState {
   std::string Seconds; // timeout's value
   std::string Order;   // order's list, NNNN,NNNN,...
   LoadOptionArgs Option;
-  PathArgs Paths; // set-path's
+  PathArgs Paths;           // set-path's and find's
+  PartitionSelector Select; // create's, set-path's and find's --file, --disk, --partition, --loader
+  bool Ensure = false;      // create --ensure
+  std::string Text;         // set-label's TEXT, set-optional-data's --text
+  std::string Hex;          // set-optional-data's --hex
+  std::string Label;        // find --label
+  bool Json = false;        // find --json
+  mutable std::string Note; // what the plan tells besides its changes
 };
+
+// The FilePathList the selector names (create and set-path), the
+// derivation's warnings said.
+std::optional<std::vector<std::uint8_t>> SelectedPath(const BootState &S, std::string *Error) {
+  bool Usage = false;
+  auto D = DerivePath(S.Select, true, &Usage, Error);
+  if (!D)
+    return std::nullopt;
+  for (const std::string &W : D->Warnings)
+    tool::Warn(Tool, W);
+  return D->Bytes;
+}
 
 bool Number(const std::string &Text, std::uint16_t *Out, std::string *Error) {
   if (auto N = ParseNumber(Text)) {
@@ -74,7 +99,13 @@ bool NumberList(const std::string &Text, std::vector<std::uint16_t> *Out, std::s
 Plan CreatePlan(const BootState &S) {
   return [&S](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
     CreateRequest Request;
-    auto Data = BuildLoadOption(S.Option, Error);
+    LoadOptionArgs Option = S.Option;
+    if (S.Select.Given()) {
+      Option.FilePathList = SelectedPath(S, Error);
+      if (!Option.FilePathList)
+        return false;
+    }
+    auto Data = BuildLoadOption(Option, Error);
     if (!Data)
       return false;
     Request.LoadOption = std::move(*Data);
@@ -86,7 +117,16 @@ Plan CreatePlan(const BootState &S) {
     }
     Request.Next = S.Next;
     std::uint16_t Created;
-    return PlanCreate(Files, Request, Changes, &Created, Error);
+    if (!S.Ensure)
+      return PlanCreate(Files, Request, Changes, &Created, Error);
+    bool Reused = false;
+    if (!PlanEnsure(Files, Request, S.First || S.Last || !S.Before.empty(), Changes, &Created,
+                    &Reused, Error))
+      return false;
+    if (Reused)
+      S.Note = "Boot" + NumberText(Created) + " names the same loader: kept" +
+               (Changes->empty() ? " as it is" : ", changed where it differs") + "\n";
+    return true;
   };
 }
 
@@ -157,6 +197,7 @@ int Run(const BootState &S, const Plan &Make) {
       if (const std::string W = LargeVariableWarning(C.Variable, C.After->Data.size()); !W.empty())
         tool::Warn(Tool, W);
   std::ostringstream Out;
+  Out << S.Note;
   if (Changes.empty()) {
     Out << "nothing to change\n";
   } else if (S.DryRun) {
@@ -168,6 +209,42 @@ int Run(const BootState &S, const Plan &Make) {
     return Status;
   }
   return tool::Finish(Tool, Out.str(), tool::ExitSuccess);
+}
+
+// boot find: the entries whose first device path names the loader given,
+// or whose description is the label given.
+int RunFind(const BootState &S) {
+  std::optional<std::vector<std::uint8_t>> Wanted;
+  std::string Error;
+  if (S.Paths.Given()) {
+    Wanted = FilePathListOf(S.Paths, &Error);
+    if (!Wanted)
+      return tool::Fail(Tool, Error);
+  } else if (S.Select.Given()) {
+    Wanted = SelectedPath(S, &Error);
+    if (!Wanted)
+      return tool::Fail(Tool, Error);
+  }
+  varstore::EfivarfsStore Store(S.Directory);
+  const auto Listing = ListBootEntries(Store, &Error);
+  if (!Listing)
+    return tool::Fail(Tool, Error);
+  std::string Text;
+  nlohmann::json Found = nlohmann::json::array();
+  for (const BootEntry &E : Listing->Entries) {
+    if (!E.Option || (Wanted && !SameLoader(E.Option->Paths.front().Bytes, *Wanted)) ||
+        (!S.Label.empty() && E.Option->Description != S.Label))
+      continue;
+    const std::string Name = "Boot" + NumberText(E.Number);
+    Text += Name + ((E.Option->Attributes & 1) ? "* " : "  ") + LoadOptionLine(*E.Option) + "\n";
+    nlohmann::json J = LoadOptionJson(*E.Option);
+    J["variable"] = Name;
+    J["number"] = NumberText(E.Number);
+    J["in_order"] = E.InOrder;
+    Found.push_back(J);
+  }
+  return tool::Finish(Tool, S.Json ? tool::JsonText({{"entries", Found}}) : Text,
+                      tool::ExitSuccess);
 }
 
 } // namespace
@@ -182,7 +259,14 @@ Command AddBootCommand(CLI::App &App) {
 
   CLI::App *Create = AddBootSub(
       Boot, *S, "create", "a new Boot#### entry under the lowest free number, put in BootOrder");
-  AddLoadOptionArgs(Create, S->Option, "--label");
+  const std::vector<CLI::Option *> CreatePath =
+      AddLoadOptionArgs(Create, S->Option, "--label", false);
+  for (CLI::Option *O : AddPartitionSelector(Create, S->Select, "--file"))
+    for (CLI::Option *P : CreatePath)
+      P->excludes(O);
+  Create->add_flag("--ensure", S->Ensure,
+                   "reuse an entry for the same loader (its description, optional data and "
+                   "flags made as asked) instead of making a second one");
   CLI::Option *First = Create->add_flag("--first", S->First, "first in BootOrder (the default)");
   CLI::Option *Last = Create->add_flag("--last", S->Last, "last in BootOrder");
   CLI::Option *Before =
@@ -243,14 +327,112 @@ Command AddBootCommand(CLI::App &App) {
   CLI::App *SetPath =
       AddBootSub(Boot, *S, "set-path", "replace an entry's device paths, keeping the rest of it");
   SetPath->add_option("number", S->Entry, "the entry, NNNN")->required();
-  AddPathArgs(SetPath, S->Paths);
+  const std::vector<CLI::Option *> SetPathPath = AddPathArgs(SetPath, S->Paths, false);
+  for (CLI::Option *O : AddPartitionSelector(SetPath, S->Select, "--file"))
+    for (CLI::Option *P : SetPathPath)
+      P->excludes(O);
   Subs.emplace_back(SetPath, NumberPlan(St, [&St](varstore::Store &Files, std::uint16_t N,
                                                   ChangeList *Changes, std::string *Error) {
-                      auto List = FilePathListOf(St.Paths, Error);
+                      auto List = St.Select.Given() ? SelectedPath(St, Error)
+                                                    : FilePathListOf(St.Paths, Error);
                       return List && PlanSetPath(Files, N, *List, Changes, Error);
                     }));
 
-  return {Boot, [S, Subs] {
+  CLI::App *SetLabel =
+      AddBootSub(Boot, *S, "set-label", "replace an entry's description, keeping every other byte");
+  SetLabel->add_option("number", S->Entry, "the entry, NNNN")->required();
+  SetLabel->add_option("text", S->Text, "the new description")->required();
+  Subs.emplace_back(SetLabel, NumberPlan(St, [&St](varstore::Store &Files, std::uint16_t N,
+                                                   ChangeList *Changes, std::string *Error) {
+                      std::string Why;
+                      auto Units = DescriptionUnits(St.Text, &Why);
+                      if (!Units)
+                        *Error = "description: " + Why;
+                      return Units && PlanSetLabel(Files, N, *Units, Changes, Error);
+                    }));
+
+  CLI::App *SetData =
+      AddBootSub(Boot, *S, "set-optional-data",
+                 "replace or --clear an entry's optional data, keeping every other byte");
+  SetData->add_option("number", S->Entry, "the entry, NNNN")->required();
+  CLI::Option *Hex = SetData->add_option("--hex", S->Hex, "the optional data as hex bytes");
+  CLI::Option *Text = SetData->add_option(
+      "--text", S->Text, "the optional data as a UCS-2 string with its terminating NUL");
+  CLI::Option *Clear = SetData->add_flag("--clear", S->Clear, "no optional data");
+  Hex->excludes(Text)->excludes(Clear);
+  Text->excludes(Clear);
+  Subs.emplace_back(SetData, NumberPlan(St, [&St](varstore::Store &Files, std::uint16_t N,
+                                                  ChangeList *Changes, std::string *Error) {
+                      std::optional<std::vector<std::uint8_t>> Data = std::vector<std::uint8_t>{};
+                      std::string Why;
+                      if (!St.Clear)
+                        Data = St.Text.empty() ? OptionalDataFromHex(St.Hex, &Why)
+                                               : OptionalDataFromText(St.Text, &Why);
+                      if (!Data)
+                        *Error = (St.Text.empty() ? "--hex: " : "--text: ") + Why;
+                      return Data && PlanSetOptionalData(Files, N, *Data, Changes, Error);
+                    }));
+
+  CLI::App *Dedupe =
+      AddBootSub(Boot, *S, "dedupe",
+                 "remove entries that repeat an earlier one byte for byte, and their numbers from "
+                 "BootOrder");
+  Subs.emplace_back(Dedupe, [&St](varstore::Store &Files, ChangeList *Changes, std::string *Error) {
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> Removed;
+    if (!PlanDedupe(Files, Changes, &Removed, Error))
+      return false;
+    for (const auto &[Gone, Kept] : Removed)
+      St.Note += "Boot" + NumberText(Gone) + " repeats Boot" + NumberText(Kept) + ": removed\n";
+    return true;
+  });
+
+  CLI::App *Find = Boot->add_subcommand(
+      "find", "the entries whose device path names a loader, or whose description is a label");
+  Find->add_option("--efivarfs", S->Directory, "efivarfs directory")->capture_default_str();
+  const std::vector<CLI::Option *> FindPath = AddPathArgs(Find, S->Paths, false);
+  CLI::Option *FindLabel =
+      Find->add_option("--label", S->Label, "the description, exactly as stored");
+  for (CLI::Option *O : AddPartitionSelector(Find, S->Select, "--file")) {
+    for (CLI::Option *P : FindPath)
+      P->excludes(O);
+    FindLabel->excludes(O);
+  }
+  for (CLI::Option *P : FindPath)
+    P->excludes(FindLabel);
+  Find->add_flag("--json", S->Json, "the entries as JSON, as boot-entries writes them");
+  Find->footer(tool::ExitStatusHelp);
+
+  // Where the path comes from: --path or a file or partition, one of them.
+  auto PathGiven = [S](const char *Sub, const PathArgs &Paths) -> std::optional<int> {
+    if (Paths.Given() != S->Select.Given())
+      return std::nullopt;
+    tool::Fail(
+        Tool,
+        std::string(Sub) +
+            ": give the path with --path TEXT or --path-file FILE, or the loader with --file FILE, "
+            "--disk DISK --part N --loader PATH, --partition DEV --loader PATH or "
+            "--loader PATH (on the mounted ESP)");
+    return tool::ExitUsage;
+  };
+
+  return {Boot, [S, Subs, Find, Create, SetPath, SetData, PathGiven] {
+            if (Find->parsed()) {
+              if (!S->Paths.Given() && !S->Select.Given() && S->Label.empty()) {
+                tool::Fail(Tool, "find: give --path TEXT, --path-file FILE, --label TEXT, --file "
+                                 "FILE, --disk DISK --part N or --partition DEV");
+                return tool::ExitUsage;
+              }
+              return RunFind(*S);
+            }
+            for (CLI::App *Sub : {Create, SetPath})
+              if (Sub->parsed())
+                if (auto Status = PathGiven(Sub->get_name().c_str(),
+                                            Sub == Create ? S->Option.Paths : S->Paths))
+                  return *Status;
+            if (SetData->parsed() && S->Hex.empty() && S->Text.empty() && !S->Clear) {
+              tool::Fail(Tool, "set-optional-data: give --hex HEX, --text TEXT or --clear");
+              return tool::ExitUsage;
+            }
             for (const auto &[Sub, Make] : Subs)
               if (Sub->parsed())
                 return Run(*S, Make);

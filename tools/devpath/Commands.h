@@ -25,8 +25,8 @@ std::vector<Command> AddFromTextCommands(CLI::App &App); // from-text, node-from
 Command AddLoadOptionCommand(CLI::App &App);
 Command AddBootEntriesCommand(CLI::App &App);
 Command AddMakeLoadOptionCommand(CLI::App &App);
-Command AddBootCommand(CLI::App &App);         // boot create, delete, order, ...
-Command AddHardwarePathCommand(CLI::App &App); // path-of --block --full, --netdev
+Command AddBootCommand(CLI::App &App);                 // boot create, delete, order, ...
+std::vector<Command> AddPathOfCommands(CLI::App &App); // path-of, esp
 
 // The input of a conversion: the argument when one was given, else all of
 // standard input (bounded). Empty input, after white space is taken off its

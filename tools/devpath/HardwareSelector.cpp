@@ -43,6 +43,16 @@ DeviceNumbers(const HardwareSelector &S, const hwpath::Host &H, std::string *Err
   return std::pair{Major, Minor};
 }
 
+hwpath::Host HostOf(const HardwareSelector &S) {
+  hwpath::Host H;
+  const char *EnvSys = std::getenv("DEVPATH_SYSFS");
+  const char *EnvProc = std::getenv("DEVPATH_PROCFS");
+  H.Sys = !S.Sys.empty() ? S.Sys : EnvSys != nullptr && *EnvSys ? EnvSys : "/sys";
+  H.Proc = !S.Proc.empty() ? S.Proc : EnvProc != nullptr && *EnvProc ? EnvProc : "/proc";
+  H.AskDevices = H.Sys == "/sys";
+  return H;
+}
+
 std::optional<HardwarePathBytes> Refuse(bool *Usage, bool IsUsage, std::string *Error,
                                         const std::string &Why) {
   *Usage = IsUsage;
@@ -80,13 +90,7 @@ std::optional<HardwarePathBytes> DeriveHardwarePath(const HardwareSelector &S, b
   if (!Uri)
     return Refuse(Usage, true, Error, "the URI is longer than one node holds");
 
-  hwpath::Host H;
-  const char *EnvSys = std::getenv("DEVPATH_SYSFS");
-  const char *EnvProc = std::getenv("DEVPATH_PROCFS");
-  H.Sys = !S.Sys.empty() ? S.Sys : EnvSys != nullptr && *EnvSys ? EnvSys : "/sys";
-  H.Proc = !S.Proc.empty() ? S.Proc : EnvProc != nullptr && *EnvProc ? EnvProc : "/proc";
-  H.AskDevices = H.Sys == "/sys";
-
+  const hwpath::Host H = HostOf(S);
   hwpath::Result<hwpath::HardwarePath> R;
   if (Block) {
     std::string Why;
@@ -107,6 +111,27 @@ std::optional<HardwarePathBytes> DeriveHardwarePath(const HardwareSelector &S, b
   if (!S.Uri.empty())
     Bytes.Bytes->insert(Bytes.Bytes->end() - NodeHeaderSize, Uri->begin(), Uri->end());
   return HardwarePathBytes{std::move(*Bytes.Bytes), std::move(R.Value->Notes)};
+}
+
+std::optional<HardwarePathBytes> DiskPrefix(const HardwareSelector &S,
+                                            const std::string &DiskSysDir, std::string *Error) {
+  unsigned Major = 0, Minor = 0;
+  FILE *F = std::fopen((DiskSysDir + "/dev").c_str(), "r");
+  const bool Read = F != nullptr && std::fscanf(F, "%u:%u", &Major, &Minor) == 2;
+  if (F != nullptr)
+    std::fclose(F);
+  if (!Read) {
+    *Error = "--full: sysfs gives the disk (" + DiskSysDir + ") no device numbers";
+    return std::nullopt;
+  }
+  HardwareSelector Disk = S;
+  Disk.Block = std::to_string(Major) + ":" + std::to_string(Minor);
+  Disk.Full = true;
+  bool Usage = false;
+  auto P = DeriveHardwarePath(Disk, &Usage, Error);
+  if (P)
+    P->Bytes.resize(P->Bytes.size() - NodeHeaderSize); // the end node
+  return P;
 }
 
 } // namespace devpath

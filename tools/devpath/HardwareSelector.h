@@ -34,4 +34,9 @@ struct HardwarePathBytes {
 std::optional<HardwarePathBytes> DeriveHardwarePath(const HardwareSelector &S, bool *Usage,
                                                     std::string *Error);
 
+// The hardware path of the disk whose sysfs directory is DiskSysDir, without
+// its end node: the prefix path-of --full puts in front of HD().
+std::optional<HardwarePathBytes> DiskPrefix(const HardwareSelector &S,
+                                            const std::string &DiskSysDir, std::string *Error);
+
 } // namespace devpath

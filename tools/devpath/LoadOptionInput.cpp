@@ -11,7 +11,7 @@
 
 namespace devpath {
 
-void AddPathArgs(CLI::App *Sub, PathArgs &Paths) {
+std::vector<CLI::Option *> AddPathArgs(CLI::App *Sub, PathArgs &Paths, bool Required) {
   CLI::Option *Texts =
       Sub->add_option("--path", Paths.Texts,
                       "device path text; give it again for more paths in the FilePathList")
@@ -21,19 +21,22 @@ void AddPathArgs(CLI::App *Sub, PathArgs &Paths) {
       "read the device path texts from this file, one a line, of any length (- for standard "
       "input)");
   Texts->excludes(File);
-  Sub->callback([Texts, File] {
-    if (Texts->count() == 0 && File->count() == 0)
-      throw CLI::RequiredError("--path or --path-file");
-  });
+  if (Required)
+    Sub->callback([Texts, File] {
+      if (Texts->count() == 0 && File->count() == 0)
+        throw CLI::RequiredError("--path or --path-file");
+    });
   Sub->add_flag("--lenient", Paths.Lenient,
                 "read the paths as the libraries do, without refusing a parameter they pass "
                 "over (such as Pci(zz,0), read as Pci(0x0,0x0))");
+  return {Texts, File};
 }
 
-void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *DescriptionFlag) {
+std::vector<CLI::Option *> AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args,
+                                             const char *DescriptionFlag, bool PathRequired) {
   Sub->add_option(DescriptionFlag, Args.Description, "the entry's description, as menus show it")
       ->required();
-  AddPathArgs(Sub, Args.Paths);
+  std::vector<CLI::Option *> Path = AddPathArgs(Sub, Args.Paths, PathRequired);
   CLI::Option *Hex =
       Sub->add_option("--optional-data", Args.OptionalHex, "optional data as hex bytes");
   Sub->add_option("--optional-data-text", Args.OptionalText,
@@ -44,6 +47,27 @@ void AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args, const char *Descript
   Sub->add_flag("--hidden", Args.Hidden, "set LOAD_OPTION_HIDDEN (firmware menus skip it)");
   Sub->add_option("--category", Args.Category, "boot (default) or app")
       ->check(CLI::IsMember({"boot", "app"}));
+  return Path;
+}
+
+std::optional<std::u16string> DescriptionUnits(const std::string &Utf8, std::string *Error) {
+  return tool::Utf8ToUcs2(Utf8, Error);
+}
+
+std::optional<std::vector<std::uint8_t>> OptionalDataFromHex(const std::string &Hex,
+                                                             std::string *Error) {
+  return tool::ParseHex(Hex, Error);
+}
+
+std::optional<std::vector<std::uint8_t>> OptionalDataFromText(const std::string &Text,
+                                                              std::string *Error) {
+  auto Units = tool::Utf8ToUcs2(Text, Error);
+  if (!Units)
+    return std::nullopt;
+  std::vector<std::uint8_t> Data(2 * (Units->size() + 1));
+  for (std::size_t I = 0; I < Units->size(); ++I)
+    WriteUnaligned16(Data.data() + 2 * I, (*Units)[I]);
+  return Data;
 }
 
 namespace {
@@ -117,31 +141,24 @@ std::optional<std::vector<std::uint8_t>> FilePathListOf(const PathArgs &Paths, s
 std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,
                                                          std::string *Error) {
   std::string Why;
-  auto Description = tool::Utf8ToUcs2(Args.Description, &Why);
+  auto Description = DescriptionUnits(Args.Description, &Why);
   if (!Description) {
     *Error = "description: " + Why;
     return std::nullopt;
   }
-  auto Paths = FilePathListOf(Args.Paths, Error);
+  auto Paths = Args.FilePathList ? Args.FilePathList : FilePathListOf(Args.Paths, Error);
   if (!Paths)
     return std::nullopt;
   std::vector<std::uint8_t> Optional;
-  if (!Args.OptionalHex.empty()) {
-    auto Bytes = tool::ParseHex(Args.OptionalHex, &Why);
+  if (!Args.OptionalHex.empty() || !Args.OptionalText.empty()) {
+    const bool Hex = !Args.OptionalHex.empty();
+    auto Bytes = Hex ? OptionalDataFromHex(Args.OptionalHex, &Why)
+                     : OptionalDataFromText(Args.OptionalText, &Why);
     if (!Bytes) {
-      *Error = "--optional-data: " + Why;
+      *Error = std::string(Hex ? "--optional-data: " : "--optional-data-text: ") + Why;
       return std::nullopt;
     }
     Optional = std::move(*Bytes);
-  } else if (!Args.OptionalText.empty()) {
-    auto Text = tool::Utf8ToUcs2(Args.OptionalText, &Why);
-    if (!Text) {
-      *Error = "--optional-data-text: " + Why;
-      return std::nullopt;
-    }
-    Optional.resize(2 * (Text->size() + 1));
-    for (std::size_t I = 0; I < Text->size(); ++I)
-      WriteUnaligned16(Optional.data() + 2 * I, (*Text)[I]);
   }
   std::uint32_t Attributes = (Args.Inactive ? 0 : LOAD_OPTION_ACTIVE) |
                              (Args.Hidden ? LOAD_OPTION_HIDDEN : 0) |

@@ -17,7 +17,8 @@ int main(int Argc, char **Argv) {
     Commands.push_back(AddBootEntriesCommand(App));
     Commands.push_back(AddMakeLoadOptionCommand(App));
     Commands.push_back(AddBootCommand(App));
-    Commands.push_back(AddHardwarePathCommand(App));
+    for (Command &C : AddPathOfCommands(App))
+      Commands.push_back(std::move(C));
     for (Command &C : Commands)
       C.Sub->footer(tool::ExitStatusHelp);
 

@@ -6,8 +6,9 @@ _devpath() {
   _init_completion || return
 
   local subcommands="to-text node-to-text from-text node-from-text load-option boot-entries
-    make-load-option boot path-of"
-  local boot_subcommands="create delete order next timeout activate deactivate set-path"
+    make-load-option boot path-of esp"
+  local boot_subcommands="create delete order next timeout activate deactivate set-path set-label
+    set-optional-data dedupe find"
   local sub="" boot_sub="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
@@ -25,8 +26,16 @@ _devpath() {
   done
 
   case $prev in
-    --file | --out | --path-file)
+    --file | --out | --path-file | --disk | --mountinfo)
       _filedir
+      return
+      ;;
+    --partition)
+      COMPREPLY=($(compgen -f -- "${cur:-/dev/}"))
+      return
+      ;;
+    --sector-size)
+      COMPREPLY=($(compgen -W "512 4096" -- "$cur"))
       return
       ;;
     --efivarfs | --sysfs | --procfs)
@@ -54,6 +63,8 @@ _devpath() {
   local option="--description --path --path-file --optional-data --optional-data-text --inactive --hidden
     --category --lenient"
   local change="--efivarfs --dry-run --help"
+  local loader="--file --disk --part --partition --loader --sector-size --no-check-loader
+    --mountinfo"
   local opts
   case $sub in
     "") opts="$subcommands --help --version" ;;
@@ -62,20 +73,25 @@ _devpath() {
     load-option) opts="--with-attributes --efivarfs --json --help" ;;
     boot-entries) opts="--efivarfs --kind --json --help" ;;
     make-load-option) opts="$option --out --with-attributes --help" ;;
-    path-of) opts="--block --full --netdev --ipv4 --ipv6 --uri --sysfs --procfs --json --help" ;;
+    path-of) opts="--disk --part --partition --loader --sector-size --no-check-loader --mountinfo
+      --full --block --netdev --ipv4 --ipv6 --uri --sysfs --procfs --json --help" ;;
+    esp) opts="--all --json --mountinfo --help" ;;
     boot)
       case $boot_sub in
         "") opts="$boot_subcommands --help" ;;
-        create) opts="${option/--description/--label} --first --last --before --next $change" ;;
+        create) opts="${option/--description/--label} $loader --ensure --first --last --before --next
+          $change" ;;
         order) opts="--force $change" ;;
         next) opts="--force --clear $change" ;;
         timeout) opts="--clear $change" ;;
-        set-path) opts="--path --path-file --lenient $change" ;;
+        set-path) opts="--path --path-file --lenient $loader $change" ;;
+        set-optional-data) opts="--hex --text --clear $change" ;;
+        find) opts="--path --path-file --lenient --label $loader --efivarfs --json --help" ;;
         *) opts="$change" ;;
       esac
       ;;
   esac
-  if [[ $sub == load-option && $cur != -* ]]; then
+  if [[ ($sub == load-option || $sub == path-of) && $cur != -* ]]; then
     _filedir
     return
   fi

@@ -36,6 +36,7 @@ constexpr StatusText StatusTexts[] = {
     {NSGDP_ERR_VARIABLE_NAME, "not an efivarfs variable file name"},
     {NSGDP_ERR_VARIABLE_IO, "an efivarfs file operation failed"},
     {NSGDP_ERR_VARIABLE_READ_BACK, "the variable read back differs from what was written"},
+    {NSGDP_ERR_NO_PARTITION_PATH, "no partition device path for it"},
     {NSGDP_ERR_NO_HARDWARE_PATH, "the device has no path firmware would give it"},
 };
 

@@ -5,6 +5,8 @@
 #include "tools/devpath/LoadOption.h"
 #include "tools/devpath/LoadOptionAttributes.h"
 #include "tools/devpath/LoadOptionEncoder.h"
+#include "tools/devpath/boot/EntryEdits.h"
+#include "tools/devpath/boot/EntryMatch.h"
 #include "tools/devpath/boot/VariableNames.h"
 
 #include <algorithm>
@@ -88,6 +90,16 @@ public:
                          : Set("BootOrder", EncodeNumbers(Order), Changes, Error);
   }
 
+  // The entry BootNext names, when it exists and holds one number.
+  bool NextEntry(std::optional<std::uint16_t> *Number, std::string *Error) {
+    VariableChange Next;
+    if (!Get("BootNext", &Next, Error))
+      return false;
+    if (Next.Before && Next.Before->Data.size() == 2)
+      *Number = ReadUnaligned16(Next.Before->Data.data());
+    return true;
+  }
+
   // An existing entry's load option, decoded, with the variable.
   bool Entry(std::uint16_t Number, Variable *Stored, LoadOption *Option, std::string *Error) {
     VariableChange Found;
@@ -140,6 +152,35 @@ bool ChangeEntry(varstore::Store &Store, std::uint16_t Number, ChangeList *Chang
   return true;
 }
 
+// The entry Data written under Number, put in BootOrder where Request
+// asks when Placed (else BootOrder keeps its order), then BootNext when
+// asked.
+bool PlanEntry(Snapshot &Now, std::uint16_t Number, const Bytes &Data, const CreateRequest &Request,
+               bool Placed, ChangeList *Changes, std::string *Error) {
+  std::vector<std::uint16_t> Order = Now.BootOrder;
+  if (Placed) {
+    Order.erase(std::remove(Order.begin(), Order.end(), Number), Order.end());
+    auto At = Order.begin();
+    if (Request.Place == OrderPlace::Last) {
+      At = Order.end();
+    } else if (Request.Place == OrderPlace::Before) {
+      At = std::find(Order.begin(), Order.end(), Request.Before);
+      if (At == Order.end()) {
+        *Error = "Boot" + NumberText(Request.Before) + " is not in BootOrder";
+        return false;
+      }
+    }
+    Order.insert(At, Number);
+  }
+  ChangeList Plan;
+  if (!Now.Set(OptionVariable("Boot", Number), Data, &Plan, Error) ||
+      !Now.SetOrder(Order, &Plan, Error) ||
+      (Request.Next && !Now.Set("BootNext", EncodeNumbers({Number}), &Plan, Error)))
+    return false;
+  *Changes = std::move(Plan);
+  return true;
+}
+
 } // namespace
 
 bool PlanCreate(varstore::Store &Store, const CreateRequest &Request, ChangeList *Changes,
@@ -159,26 +200,7 @@ bool PlanCreate(varstore::Store &Store, const CreateRequest &Request, ChangeList
   }
   *Number = static_cast<std::uint16_t>(Free);
 
-  std::vector<std::uint16_t> Order = Now.BootOrder;
-  auto At = Order.begin();
-  if (Request.Place == OrderPlace::Last) {
-    At = Order.end();
-  } else if (Request.Place == OrderPlace::Before) {
-    At = std::find(Order.begin(), Order.end(), Request.Before);
-    if (At == Order.end()) {
-      *Error = "Boot" + NumberText(Request.Before) + " is not in BootOrder";
-      return false;
-    }
-  }
-  Order.insert(At, *Number);
-
-  ChangeList Plan;
-  if (!Now.Set(OptionVariable("Boot", *Number), Request.LoadOption, &Plan, Error) ||
-      !Now.SetOrder(Order, &Plan, Error) ||
-      (Request.Next && !Now.Set("BootNext", EncodeNumbers({*Number}), &Plan, Error)))
-    return false;
-  *Changes = std::move(Plan);
-  return true;
+  return PlanEntry(Now, *Number, Request.LoadOption, Request, true, Changes, Error);
 }
 
 bool PlanDelete(varstore::Store &Store, std::uint16_t Number, ChangeList *Changes,
@@ -202,11 +224,8 @@ bool PlanDelete(varstore::Store &Store, std::uint16_t Number, ChangeList *Change
   ChangeList Plan;
   if (!Now.SetOrder(Order, &Plan, Error))
     return false;
-  VariableChange Next;
-  if (!Now.Get("BootNext", &Next, Error))
-    return false;
-  if (Next.Before && Next.Before->Data.size() == 2 &&
-      ReadUnaligned16(Next.Before->Data.data()) == Number && !Now.Remove("BootNext", &Plan, Error))
+  std::optional<std::uint16_t> Next;
+  if (!Now.NextEntry(&Next, Error) || (Next == Number && !Now.Remove("BootNext", &Plan, Error)))
     return false;
   if (!Now.Remove(OptionVariable("Boot", Number), &Plan, Error))
     return false;
@@ -299,6 +318,129 @@ bool PlanSetPath(varstore::Store &Store, std::uint16_t Number,
         return EncodeLoadOption(Option.Attributes, Description, FilePathList, Option.OptionalData,
                                 Error);
       });
+}
+
+namespace {
+
+// The entries in the order that decides which is earlier: BootOrder (each
+// number once), then those not in it by number. Entries that cannot be
+// read or decoded are left out.
+std::vector<std::pair<std::uint16_t, Variable>> EntriesInOrder(Snapshot &Now) {
+  std::vector<std::uint16_t> Numbers;
+  for (std::uint16_t N : Now.BootOrder)
+    if (Now.Entries.count(N) && !Contains(Numbers, N))
+      Numbers.push_back(N);
+  for (std::uint16_t N : Now.Entries)
+    if (!Contains(Numbers, N))
+      Numbers.push_back(N);
+  std::vector<std::pair<std::uint16_t, Variable>> Out;
+  for (std::uint16_t N : Numbers) {
+    Variable Stored;
+    LoadOption Option;
+    std::string Ignored;
+    if (Now.Entry(N, &Stored, &Option, &Ignored))
+      Out.emplace_back(N, std::move(Stored));
+  }
+  return Out;
+}
+
+constexpr std::uint32_t EnsuredFlags =
+    LOAD_OPTION_ACTIVE | LOAD_OPTION_HIDDEN | LOAD_OPTION_CATEGORY;
+
+} // namespace
+
+bool PlanEnsure(varstore::Store &Store, const CreateRequest &Request, bool PlaceGiven,
+                ChangeList *Changes, std::uint16_t *Number, bool *Reused, std::string *Error) {
+  *Reused = false;
+  auto Wanted = DecodeLoadOption(Request.LoadOption, Error);
+  if (!Wanted)
+    return false;
+  Snapshot Now(Store);
+  if (!Now.Load(Error))
+    return false;
+  std::optional<std::pair<std::uint16_t, Variable>> Found;
+  for (auto &[N, Stored] : EntriesInOrder(Now)) {
+    std::string Ignored;
+    auto Option = DecodeLoadOption(Stored.Data, &Ignored);
+    if (Option && SameLoader(Option->Paths.front().Bytes, Wanted->Paths.front().Bytes)) {
+      Found.emplace(N, std::move(Stored));
+      break;
+    }
+  }
+  if (!Found)
+    return PlanCreate(Store, Request, Changes, Number, Error);
+  *Reused = true;
+  *Number = Found->first;
+
+  // The stored option with the asked description, optional data and flags.
+  const Bytes &Stored = Found->second.Data;
+  auto Data = DecodeLoadOption(Stored, Error);
+  if (!Data)
+    return false;
+  std::u16string Description;
+  const std::size_t DescriptionEnd =
+      Request.LoadOption.size() - Wanted->FilePathList.size() - Wanted->OptionalData.size();
+  for (std::size_t I = 6; I + 2 < DescriptionEnd; I += 2)
+    Description += static_cast<char16_t>(ReadUnaligned16(&Request.LoadOption[I]));
+  auto Edited = WithDescription(Stored, Description, Error);
+  if (Edited)
+    Edited = WithOptionalData(*Edited, Wanted->OptionalData, Error);
+  if (!Edited)
+    return false;
+  WriteUnaligned32(Edited->data(),
+                   (Data->Attributes & ~EnsuredFlags) | (Wanted->Attributes & EnsuredFlags));
+
+  return PlanEntry(Now, *Number, *Edited, Request, PlaceGiven || !Contains(Now.BootOrder, *Number),
+                   Changes, Error);
+}
+
+bool PlanDedupe(varstore::Store &Store, ChangeList *Changes,
+                std::vector<std::pair<std::uint16_t, std::uint16_t>> *Removed, std::string *Error) {
+  Snapshot Now(Store);
+  if (!Now.Load(Error))
+    return false;
+  std::vector<std::pair<std::uint16_t, OptionBytes>> Entries;
+  for (auto &[N, Stored] : EntriesInOrder(Now))
+    Entries.emplace_back(N, std::move(Stored.Data));
+  const std::vector<Duplicate> Found = FindDuplicates(Entries);
+  Removed->clear();
+  std::vector<std::uint16_t> Order;
+  for (std::uint16_t N : Now.BootOrder)
+    if (std::none_of(Found.begin(), Found.end(), [N](const Duplicate &D) { return D.Number == N; }))
+      Order.push_back(N);
+  ChangeList Plan;
+  if (!Now.SetOrder(Order, &Plan, Error))
+    return false;
+  std::optional<std::uint16_t> Next;
+  if (!Now.NextEntry(&Next, Error))
+    return false;
+  for (const Duplicate &D : Found) {
+    Removed->emplace_back(D.Number, D.Kept);
+    if (Next == D.Number && !Now.Set("BootNext", EncodeNumbers({D.Kept}), &Plan, Error))
+      return false;
+  }
+  for (const Duplicate &D : Found)
+    if (!Now.Remove(OptionVariable("Boot", D.Number), &Plan, Error))
+      return false;
+  *Changes = std::move(Plan);
+  return true;
+}
+
+bool PlanSetLabel(varstore::Store &Store, std::uint16_t Number, const std::u16string &Description,
+                  ChangeList *Changes, std::string *Error) {
+  return ChangeEntry(Store, Number, Changes, Error,
+                     [&Description](const Bytes &Stored, const LoadOption &, std::string *Error) {
+                       return WithDescription(Stored, Description, Error);
+                     });
+}
+
+bool PlanSetOptionalData(varstore::Store &Store, std::uint16_t Number,
+                         const std::vector<std::uint8_t> &Data, ChangeList *Changes,
+                         std::string *Error) {
+  return ChangeEntry(Store, Number, Changes, Error,
+                     [&Data](const Bytes &Stored, const LoadOption &, std::string *Error) {
+                       return WithOptionalData(Stored, Data, Error);
+                     });
 }
 
 } // namespace devpath

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devpath {
@@ -54,5 +55,31 @@ bool PlanActive(varstore::Store &Store, std::uint16_t Number, bool Active, Chang
 bool PlanSetPath(varstore::Store &Store, std::uint16_t Number,
                  const std::vector<std::uint8_t> &FilePathList, ChangeList *Changes,
                  std::string *Error);
+
+// boot create --ensure: when an entry's first device path names the same
+// loader as the new option's (SameLoader), that entry is reused: its
+// description, optional data and attribute flags (active, hidden,
+// category) become the new option's where they differ, its device paths
+// stay; it moves in BootOrder only when Place was given (or when it is not
+// in BootOrder); BootNext as asked. Else the entry is created. *Reused says
+// which entry was taken, if one was.
+bool PlanEnsure(varstore::Store &Store, const CreateRequest &Request, bool PlaceGiven,
+                ChangeList *Changes, std::uint16_t *Number, bool *Reused, std::string *Error);
+
+// Entries that repeat an earlier one byte for byte (in BootOrder's order,
+// then the others by number) removed: their numbers out of BootOrder first,
+// BootNext moved to the entry kept when it names a removed one, the
+// variables last. *Removed lists each removed entry with the one kept.
+bool PlanDedupe(varstore::Store &Store, ChangeList *Changes,
+                std::vector<std::pair<std::uint16_t, std::uint16_t>> *Removed, std::string *Error);
+
+// The entry's description replaced (UCS-2 units), every other byte kept.
+bool PlanSetLabel(varstore::Store &Store, std::uint16_t Number, const std::u16string &Description,
+                  ChangeList *Changes, std::string *Error);
+
+// The entry's optional data replaced (empty: none), every other byte kept.
+bool PlanSetOptionalData(varstore::Store &Store, std::uint16_t Number,
+                         const std::vector<std::uint8_t> &Data, ChangeList *Changes,
+                         std::string *Error);
 
 } // namespace devpath

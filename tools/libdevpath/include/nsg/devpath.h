@@ -66,6 +66,7 @@ typedef enum nsgdp_status {
   NSGDP_ERR_VARIABLE_NAME,      /* efivarfs: not a Name-GUID file name */
   NSGDP_ERR_VARIABLE_IO, /* efivarfs: a write or the read-back failed (errno text in reason) */
   NSGDP_ERR_VARIABLE_READ_BACK, /* efivarfs: the file read back differs from what was written */
+  NSGDP_ERR_NO_PARTITION_PATH, /* path-of: no HD() path for it (the reason says why) */
   NSGDP_ERR_NO_HARDWARE_PATH    /* a device firmware cannot name (nsg/devpath_hardware.h) */
 } nsgdp_status;
 
@@ -160,6 +161,32 @@ NSGDP_API nsgdp_status nsgdp_load_option_encode(uint32_t attributes, const char 
 NSGDP_API nsgdp_status nsgdp_efivarfs_write(const char *directory, const char *variable,
                                             uint32_t attributes, const void *data, size_t size,
                                             nsgdp_error *error);
+
+/* The short-form device path of a file on a mounted filesystem, as firmware
+ * finds it: HD(number,GPT|MBR,signature,start,size) of the filesystem's
+ * partition, the file path node (the path inside the filesystem, with
+ * backslashes), the end node; in *path (*size bytes). Read from
+ * /proc/self/mountinfo, sysfs and the disk's partition table (libblkid,
+ * checked against the table's own entry); reading a disk usually needs root.
+ * A file on no partition of a disk (tmpfs, overlay, a network filesystem, a
+ * loop device or disk without a partition table, RAID, device-mapper) is
+ * NSGDP_ERR_NO_PARTITION_PATH with the reason. */
+NSGDP_API nsgdp_status nsgdp_path_of_file(const char *file, void **path, size_t *size,
+                                          nsgdp_error *error);
+
+/* The same for partition `partition` of `disk`, a whole-disk block device or
+ * a disk image file, or (partition 0) for `disk` itself being a partition
+ * block device. block_size is the image's logical block size, 512 or 4096,
+ * or 0 for the device's own (an image: found from where its GPT header is,
+ * else 512). loader, when not NULL, is the file path node's text ("/" or
+ * "\" separators; it is not looked for on the filesystem). A damaged or
+ * inconsistent partition table (a bad primary GPT even with a good backup,
+ * no protective MBR, overlapping partitions, a table past the end of the
+ * image), a partition number past the table and anything but a disk or an
+ * image are NSGDP_ERR_NO_PARTITION_PATH with the reason. */
+NSGDP_API nsgdp_status nsgdp_path_of_partition(const char *disk, uint32_t partition,
+                                               uint32_t block_size, const char *loader, void **path,
+                                               size_t *size, nsgdp_error *error);
 
 /* Releases a text or a buffer the library returned; NULL is ignored. */
 NSGDP_API void nsgdp_free(void *pointer);
