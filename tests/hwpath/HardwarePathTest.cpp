@@ -4,9 +4,11 @@
 // each device gives the path firmware gives it, each device firmware cannot
 // name is refused with the reason. The block devices are named by the
 // major:minor numbers the guest's /dev listed (dev.list).
+#include "tests/support/DiskImages.h"
 #include "tests/support/ToolProcess.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -231,6 +233,67 @@ TEST_F(DerivedTree, UnknownBusesRefused) {
   R = PathOf(Root, {"--block", "43:0", "--full"});
   EXPECT_EQ(R.Exit, 1);
   EXPECT_NE(R.Err.find("hangs from nbd3 below the PCI function"), std::string::npos) << R.Err;
+}
+
+} // namespace
+
+namespace {
+
+class ScratchDir : public testing::Test {
+protected:
+  void SetUp() override {
+    Dir =
+        fs::temp_directory_path() / ("hwpath-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  fs::path Dir;
+};
+
+// boot create --netdev writes the path path-of --netdev gives; a card it
+// refuses leaves the directory as it was.
+TEST_F(ScratchDir, BootCreateFromCard) {
+  const std::vector<std::string> Card = {"--netdev", "eth1",       "--uri",    "http://h/a,b.efi",
+                                         "--sysfs",  Q35 + "/sys", "--procfs", Q35 + "/proc"};
+  std::vector<std::string> Create = {"boot", "create", "--efivarfs", Dir.string(), "--label", "L"};
+  Create.insert(Create.end(), Card.begin(), Card.end());
+  const toolrun::Run Made = toolrun::RunProgram(NSG_DEVPATH, Create);
+  ASSERT_EQ(Made.Exit, 0) << Made.Err;
+  std::vector<std::string> Path = {"path-of", "--json"};
+  Path.insert(Path.end(), Card.begin(), Card.end());
+  const toolrun::Run Want = toolrun::RunProgram(NSG_DEVPATH, Path);
+  const toolrun::Run Got =
+      toolrun::RunProgram(NSG_DEVPATH, {"boot-entries", "--efivarfs", Dir.string(), "--json"});
+  ASSERT_EQ(Want.Exit, 0) << Want.Err;
+  ASSERT_EQ(Got.Exit, 0) << Got.Err;
+  const auto Entries = nlohmann::json::parse(Got.Out)["entries"];
+  ASSERT_EQ(Entries.size(), 1u);
+  EXPECT_EQ(Entries[0]["device_path_hex"], nlohmann::json::parse(Want.Out)["device_path_hex"]);
+
+  const fs::path Empty = Dir / "empty";
+  fs::create_directories(Empty);
+  const toolrun::Run Refused =
+      toolrun::RunProgram(NSG_DEVPATH, {"boot", "create", "--efivarfs", Empty.string(), "--label",
+                                        "L", "--netdev", "lo", "--sysfs", Q35 + "/sys"});
+  EXPECT_EQ(Refused.Exit, 1);
+  EXPECT_NE(Refused.Err.find("lo has no hardware device"), std::string::npos) << Refused.Err;
+  EXPECT_TRUE(fs::is_empty(Empty));
+}
+
+// --full on an image file: no hardware to name.
+TEST_F(ScratchDir, FullOfImageRefused) {
+  disk_test::ImageContents S;
+  S.Partitions = {{1, 2048, 8192, disk_test::EspType, {}, 0xEF}};
+  const std::string Image = (Dir / "disk.img").string();
+  disk_test::WriteImage(Image, S);
+  const toolrun::Run R = toolrun::RunProgram(
+      NSG_DEVPATH, {"path-of", "--disk", Image, "--part", "1", "--no-check-loader", "--full"});
+  EXPECT_EQ(R.Exit, 1);
+  EXPECT_NE(R.Err.find("--full: " + Image + " is an image file, which has no hardware path"),
+            std::string::npos)
+      << R.Err;
 }
 
 } // namespace
