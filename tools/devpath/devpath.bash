@@ -79,8 +79,8 @@ _devpath() {
     boot)
       case $boot_sub in
         "") opts="$boot_subcommands --help" ;;
-        create) opts="${option/--description/--label} $loader --ensure --first --last --before --next
-          $change" ;;
+        create) opts="${option/--description/--label} $loader --netdev --ipv4 --ipv6 --uri --sysfs
+          --procfs --ensure --first --last --before --next $change" ;;
         order) opts="--force $change" ;;
         next) opts="--force --clear $change" ;;
         timeout) opts="--clear $change" ;;
