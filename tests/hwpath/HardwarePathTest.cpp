@@ -79,6 +79,8 @@ const PathCase Paths[] = {
      "PciRoot(0x0)/Pci(0x1C,0x0)/Pci(0x0,0x0)/NVMe(0x2,00-00-00-00-00-00-00-00)",
      "namespace 2 on nvme1"},
     {"vda", {}, "PciRoot(0x0)/Pci(0x6,0x0)", ""},
+    // A partition gives its disk's path.
+    {"vda1", {}, "PciRoot(0x0)/Pci(0x6,0x0)", ""},
     {"vdb", {}, "PciRoot(0x20)/Pci(0x0,0x0)/Pci(0x0,0x0)", ""},
     {"mmcblk0", {}, "PciRoot(0x0)/Pci(0xA,0x0)/SD(0x0)", ""},
     {"virtio-net",

@@ -25,14 +25,21 @@ import sys
 import tarfile
 import tempfile
 import time
+import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "firmware"))
+from DiskImages import make_gpt_disk  # noqa: E402
 from GuestKernel import KernelError, fetch_kernel  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MIB = 1024 * 1024
 NVME_EUI = "0x0102030405060708"
 SUBSYS_EUI = "0x1112131415161718"
+DISK_GUID = uuid.UUID("6e1fd2a8-57a6-4b44-9d5e-0f3b2c1d4e5f")
+PART_GUID = uuid.UUID("3f2504e0-4f89-11d3-9a0c-0305e82c3301")
+GPT_MIB = 12  # the virtio-blk disk's size; a GPT with one partition from LBA 2048
+GPT_SECTORS = GPT_MIB * 2048 - 2 * 2048  # make_gpt_disk leaves 1 MiB at each end
 
 # Each disk: its size (MiB; the guest's disks are told apart by size), the
 # QEMU devices it takes, and the path firmware gives it, written from those
@@ -43,7 +50,7 @@ DISKS = [
     (3, "-device nvme,id=nvme0,serial=hw-nvme,bus=pcie.0,addr=0x4 "
         f"-device nvme-ns,drive={{d}},bus=nvme0,nsid=1,eui64={NVME_EUI}",
      "PciRoot(0x0)/Pci(0x4,0x0)/NVMe(0x1,08-07-06-05-04-03-02-01)"),
-    (4, "-device virtio-blk-pci,drive={d},bus=pcie.0,addr=0x6", "PciRoot(0x0)/Pci(0x6,0x0)"),
+    (GPT_MIB, "-device virtio-blk-pci,drive={d},bus=pcie.0,addr=0x6", "PciRoot(0x0)/Pci(0x6,0x0)"),
     (5, "-device virtio-scsi-pci,id=scsi0,bus=pcie.0,addr=0x5 "
         "-device scsi-hd,drive={d},bus=scsi0.0,scsi-id=3,lun=0",
      "PciRoot(0x0)/Pci(0x5,0x0)/Scsi(0x3,0x0)"),
@@ -65,6 +72,10 @@ DISKS = [
     (16, "-device sdhci-pci,id=sdhci,bus=pcie.0,addr=0xa -device sd-card,drive={d}",
      "PciRoot(0x0)/Pci(0xA,0x0)/SD(0x0)"),
 ]
+
+# The partition of the GPT disk, with --full: the disk's path, then HD().
+PARTITION = (GPT_MIB, f"PciRoot(0x0)/Pci(0x6,0x0)/HD(1,GPT,{str(PART_GUID).upper()},0x800,"
+                      f"0x{GPT_SECTORS:X})")
 
 # Each card: its MAC address, its device and its path with the DHCP IPv4 node.
 IPV4 = "IPv4(0.0.0.0,0x0,DHCP,0.0.0.0,0.0.0.0,0.0.0.0)"
@@ -126,8 +137,11 @@ def qemu_command(qemu, kernel, initrd, work):
     cmd += ["-accel", "tcg"]
     for n, (size, devices, _) in enumerate(DISKS):
         image = os.path.join(work, f"disk{n}.img")
-        with open(image, "wb") as f:
-            f.truncate(size * MIB)
+        if size == PARTITION[0]:
+            make_gpt_disk(image, [], DISK_GUID, PART_GUID, mib=size)
+        else:
+            with open(image, "wb") as f:
+                f.truncate(size * MIB)
         drive = f"d{n}"
         cmd += ["-drive", f"if=none,id={drive},format=raw,file={image}"]
         cmd += devices.format(d=drive).split()
@@ -170,6 +184,8 @@ def check(results, sizes, macs):
     by_mac = {m: n for n, m in macs.items() if not n.startswith(("br", "veth")) and "." not in n}
     rows = [(f"disk {size} MiB", by_size.get(size * MIB), 0, expected)
             for size, _, expected in DISKS]
+    disk = by_size.get(PARTITION[0] * MIB)
+    rows.append(("partition --full", disk and disk + "1", 0, PARTITION[1]))
     rows += [(f"{model} {mac}", by_mac.get(mac), 0, expected) for mac, model, _, expected in CARDS]
     rows += [(f"refusal {name}", name, 1, message) for name, message in REFUSALS]
     failures = []

@@ -47,9 +47,13 @@ fi
 echo "::init run $(cut -d" " -f1 /proc/uptime)"
 for b in /sys/class/block/*; do
   name=${b##*/}
-  [ -e $b/partition ] || [ ! -e $b/dev ] && continue
-  echo "::block $name $(cat $b/size) $(cat $b/dev)"
-  /bin/devpath path-of --block /dev/$name --full > /out 2>/err
+  [ -e $b/dev ] || continue
+  if [ -e $b/partition ]; then
+    /bin/devpath path-of --partition /dev/$name --full > /out 2>/err
+  else
+    echo "::block $name $(cat $b/size) $(cat $b/dev)"
+    /bin/devpath path-of --block /dev/$name --full > /out 2>/err
+  fi
   echo "::rc $name $?"
   while read -r l; do echo "::out $name $l"; done < /out
   while read -r l; do echo "::err $name $l"; done < /err
