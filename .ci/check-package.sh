@@ -4,11 +4,14 @@
 #  1. a host-only build (no tests, no EFI images) with GoogleTest, Google
 #     Benchmark and every program in the system's bin folders (clang,
 #     lld-link) hidden from CMake builds devpath, gate-run and the library;
-#  2. the README's package command builds the .deb; an install into a
-#     temporary prefix, and the .deb unpacked into a temporary root, are each
-#     used from their own files alone: the tools (gate-run finding its
-#     installed image), the manual pages, the bash completions, the example
-#     built with pkg-config and with CMake, and the library's exported symbols.
+#  2. the README's package command builds the three .debs (the tools and
+#     images, the library, its development files); lintian finds no error in
+#     any, the runtime package holds no test image and the library no more
+#     than the library; an install into a temporary prefix, and the .debs
+#     unpacked into a temporary root, are each used from their own files
+#     alone: the tools (gate-run finding its installed image), the manual
+#     pages, the bash completions, the example built with pkg-config and with
+#     CMake, and the library's exported symbols.
 # NSG_JOBS sets the parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,10 +30,11 @@ expect() {
 }
 
 echo "== host-only build"
-# CMake sees only this folder of programs: the GNU compilers, binutils and
+# CMake sees only this folder of programs: the GNU compilers, binutils, gzip
+# (essential in Debian: the packaging compresses with it) and
 # ninja, and neither clang nor lld-link.
 mkdir "$work/bin"
-for tool in gcc g++ cc c++ ar ranlib nm objdump objcopy readelf strip ld addr2line ninja; do
+for tool in gcc g++ cc c++ ar ranlib nm objdump objcopy readelf strip ld addr2line ninja gzip; do
   ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 host=build/host-only
@@ -52,11 +56,27 @@ echo "== package"
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset deb >"$work/package.log" ||
   { cat "$work/package.log"; fail "cmake --workflow --preset deb failed"; }
 deb=$(ls build/release/networkstackgate_*_amd64.deb)
+library_deb=$(ls build/release/libnsgdevpath1_*_amd64.deb)
+dev_deb=$(ls build/release/libnsgdevpath-dev_*_amd64.deb)
 version=$(dpkg-deb -f "$deb" Version)
 expect "package Depends" 'libc6' "$(dpkg-deb -f "$deb" Depends)"
+expect "development package Depends" "^libnsgdevpath1 \(= $version\)\$" "$(dpkg-deb -f "$dev_deb" Depends)"
+for package in "$deb" "$library_deb" "$dev_deb"; do
+  # lintian warns that it runs as root (CI does); errors fail the check.
+  lintian --fail-on error "$package" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian finds errors in $package"; }
+  grep -E '^[EW]: ' "$work/lintian.log" || true
+done
+! dpkg-deb -c "$deb" | grep -E 'Probe|\.so' || fail "the runtime package holds a test image or the library"
+expect "library package" '^\./usr/lib/[^/]+/libnsgdevpath\.so\.1(\.[0-9.]+)?$' \
+  "$(dpkg-deb -c "$library_deb" | awk '{print $6}' | grep -Ev '/$|^\./usr/share/doc/')"
+expect "EFI images" '^\./usr/lib/networkstackgate/NetworkStackGate\.efi$' \
+  "$(dpkg-deb -c "$deb" | awk '{print $6}')"
 
 cmake --install build/release --prefix "$work/prefix" >/dev/null
-dpkg-deb -x "$deb" "$work/root"
+for package in "$deb" "$library_deb" "$dev_deb"; do
+  dpkg-deb -x "$package" "$work/root"
+done
 
 # check_tree NAME PREFIX: everything used from PREFIX alone.
 check_tree() {
@@ -77,14 +97,14 @@ check_tree() {
   # gate-run runs the image of this tree, found from its own folder.
   local report
   report=$("$bin/gate-run" --json)
-  expect "$name gate-run image" "\"image\": *\"$libdir/networkstackgate/NetworkStackGate.efi\"" "$report"
+  expect "$name gate-run image" "\"image\": *\"$prefix/lib/networkstackgate/NetworkStackGate.efi\"" "$report"
   expect "$name gate-run status" '^  "status_name": *"EFI_SUCCESS"' "$report"
   expect "$name gate-run installed" '"installed": *true' "$report"
 
   local page
   for page in devpath gate-run; do
     local text
-    text=$(MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1" 2>&1)
+    text=$(MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1.gz" 2>&1)
     for section in NAME SYNOPSIS OPTIONS 'EXIT STATUS' FILES EXAMPLES; do
       expect "$name man $page" "^$section\$" "$text"
     done

@@ -96,6 +96,10 @@ LoadedImage::LoadedImage(std::span<const std::uint8_t> File) : Info(ParseImage(F
     }
     if (Info.RelocationSize != 0)
       Fixups = Relocate(Mapping, Info);
+    // AArch64 does not keep its instruction cache coherent with the data
+    // just written; x86-64 does, and there this is nothing.
+    __builtin___clear_cache(reinterpret_cast<char *>(Mapping),
+                            reinterpret_cast<char *>(Mapping + MappingSize));
 
     if (Info.SectionAlignment % Page == 0) {
       if (mprotect(Mapping, Info.SectionAlignment, PROT_READ) != 0)

@@ -21,6 +21,18 @@ inline constexpr std::uint32_t CoffSizeOfOptionalHeader = 16;
 inline constexpr std::uint32_t CoffCharacteristics = 18;
 
 inline constexpr std::uint16_t MachineX64 = 0x8664;
+inline constexpr std::uint16_t MachineArm64 = 0xAA64;
+// The loader runs an image's code directly, so only images of the host's own
+// machine are loaded (EFIAPI is that machine's UEFI calling convention).
+#if defined(__x86_64__)
+inline constexpr std::uint16_t HostMachine = MachineX64;
+inline constexpr char HostMachineName[] = "x86-64";
+#elif defined(__aarch64__)
+inline constexpr std::uint16_t HostMachine = MachineArm64;
+inline constexpr char HostMachineName[] = "AArch64";
+#else
+#error "the image loader runs images of its host's machine: x86-64 or AArch64 only"
+#endif
 inline constexpr std::uint16_t FileRelocsStripped = 0x0001;
 inline constexpr std::uint16_t FileExecutableImage = 0x0002;
 

@@ -151,8 +151,9 @@ ImageLayout ParseImage(std::span<const std::uint8_t> File) {
   const std::uint64_t Coff = Pe + 4;
   F.Require(Coff, pe::CoffHeaderSize, "COFF file header");
   L.Machine = F.U16(Coff + pe::CoffMachine, "COFF file header");
-  if (L.Machine != pe::MachineX64)
-    Fail("unsupported machine " + Hex(L.Machine) + ": only x86-64 (0x8664) images are loaded");
+  if (L.Machine != pe::HostMachine)
+    Fail("unsupported machine " + Hex(L.Machine) + ": only " + pe::HostMachineName + " (" +
+         Hex(pe::HostMachine) + ") images are loaded on this host");
   const std::uint32_t SectionCount = F.U16(Coff + pe::CoffNumberOfSections, "COFF file header");
   const std::uint32_t OptSize = F.U16(Coff + pe::CoffSizeOfOptionalHeader, "COFF file header");
   const std::uint16_t FileFlags = F.U16(Coff + pe::CoffCharacteristics, "COFF file header");

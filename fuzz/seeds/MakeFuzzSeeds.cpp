@@ -11,6 +11,7 @@
 #include "sim/FirmwareSimulator.h"
 #include "tests/corpus/PathCorpus.h"
 #include "tests/support/DiskImages.h"
+#include "tools/varstore/UBootVariableFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -300,6 +301,22 @@ int main(int argc, char **argv) {
     }
   }
 
+  // U-Boot variable files: empty, then one to four variables of the kinds
+  // a boot store holds (names and data of different lengths).
+  SeedWriter UBootFiles(Out / "seeds/uboot_variable_file");
+  const EFI_GUID Global = {
+      0x8be4df61, 0x93ca, 0x11d2, {0xaa, 0x0d, 0x00, 0xe0, 0x98, 0x03, 0x2b, 0x8c}};
+  std::vector<varstore::UBootVariable> Stored;
+  UBootFiles.Add(varstore::SerializeUBootFile(Stored));
+  for (const char16_t *Name : {u"BootOrder", u"Boot0001", u"PlatformLang", u"Timeout"}) {
+    varstore::UBootVariable V;
+    V.Name = Name;
+    V.Guid = Global;
+    V.Attributes = 7;
+    V.Data.assign(V.Name.size() * 3, static_cast<std::uint8_t>(V.Name.size()));
+    Stored.push_back(V);
+    UBootFiles.Add(varstore::SerializeUBootFile(Stored));
+  }
   // Disk images: a GPT (512 and 4096-byte blocks) and an MBR, each as its
   // first blocks and its last (the backup GPT), asking for partitions 1 and
   // 2 by number and partition 1 by its start.
@@ -354,8 +371,9 @@ int main(int argc, char **argv) {
     Dict << '"' << Word << "\"\n";
 
   std::printf("seeds: node_from_text %zu, path_from_text %zu, path_to_text %zu, format %zu, "
-              "numeric_text %zu, image_loader %zu, boot_entries %zu, disk_table %zu\n",
+              "numeric_text %zu, image_loader %zu, boot_entries %zu, disk_table %zu, "
+              "uboot_variable_file %zu\n",
               NodeSeeds.Count(), FromText.Count(), ToText.Count(), Format.Count(), Numeric.Count(),
-              Images.Count(), BootSeeds.Count(), Disks.Count());
+              Images.Count(), BootSeeds.Count(), Disks.Count(), UBootFiles.Count());
   return 0;
 }

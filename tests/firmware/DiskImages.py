@@ -130,3 +130,25 @@ def read_file(partition, name, out):
     done = subprocess.run([find_tool("mcopy"), "-n", "-i", partition.mtools_image, "::/" + name,
                            out], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return done.returncode == 0
+
+
+def gpt_partition(image, number):
+    """(first LBA, sector count, unique partition GUID) of partition NUMBER
+    as the image's primary GPT gives them (CRC-checked)."""
+    with open(image, "rb") as disk:
+        disk.seek(SECTOR)
+        header = disk.read(92)
+        if header[:8] != b"EFI PART":
+            raise ValueError("%s: no GPT header at LBA 1" % image)
+        check = bytearray(header)
+        check[16:20] = b"\0\0\0\0"
+        if zlib.crc32(bytes(check)) != struct.unpack_from("<I", header, 16)[0]:
+            raise ValueError("%s: the GPT header's CRC-32 does not match" % image)
+        entries_lba, count, size = struct.unpack_from("<QII", header, 72)
+        if not 1 <= number <= count:
+            raise ValueError("%s: no partition %d in a table of %d" % (image, number, count))
+        disk.seek(entries_lba * SECTOR + (number - 1) * size)
+        entry = disk.read(size)
+    unique = uuid.UUID(bytes_le=entry[16:32])
+    first, last = struct.unpack_from("<QQ", entry, 32)
+    return first, last - first + 1, unique

@@ -123,6 +123,20 @@ class UBootSession:
         output = output[:output.rfind("::rc=")]
         return output, status
 
+    def send(self, command):
+        """Types COMMAND with no status echo after it, for a command that does
+        not come back to the prompt (bootefi of an operating system)."""
+        self._write(command.encode() + b"\n")
+
+    def wait_exit(self):
+        """Waits for QEMU to end by itself (a guest reset with -no-reboot)."""
+        left = max(0.1, self._deadline - time.monotonic())
+        try:
+            self._process.wait(timeout=left)
+        except subprocess.TimeoutExpired:
+            raise ConsoleError("QEMU still running at the deadline")
+        self._reader.join(timeout=5)
+
     def reset(self):
         """Ends QEMU the way the firmware can: reset with -no-reboot."""
         self._write(b"reset\n")

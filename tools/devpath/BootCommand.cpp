@@ -12,6 +12,7 @@
 #include "tools/devpath/LoadOptionOutput.h"
 #include "tools/devpath/PartitionSelector.h"
 #include "tools/devpath/PathConversion.h"
+#include "tools/devpath/StoreOptions.h"
 #include "tools/devpath/boot/BootChanges.h"
 #include "tools/devpath/boot/EntryMatch.h"
 #include "tools/devpath/boot/VariableNames.h"
@@ -29,7 +30,7 @@ namespace {
 using Plan = std::function<bool(varstore::Store &, ChangeList *, std::string *)>;
 
 struct BootState {
-  std::string Directory = varstore::DefaultEfivarfsDirectory;
+  StoreChoice Store;
   bool DryRun = false;
   bool Force = false;
   bool Clear = false;
@@ -173,7 +174,7 @@ bool ValueOrClear(const BootState &S, const std::string &Text,
 
 CLI::App *AddBootSub(CLI::App *Boot, BootState &S, const char *Name, const char *Help) {
   CLI::App *Sub = Boot->add_subcommand(Name, Help);
-  Sub->add_option("--efivarfs", S.Directory, "efivarfs directory")->capture_default_str();
+  AddStoreOptions(Sub, S.Store);
   Sub->add_flag("--dry-run", S.DryRun,
                 "print each variable that would be written (hex and decoded) or removed, and "
                 "change nothing");
@@ -193,13 +194,16 @@ std::chrono::milliseconds LockWait() {
 }
 
 int Run(const BootState &S, const Plan &Make) {
-  varstore::EfivarfsStore Store(S.Directory);
+  std::string Error;
+  std::unique_ptr<varstore::Store> Chosen = OpenChosenStore(S.Store, !S.DryRun, &Error);
+  if (!Chosen)
+    return tool::Fail(Tool, Error);
+  varstore::Store &Store = *Chosen;
   varstore::StoreError LockError;
   if (!S.DryRun && !Store.Lock(LockWait(), &LockError))
     return tool::Fail(Tool, LockError.Errno == EWOULDBLOCK ? LockError.Text + "; nothing changed"
                                                            : LockError.Text);
   ChangeList Changes;
-  std::string Error;
   if (!Make(Store, &Changes, &Error))
     return tool::Fail(Tool, Error);
   for (const VariableChange &C : Changes)
@@ -235,8 +239,10 @@ int RunFind(const BootState &S) {
     if (!Wanted)
       return tool::Fail(Tool, Error);
   }
-  varstore::EfivarfsStore Store(S.Directory);
-  const auto Listing = ListBootEntries(Store, &Error);
+  std::unique_ptr<varstore::Store> Store = OpenChosenStore(S.Store, false, &Error);
+  if (!Store)
+    return tool::Fail(Tool, Error);
+  const auto Listing = ListBootEntries(*Store, &Error);
   if (!Listing)
     return tool::Fail(Tool, Error);
   std::string Text;
@@ -399,7 +405,7 @@ Command AddBootCommand(CLI::App &App) {
 
   CLI::App *Find = Boot->add_subcommand(
       "find", "the entries whose device path names a loader, or whose description is a label");
-  Find->add_option("--efivarfs", S->Directory, "efivarfs directory")->capture_default_str();
+  AddStoreOptions(Find, S->Store);
   const std::vector<CLI::Option *> FindPath = AddPathArgs(Find, S->Paths, false);
   CLI::Option *FindLabel =
       Find->add_option("--label", S->Label, "the description, exactly as stored");

@@ -8,6 +8,7 @@
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/Commands.h"
 #include "tools/devpath/LoadOptionOutput.h"
+#include "tools/devpath/StoreOptions.h"
 #include "tools/varstore/EfivarfsStore.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ namespace {
 constexpr int ListingSchema = 1;
 
 struct BootEntriesState {
-  std::string Directory = varstore::DefaultEfivarfsDirectory;
+  StoreChoice Store;
   std::string Kind = OptionKinds[0].Name;
   bool Json = false;
 };
@@ -100,8 +101,10 @@ int Run(const BootEntriesState &S) {
     if (S.Kind == K.Name)
       Kind = &K;
   std::string Error;
-  varstore::EfivarfsStore Store(S.Directory);
-  const auto Listing = ListBootEntries(Store, &Error, *Kind);
+  std::unique_ptr<varstore::Store> Store = OpenChosenStore(S.Store, false, &Error);
+  if (!Store)
+    return tool::Fail(Tool, Error);
+  const auto Listing = ListBootEntries(*Store, &Error, *Kind);
   if (!Listing)
     return tool::Fail(Tool, Error);
   // Every problem is reported, and the listing still shows all it could read.
@@ -122,7 +125,7 @@ Command AddBootEntriesCommand(CLI::App &App) {
   auto S = std::make_shared<BootEntriesState>();
   CLI::App *Sub = App.add_subcommand("boot-entries",
                                      "list the load options (Boot#### by default) in their Order");
-  Sub->add_option("--efivarfs", S->Directory, "efivarfs directory")->capture_default_str();
+  AddStoreOptions(Sub, S->Store);
   std::vector<std::string> Kinds;
   for (const OptionKind &K : OptionKinds)
     Kinds.push_back(K.Name);

@@ -26,7 +26,7 @@ _devpath() {
   done
 
   case $prev in
-    --file | --out | --path-file | --disk | --mountinfo)
+    --file | --out | --path-file | --disk | --mountinfo | --varstore)
       _filedir
       return
       ;;
@@ -62,7 +62,7 @@ _devpath() {
 
   local option="--description --path --path-file --optional-data --optional-data-text --inactive --hidden
     --category --lenient"
-  local change="--efivarfs --dry-run --help"
+  local change="--efivarfs --varstore --dry-run --help"
   local loader="--file --disk --part --partition --loader --sector-size --no-check-loader
     --mountinfo"
   local opts
@@ -71,7 +71,7 @@ _devpath() {
     to-text | node-to-text) opts="--display-only --shortcuts --file --help" ;;
     from-text | node-from-text) opts="--out --lenient --help" ;;
     load-option) opts="--with-attributes --efivarfs --json --help" ;;
-    boot-entries) opts="--efivarfs --kind --json --help" ;;
+    boot-entries) opts="--efivarfs --varstore --kind --json --help" ;;
     make-load-option) opts="$option --out --with-attributes --help" ;;
     path-of) opts="--disk --part --partition --loader --sector-size --no-check-loader --mountinfo
       --full --block --netdev --ipv4 --ipv6 --uri --sysfs --procfs --json --help" ;;

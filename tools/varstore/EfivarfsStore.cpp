@@ -18,7 +18,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
-#include <thread>
 #include <unistd.h>
 
 namespace varstore {
@@ -355,24 +354,8 @@ bool EfivarfsStore::Remove(const VariableName &Name, StoreError *Error) {
 }
 
 bool EfivarfsStore::Lock(std::chrono::milliseconds Wait, StoreError *Error) {
-  if (!Open(Error))
+  if (!Open(Error) || !LockExclusive(DirFd, Dir, Wait, Error))
     return false;
-  const auto Deadline = std::chrono::steady_clock::now() + Wait;
-  while (::flock(DirFd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR)
-      continue;
-    if (errno != EWOULDBLOCK)
-      return Failed(Error, "cannot lock", Dir);
-    if (std::chrono::steady_clock::now() >= Deadline) {
-      char Seconds[32];
-      std::snprintf(Seconds, sizeof(Seconds), "%.1f", static_cast<double>(Wait.count()) / 1000);
-      Error->Errno = EWOULDBLOCK;
-      Error->Text =
-          Dir + " is busy: another program is changing its variables (waited " + Seconds + " s)";
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
   if (!Efivarfs)
     RemoveLeftovers();
   return true;

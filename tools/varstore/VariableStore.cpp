@@ -4,6 +4,10 @@
 #include "tools/common/TextCodec.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/file.h>
+#include <thread>
 
 namespace varstore {
 
@@ -55,6 +59,30 @@ bool WriteChecked(Store &S, const VariableName &Name, const Variable &Value, Sto
                 std::to_string(Value.Data.size()) + " bytes of data written, " +
                 std::to_string(Back.Data.size()) + " read)";
   return false;
+}
+
+bool LockExclusive(int Fd, const std::string &Name, std::chrono::milliseconds Wait,
+                   StoreError *Error) {
+  const auto Deadline = std::chrono::steady_clock::now() + Wait;
+  while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR)
+      continue;
+    if (errno != EWOULDBLOCK) {
+      Error->Errno = errno;
+      Error->Text = "cannot lock " + Name + ": " + std::strerror(errno);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= Deadline) {
+      char Seconds[32];
+      std::snprintf(Seconds, sizeof(Seconds), "%.1f", static_cast<double>(Wait.count()) / 1000);
+      Error->Errno = EWOULDBLOCK;
+      Error->Text =
+          Name + " is busy: another program is changing its variables (waited " + Seconds + " s)";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 } // namespace varstore

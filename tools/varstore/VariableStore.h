@@ -69,6 +69,12 @@ public:
 // How long a changing command waits for the lock by default.
 inline constexpr std::chrono::milliseconds DefaultLockWait{10000};
 
+// A backend's lock: flock(2) LOCK_EX on Fd, tried until Wait has passed.
+// Name is the store as messages call it ("NAME is busy: ...", with
+// EWOULDBLOCK, when another holder kept the lock).
+bool LockExclusive(int Fd, const std::string &Name, std::chrono::milliseconds Wait,
+                   StoreError *Error);
+
 // The variable, or nothing when it does not exist; false on any other
 // failure.
 bool ReadIfPresent(Store &S, const VariableName &Name, std::optional<Variable> *Out,

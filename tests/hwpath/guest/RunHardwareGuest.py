@@ -8,9 +8,12 @@ the QEMU command line. With --capture DIR it also replaces DIR with the
 sysfs entries the tool reads, as the guest's kernel showed them (the
 fixtures of tests/hwpath).
 
+The kernel and busybox packages come from the firmware tests' guest harness
+(GuestPackages.guest_parts, which fetches them with apt-get download).
+
 Exit status: 0 when every device gave its path, 1 on a mismatch or a failed
-boot, 77 (skipped) when QEMU or the kernel package cannot be had and CI is
-not set.
+boot, 77 (skipped) when QEMU or the packages cannot be had and CI is not
+set.
 """
 
 import argparse
@@ -30,7 +33,8 @@ import uuid
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "firmware"))
 from DiskImages import make_gpt_disk  # noqa: E402
-from GuestKernel import KernelError, fetch_kernel  # noqa: E402
+from GuestPackages import PackageError, guest_parts  # noqa: E402
+from ModuleOrder import ModuleError, load_order  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MIB = 1024 * 1024
@@ -207,26 +211,27 @@ def check(results, sizes, macs):
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--devpath", required=True, help="devpath linked statically")
-    p.add_argument("--cache", required=True, help="where the kernel package is kept")
+    p.add_argument("--cache", required=True, help="where the guest packages are kept")
     p.add_argument("--capture", help="replace this directory with the captured sysfs tree")
     p.add_argument("--console", help="also write the guest's console here")
     a = p.parse_args()
     skip = 1 if os.environ.get("CI") == "true" else 77
     qemu = shutil.which("qemu-system-x86_64")
-    busybox = "/bin/busybox"
-    if not qemu or not os.path.exists(busybox):
-        print("qemu-system-x86_64 or busybox-static missing", file=sys.stderr)
+    if not qemu:
+        print("qemu-system-x86_64 missing (apt package qemu-system-x86)", file=sys.stderr)
         return skip
     try:
-        kernel = fetch_kernel(a.cache)
-        modules = kernel.load_order(MODULES)
-    except KernelError as e:
-        print(f"kernel: {e}", file=sys.stderr)
+        parts = guest_parts(a.cache, "x64")
+        module_root = os.path.join(os.path.dirname(os.path.dirname(parts.kernel)), "lib",
+                                   "modules", parts.kernel_version, "kernel")
+        modules = load_order(module_root, MODULES)
+    except (PackageError, ModuleError) as e:
+        print(f"guest packages: {e}", file=sys.stderr)
         return skip
     with tempfile.TemporaryDirectory(prefix="hwpath-guest-") as work:
         initrd = os.path.join(work, "initrd.gz")
-        make_initramfs(initrd, busybox, a.devpath, modules, bool(a.capture))
-        cmd = qemu_command(qemu, kernel.image, initrd, work)
+        make_initramfs(initrd, parts.busybox, a.devpath, modules, bool(a.capture))
+        cmd = qemu_command(qemu, parts.kernel, initrd, work)
         started = time.monotonic()
         try:
             done = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, timeout=90)
