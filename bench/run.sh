@@ -82,6 +82,18 @@ echo "== format engine (FormatVariadic / snprintf or swprintf, and / {fmt} forma
 "${pin[@]}" "$build/bench/print/print_bench" "${common[@]}" --benchmark_out="$out/print.json" \
   >"$out/print.txt" 2>&1
 sed -n '/^case .*goal$/,$p' "$out/print.txt" | tee "$out/print-ratios.txt"
+# The format cases' instruction counts take a second: always counted, for
+# the count-then-write goal here and the table under --counts.
+rm -rf "$out/callgrind-print" && mkdir -p "$out/callgrind-print"
+if command -v valgrind >/dev/null; then
+  valgrind --tool=callgrind --collect-atstart=no \
+    --callgrind-out-file="$out/callgrind-print/counts.%p" \
+    "$build/bench/print/print_counts" 1000 >"$out/callgrind-print/log.txt" 2>/dev/null
+  "$python" "$root/bench/print/count_write_goal.py" "$out/print.json" \
+    "$out/callgrind-print/log.txt" "$out"/callgrind-print/counts.*.* | tee "$out/print-goal.txt"
+else
+  echo "count-then-write goal skipped: no valgrind (Debian: apt-get install valgrind)"
+fi
 
 echo
 echo "== device path text (ours / libefivar; median ns)"
@@ -110,10 +122,6 @@ if $counts; then
     "$out"/callgrind/counts.*.* --csv "$out/callgrind.csv" | tee "$out/callgrind.txt"
   echo
   echo "== format engine instruction counts (callgrind, 1000 calls a side)"
-  rm -rf "$out/callgrind-print" && mkdir -p "$out/callgrind-print"
-  valgrind --tool=callgrind --collect-atstart=no \
-    --callgrind-out-file="$out/callgrind-print/counts.%p" \
-    "$build/bench/print/print_counts" 1000 >"$out/callgrind-print/log.txt" 2>/dev/null
   "$python" "$root/bench/print/counts_table.py" "$out/callgrind-print/log.txt" \
     "$out"/callgrind-print/counts.*.* | tee "$out/print-callgrind.txt"
 fi

@@ -3,7 +3,7 @@
 # Runs one fuzz target for a number of seconds: fuzz/run.sh TARGET SECONDS
 # [libFuzzer options...]. TARGET is the name without its fuzz_ prefix
 # (node_from_text, path_from_text, path_to_text, format, numeric_text,
-# image_loader, boot_entries). Builds the fuzz preset and the seeds first
+# image_loader, boot_entries, c_api). Builds the fuzz preset and the seeds first
 # unless NSG_FUZZ_NO_BUILD is set. New inputs go to
 # build/fuzz/fuzz-data/work/TARGET; crashes to build/fuzz/fuzz-data/crashes.
 set -eu

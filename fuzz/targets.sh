@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the fuzz scripts: the target names and the dictionary of each.
 # ROOT and DATA must be set before fuzz_dict is called.
-FUZZ_TARGETS="node_from_text path_from_text path_to_text format numeric_text image_loader boot_entries disk_table uboot_variable_file"
+FUZZ_TARGETS="node_from_text path_from_text path_to_text format numeric_text image_loader boot_entries disk_table uboot_variable_file c_api"
 
 # No input may take longer than this many seconds.
 FUZZ_TIMEOUT=1

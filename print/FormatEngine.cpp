@@ -28,14 +28,9 @@ constexpr UINTN StringArgumentLimit = StringLengthLimit + 1;
 // The caller's arguments; a directive finding none left takes 0.
 struct ArgCursor {
   const UINT64 *Next;
-  UINTN Left;
+  const UINT64 *End;
 
-  NSG_FORMAT_INLINE UINT64 Take() {
-    if (Left == 0)
-      return 0;
-    --Left;
-    return *Next++;
-  }
+  NSG_FORMAT_INLINE UINT64 Take() { return Next != End ? *Next++ : 0; }
 };
 
 // Format characters that start no item of their own: the terminator, "%"
@@ -166,34 +161,33 @@ public:
                                CHAR8 *Scratch)
       : Cursor(Format), CallerFlags(CallerFlags), Scratch(Scratch) {
     Args.Next = nullptr;
-    Args.Left = 0;
+    Args.End = nullptr;
     if (ArgList != nullptr && ArgList->Slots != nullptr) {
       Args.Next = ArgList->Slots;
-      Args.Left = ArgList->Count;
+      Args.End = ArgList->Slots + ArgList->Count;
     }
   }
 
   // Characters of the format before its terminator, once a count-only walk
-  // is done: it stops at the terminator, or just past it when the format
-  // ends inside a directive.
+  // is done: it stops at the terminator.
   NSG_FORMAT_INLINE UINTN FormatLength(const UINT8 *Format) const {
-    UINTN Length = static_cast<UINTN>(Cursor.Pos - Format) / Cursor.Step;
-    if (Length != 0 && Cursor.At(Cursor.Pos - Cursor.Step) == 0)
-      --Length;
-    return Length;
+    return static_cast<UINTN>(Cursor.Pos - Format) >> (Cursor.Step - 1);
   }
 
+  // Each turn takes the run of plain characters at the cursor (perhaps
+  // none), then the item that ended it. Writing stops once the output has
+  // reached the reserved last slot, at the latest after that item: the
+  // stores of every item stop there on their own.
   template <typename Sink>
   NSG_FORMAT_INLINE void Run(Sink &Out) {
     for (;;) {
+      PlainRun(Out);
       if constexpr (!Sink::Measure) {
         if (Out.Full())
           return;
       }
       const UINTN Char = Cursor.Peek();
-      if (IsPlain(Char)) {
-        PlainRun(Out);
-      } else if (Char == '%') {
+      if (Char == '%') {
         Cursor.Skip();
         if (!DirectiveItem(Out))
           return;
@@ -207,11 +201,11 @@ public:
 
 private:
   // Plain characters are one-character items without width or precision,
-  // so a run of them goes straight to the output.
-  // The unit size is settled once per run of plain characters, not per
-  // character: runs are where most format characters are.
-  template <typename OutT>
-  NSG_FORMAT_INLINE void PlainRun(StoreSink<OutT> &Out) {
+  // so a run of them goes straight to the output. The unit size is settled
+  // once per run, not per character: runs are where most format characters
+  // are.
+  template <typename Sink>
+  NSG_FORMAT_INLINE void PlainRun(Sink &Out) {
     if (Cursor.Step == 1)
       PlainRunOf(Out, Cursor.Pos);
     else
@@ -220,25 +214,33 @@ private:
 
   template <typename OutT, typename FmtT>
   NSG_FORMAT_INLINE void PlainRunOf(StoreSink<OutT> &Out, const FmtT *Format) {
-    OutT *Pos = Out.Pos;
-    OutT *const Limit = Out.Limit;
-    while (Pos != Limit) {
-      const UINTN Char = *Format;
+    OutT *const Pos = Out.Pos;
+    const UINTN Room = static_cast<UINTN>(Out.Limit - Pos);
+    UINTN Index = 0;
+    NSG_SCALAR_LOOP
+    for (; Index != Room; ++Index) {
+      const UINTN Char = Format[Index];
       if (!IsPlain(Char))
         break;
-      *Pos++ = static_cast<OutT>(Char);
-      ++Format;
+      Pos[Index] = static_cast<OutT>(Char);
     }
-    Out.Pos = Pos;
-    Cursor.Pos = reinterpret_cast<const UINT8 *>(Format);
+    Out.Pos = Pos + Index;
+    Cursor.Pos = reinterpret_cast<const UINT8 *>(Format + Index);
   }
 
-  NSG_FORMAT_INLINE void PlainRun(CountSink &Out) {
-    FormatReader Format = Cursor;
-    while (IsPlain(Format.Peek()))
-      Format.Skip();
-    Out.Add(static_cast<UINTN>(Format.Pos - Cursor.Pos) / Cursor.Step);
-    Cursor = Format;
+  template <typename FmtT>
+  NSG_FORMAT_INLINE void PlainRunOf(CountSink &Out, const FmtT *Format) {
+    const FmtT *End = Format;
+    for (;;) {
+      // Two at a time while both lie above "%", as most plain characters do.
+      while (End[0] > '%' && End[1] > '%')
+        End += 2;
+      if (!IsPlain(*End))
+        break;
+      ++End;
+    }
+    Out.Add(static_cast<UINTN>(End - Format));
+    Cursor.Pos = reinterpret_cast<const UINT8 *>(End);
   }
 
   // Cursor is at a line feed or carriage return; consumes the pair.
@@ -401,6 +403,7 @@ private:
       // width still prints (blanks).
       const CHAR16 Empty = 0;
       EmitText(Out, Item.Flags, Item.Width, 0, &Empty, 0);
+      Cursor.Pos -= Cursor.Step; // back on the terminator
       return false;
     }
     default: {

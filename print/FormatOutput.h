@@ -139,24 +139,60 @@ NSG_FORMAT_INLINE UINTN FieldPadding(UINTN Flags, UINTN Width, UINTN M) {
   return ((Flags & FMT_WIDTH_SET) != 0 && Width > M) ? Width - M : 0;
 }
 
-// A text item of Length characters (already cut to the precision): blanks
-// to the precision, the characters, and the field padding on its side.
+// What an item puts inside its field: a prefix character (none when 0),
+// FillCount characters Fill (blanks up to a text's precision, zeros up to a
+// number's), then its Count characters, grouped by three with "," when
+// Grouped.
+template <typename SrcT>
+struct ItemParts {
+  UINT8 Prefix;
+  UINT16 Fill;
+  UINTN FillCount;
+  const SrcT *Chars;
+  UINTN Count;
+  bool Grouped;
+};
+
+// An item of M characters in its field: blanks before it (or, aligned
+// left, after it) up to the width. Counting adds the whole field.
 template <typename Sink, typename SrcT>
-NSG_FORMAT_INLINE void EmitText(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision,
-                                const SrcT *Chars, UINTN Length) {
-  const UINTN M = Precision > Length ? Precision : Length;
+NSG_FORMAT_INLINE void EmitField(Sink &Out, UINTN Flags, UINTN Width, UINTN M,
+                                 const ItemParts<SrcT> &Item) {
   const UINTN Padding = FieldPadding(Flags, Width, M);
   if constexpr (Sink::Measure) {
     Out.Add(Padding != 0 ? Width : M);
   } else {
     if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) == 0)
       Out.Fill(Padding, u' ');
-    if (M > Length)
-      Out.Fill(M - Length, u' ');
-    Out.Copy(Chars, Length);
+    if (Item.Prefix != 0)
+      Out.Put(Item.Prefix);
+    if (Item.FillCount != 0)
+      Out.Fill(Item.FillCount, Item.Fill);
+    if (!Item.Grouped) {
+      Out.Copy(Item.Chars, Item.Count);
+    } else {
+      UINTN Group = (3 - Item.Count % 3) % 3;
+      for (UINTN Index = 0; Index < Item.Count && !Out.Full(); ++Index) {
+        Out.Put(Item.Chars[Index]);
+        if (++Group == 3) {
+          Group = 0;
+          if (Index + 1 < Item.Count)
+            Out.Put(u',');
+        }
+      }
+    }
     if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) != 0)
       Out.Fill(Padding, u' ');
   }
+}
+
+// A text item of Length characters (already cut to the precision), blanks
+// in front up to the precision.
+template <typename Sink, typename SrcT>
+NSG_FORMAT_INLINE void EmitText(Sink &Out, UINTN Flags, UINTN Width, UINTN Precision,
+                                const SrcT *Chars, UINTN Length) {
+  const UINTN M = Precision > Length ? Precision : Length;
+  EmitField(Out, Flags, Width, M, ItemParts<SrcT>{0, u' ', M - Length, Chars, Length, false});
 }
 
 // A converted number: Count digits, most significant first, an optional
@@ -194,32 +230,9 @@ NSG_FORMAT_INLINE void EmitNumber(Sink &Out, UINTN Flags, UINTN Width, UINTN Pre
       (FMT_WIDTH_SET | FMT_PAD_ZEROS))
     Precision = Width;
   const UINTN M = Precision > Length ? Precision : Length;
-  const UINTN Padding = FieldPadding(Flags, Width, M);
-  if constexpr (Sink::Measure) {
-    Out.Add(Padding != 0 ? Width : M);
-  } else {
-    if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) == 0)
-      Out.Fill(Padding, u' ');
-    if (Number.Prefix != 0)
-      Out.Put(Number.Prefix);
-    if (M > Length)
-      Out.Fill(M - Length, u'0');
-    if (!Number.Grouped) {
-      Out.Copy(Number.Digits, Number.Count);
-    } else {
-      UINTN Group = (3 - Number.Count % 3) % 3;
-      for (UINTN Index = 0; Index < Number.Count && !Out.Full(); ++Index) {
-        Out.Put(Number.Digits[Index]);
-        if (++Group == 3) {
-          Group = 0;
-          if (Index + 1 < Number.Count)
-            Out.Put(u',');
-        }
-      }
-    }
-    if (Padding != 0 && (Flags & FMT_ALIGN_LEFT) != 0)
-      Out.Fill(Padding, u' ');
-  }
+  EmitField(Out, Flags, Width, M,
+            ItemParts<UINT8>{Number.Prefix, u'0', M - Length, Number.Digits, Number.Count,
+                             Number.Grouped});
 }
 
 } // namespace format_detail

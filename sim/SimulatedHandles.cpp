@@ -25,14 +25,17 @@ std::vector<EFI_HANDLE> Select(const std::vector<std::unique_ptr<HandleRecord>> 
   return Found;
 }
 
-// EFI_SUCCESS when the search arguments are usable.
-EFI_STATUS CheckSearch(EFI_LOCATE_SEARCH_TYPE SearchType, const EFI_GUID *Protocol) {
-  if (SearchType == AllHandles)
-    return EFI_SUCCESS;
-  if (SearchType == ByProtocol && Protocol != nullptr)
-    return EFI_SUCCESS;
+// What a locate service's search finds, into Found: EFI_INVALID_PARAMETER
+// when the search arguments are unusable, EFI_NOT_FOUND when no handle
+// matches.
+EFI_STATUS Search(const std::vector<std::unique_ptr<HandleRecord>> &Handles,
+                  EFI_LOCATE_SEARCH_TYPE SearchType, const EFI_GUID *Protocol,
+                  std::vector<EFI_HANDLE> &Found) {
   // No notifications are ever registered, so no registration key is valid.
-  return EFI_INVALID_PARAMETER;
+  if (SearchType != AllHandles && (SearchType != ByProtocol || Protocol == nullptr))
+    return EFI_INVALID_PARAMETER;
+  Found = Select(Handles, SearchType, Protocol);
+  return Found.empty() ? EFI_NOT_FOUND : EFI_SUCCESS;
 }
 
 } // namespace
@@ -50,135 +53,99 @@ EFI_STATUS EFIAPI Firmware::State::InstallProtocolInterface(EFI_HANDLE *Handle,
                                                             const EFI_GUID *Protocol,
                                                             EFI_INTERFACE_TYPE InterfaceType,
                                                             VOID *Interface) {
-  State &St = Current();
-  CallRecord Call;
-  Call.Service = "InstallProtocolInterface";
-  if (Protocol != nullptr)
-    Call.Guid = *Protocol;
+  ServiceCall Call("InstallProtocolInterface", Protocol);
+  State &St = Call.St;
   if (Handle != nullptr)
-    Call.Handle = *Handle;
-
-  auto Finish = [&](EFI_STATUS Status) { return St.Log(Call, Status); };
-
+    Call.Record.Handle = *Handle;
   if (St.InstallStatus != EFI_SUCCESS)
-    return Finish(St.InstallStatus);
+    return Call.Finish(St.InstallStatus);
   if (Handle == nullptr || Protocol == nullptr || InterfaceType != EFI_NATIVE_INTERFACE)
-    return Finish(EFI_INVALID_PARAMETER);
+    return Call.Finish(EFI_INVALID_PARAMETER);
 
   HandleRecord *Record = nullptr;
   if (*Handle != nullptr) {
     Record = St.FindHandle(*Handle);
     if (Record == nullptr)
-      return Finish(EFI_INVALID_PARAMETER);
+      return Call.Finish(EFI_INVALID_PARAMETER);
     if (Carries(*Record, *Protocol))
-      return Finish(EFI_INVALID_PARAMETER);
+      return Call.Finish(EFI_INVALID_PARAMETER);
   } else {
     St.Handles.push_back(std::make_unique<HandleRecord>());
     Record = St.Handles.back().get();
     *Handle = Record;
   }
   Record->Protocols.push_back({*Protocol, Interface});
-  Call.Handle = *Handle;
-  return Finish(EFI_SUCCESS);
+  Call.Record.Handle = *Handle;
+  return Call.Finish(EFI_SUCCESS);
 }
 
 EFI_STATUS EFIAPI Firmware::State::HandleProtocol(EFI_HANDLE Handle, const EFI_GUID *Protocol,
                                                   VOID **Interface) {
-  State &St = Current();
-  CallRecord Call;
-  Call.Service = "HandleProtocol";
-  Call.Handle = Handle;
-  if (Protocol != nullptr)
-    Call.Guid = *Protocol;
-  EFI_STATUS Status = EFI_SUCCESS;
-  HandleRecord *Record = St.FindHandle(Handle);
+  ServiceCall Call("HandleProtocol", Protocol);
+  Call.Record.Handle = Handle;
+  HandleRecord *Record = Call.St.FindHandle(Handle);
   if (Record == nullptr || Protocol == nullptr || Interface == nullptr)
-    Status = EFI_INVALID_PARAMETER;
-  else if (!Carries(*Record, *Protocol, Interface))
-    Status = EFI_UNSUPPORTED;
-  return St.Log(Call, Status);
+    return Call.Finish(EFI_INVALID_PARAMETER);
+  if (!Carries(*Record, *Protocol, Interface))
+    return Call.Finish(EFI_UNSUPPORTED);
+  return Call.Finish(EFI_SUCCESS);
 }
 
 EFI_STATUS EFIAPI Firmware::State::LocateHandle(EFI_LOCATE_SEARCH_TYPE SearchType,
                                                 const EFI_GUID *Protocol, VOID *, UINTN *BufferSize,
                                                 EFI_HANDLE *Buffer) {
-  State &St = Current();
-  CallRecord Call;
-  Call.Service = "LocateHandle";
-  if (Protocol != nullptr)
-    Call.Guid = *Protocol;
-  auto Finish = [&](EFI_STATUS Status) { return St.Log(Call, Status); };
-
+  ServiceCall Call("LocateHandle", Protocol);
   if (BufferSize == nullptr)
-    return Finish(EFI_INVALID_PARAMETER);
-  if (EFI_STATUS Status = CheckSearch(SearchType, Protocol); EFI_ERROR(Status))
-    return Finish(Status);
-  const std::vector<EFI_HANDLE> Found = Select(St.Handles, SearchType, Protocol);
-  if (Found.empty())
-    return Finish(EFI_NOT_FOUND);
+    return Call.Finish(EFI_INVALID_PARAMETER);
+  std::vector<EFI_HANDLE> Found;
+  if (EFI_STATUS Status = Search(Call.St.Handles, SearchType, Protocol, Found); EFI_ERROR(Status))
+    return Call.Finish(Status);
   const UINTN Needed = Found.size() * sizeof(EFI_HANDLE);
   if (*BufferSize < Needed) {
     *BufferSize = Needed;
-    return Finish(EFI_BUFFER_TOO_SMALL);
+    return Call.Finish(EFI_BUFFER_TOO_SMALL);
   }
   if (Buffer == nullptr)
-    return Finish(EFI_INVALID_PARAMETER);
+    return Call.Finish(EFI_INVALID_PARAMETER);
   for (std::size_t I = 0; I < Found.size(); ++I)
     Buffer[I] = Found[I];
   *BufferSize = Needed;
-  return Finish(EFI_SUCCESS);
+  return Call.Finish(EFI_SUCCESS);
 }
 
 EFI_STATUS EFIAPI Firmware::State::LocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE SearchType,
                                                       const EFI_GUID *Protocol, VOID *,
                                                       UINTN *NoHandles, EFI_HANDLE **Buffer) {
-  State &St = Current();
-  CallRecord Call;
-  Call.Service = "LocateHandleBuffer";
-  if (Protocol != nullptr)
-    Call.Guid = *Protocol;
-  auto Finish = [&](EFI_STATUS Status) { return St.Log(Call, Status); };
-
+  ServiceCall Call("LocateHandleBuffer", Protocol);
   if (NoHandles == nullptr || Buffer == nullptr)
-    return Finish(EFI_INVALID_PARAMETER);
-  if (EFI_STATUS Status = CheckSearch(SearchType, Protocol); EFI_ERROR(Status))
-    return Finish(Status);
-  const std::vector<EFI_HANDLE> Found = Select(St.Handles, SearchType, Protocol);
-  if (Found.empty())
-    return Finish(EFI_NOT_FOUND);
+    return Call.Finish(EFI_INVALID_PARAMETER);
+  std::vector<EFI_HANDLE> Found;
+  if (EFI_STATUS Status = Search(Call.St.Handles, SearchType, Protocol, Found); EFI_ERROR(Status))
+    return Call.Finish(Status);
   // The array comes from the pool; the caller releases it with FreePool.
   auto *Array = static_cast<EFI_HANDLE *>(
-      St.Allocate(Found.size() * sizeof(EFI_HANDLE), EfiBootServicesData));
+      Call.St.Allocate(Found.size() * sizeof(EFI_HANDLE), EfiBootServicesData));
   if (Array == nullptr)
-    return Finish(EFI_OUT_OF_RESOURCES);
+    return Call.Finish(EFI_OUT_OF_RESOURCES);
   for (std::size_t I = 0; I < Found.size(); ++I)
     Array[I] = Found[I];
   *NoHandles = Found.size();
   *Buffer = Array;
-  return Finish(EFI_SUCCESS);
+  return Call.Finish(EFI_SUCCESS);
 }
 
 EFI_STATUS EFIAPI Firmware::State::LocateProtocol(const EFI_GUID *Protocol, VOID *,
                                                   VOID **Interface) {
-  State &St = Current();
-  CallRecord Call;
-  Call.Service = "LocateProtocol";
-  if (Protocol != nullptr)
-    Call.Guid = *Protocol;
-  EFI_STATUS Status = EFI_NOT_FOUND;
-  if (Protocol == nullptr || Interface == nullptr) {
-    Status = EFI_INVALID_PARAMETER;
-  } else {
-    for (const auto &Record : St.Handles)
-      if (Carries(*Record, *Protocol, Interface)) {
-        Call.Handle = Record.get();
-        Status = EFI_SUCCESS;
-        break;
-      }
-    if (EFI_ERROR(Status))
-      *Interface = nullptr;
-  }
-  return St.Log(Call, Status);
+  ServiceCall Call("LocateProtocol", Protocol);
+  if (Protocol == nullptr || Interface == nullptr)
+    return Call.Finish(EFI_INVALID_PARAMETER);
+  for (const auto &Record : Call.St.Handles)
+    if (Carries(*Record, *Protocol, Interface)) {
+      Call.Record.Handle = Record.get();
+      return Call.Finish(EFI_SUCCESS);
+    }
+  *Interface = nullptr;
+  return Call.Finish(EFI_NOT_FOUND);
 }
 
 std::vector<EFI_HANDLE> Firmware::HandlesWithProtocol(const EFI_GUID &Protocol) const {

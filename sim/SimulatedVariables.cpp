@@ -6,6 +6,18 @@
 #include <utility>
 
 namespace sim {
+namespace {
+
+// A variable service's call record, begun with the name it was passed.
+ServiceCall VariableCall(const char *Service, const CHAR16 *VariableName,
+                         const EFI_GUID *VendorGuid) {
+  ServiceCall Call(Service, VendorGuid);
+  if (VariableName != nullptr)
+    Call.Record.VariableName.assign(VariableName, Char16Length(VariableName));
+  return Call;
+}
+
+} // namespace
 
 Variable *Firmware::State::FindVariable(const std::u16string &Name, const EFI_GUID &Guid) {
   for (Variable &V : Variables)
@@ -35,68 +47,49 @@ bool Firmware::State::EraseVariable(const std::u16string &Name, const EFI_GUID &
 EFI_STATUS EFIAPI Firmware::State::GetVariable(const CHAR16 *VariableName,
                                                const EFI_GUID *VendorGuid, UINT32 *Attributes,
                                                UINTN *DataSize, VOID *Data) {
-  State &St = Current();
-  CallRecord Call;
-  Call.Service = "GetVariable";
-  if (VariableName != nullptr)
-    Call.VariableName.assign(VariableName, Char16Length(VariableName));
-  if (VendorGuid != nullptr)
-    Call.Guid = *VendorGuid;
+  ServiceCall Call = VariableCall("GetVariable", VariableName, VendorGuid);
   if (DataSize != nullptr)
-    Call.RequestedSize = *DataSize;
-  Call.AttributesRequested = Attributes != nullptr;
-
-  auto Finish = [&](EFI_STATUS Status) {
-    if (DataSize != nullptr)
-      Call.DataSize = *DataSize;
-    return St.Log(Call, Status);
-  };
+    Call.Record.RequestedSize = *DataSize;
+  Call.SizeOut = DataSize;
+  Call.Record.AttributesRequested = Attributes != nullptr;
 
   if (VariableName == nullptr || VendorGuid == nullptr || DataSize == nullptr)
-    return Finish(EFI_INVALID_PARAMETER);
-  const Variable *V = St.FindVariable(Call.VariableName, *VendorGuid);
+    return Call.Finish(EFI_INVALID_PARAMETER);
+  const Variable *V = Call.St.FindVariable(Call.Record.VariableName, *VendorGuid);
   if (V == nullptr)
-    return Finish(EFI_NOT_FOUND);
+    return Call.Finish(EFI_NOT_FOUND);
   if (*DataSize < V->Data.size()) {
     *DataSize = V->Data.size();
-    return Finish(EFI_BUFFER_TOO_SMALL);
+    return Call.Finish(EFI_BUFFER_TOO_SMALL);
   }
   if (Data == nullptr)
-    return Finish(EFI_INVALID_PARAMETER);
+    return Call.Finish(EFI_INVALID_PARAMETER);
   if (!V->Data.empty())
     std::memcpy(Data, V->Data.data(), V->Data.size());
   *DataSize = V->Data.size();
   if (Attributes != nullptr)
     *Attributes = V->Attributes;
-  Call.Data = V->Data;
-  return Finish(EFI_SUCCESS);
+  Call.Record.Data = V->Data;
+  return Call.Finish(EFI_SUCCESS);
 }
 
 EFI_STATUS EFIAPI Firmware::State::SetVariableService(const CHAR16 *VariableName,
                                                       const EFI_GUID *VendorGuid, UINT32 Attributes,
                                                       UINTN DataSize, const VOID *Data) {
-  State &St = Current();
-  CallRecord Call;
-  Call.Service = "SetVariable";
-  if (VariableName != nullptr)
-    Call.VariableName.assign(VariableName, Char16Length(VariableName));
-  if (VendorGuid != nullptr)
-    Call.Guid = *VendorGuid;
-  Call.RequestedSize = DataSize;
-
-  auto Finish = [&](EFI_STATUS Status) { return St.Log(Call, Status); };
-
+  ServiceCall Call = VariableCall("SetVariable", VariableName, VendorGuid);
+  Call.Record.RequestedSize = DataSize;
   if (VariableName == nullptr || VariableName[0] == 0 || VendorGuid == nullptr ||
       (DataSize != 0 && Data == nullptr))
-    return Finish(EFI_INVALID_PARAMETER);
+    return Call.Finish(EFI_INVALID_PARAMETER);
+  const std::u16string &Name = Call.Record.VariableName;
   // A zero size or no access attributes deletes the variable.
   if (DataSize == 0 ||
       (Attributes & (EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS)) == 0)
-    return Finish(St.EraseVariable(Call.VariableName, *VendorGuid) ? EFI_SUCCESS : EFI_NOT_FOUND);
+    return Call.Finish(Call.St.EraseVariable(Name, *VendorGuid) ? EFI_SUCCESS : EFI_NOT_FOUND);
   const auto *Bytes = static_cast<const std::uint8_t *>(Data);
-  Call.Data.assign(Bytes, Bytes + DataSize);
-  St.StoreVariable(Call.VariableName, *VendorGuid, Attributes, Call.Data);
-  return Finish(EFI_SUCCESS);
+  Call.Record.Data.assign(Bytes, Bytes + DataSize);
+  Call.St.StoreVariable(Name, *VendorGuid, Attributes, Call.Record.Data);
+  return Call.Finish(EFI_SUCCESS);
 }
 
 void Firmware::SetVariable(const std::u16string &Name, const EFI_GUID &Guid,

@@ -112,6 +112,29 @@ struct Firmware::State {
                                         const CHAR16 *String);
 };
 
+// One service call on its way into the call log: the active simulator, the
+// record begun with the service's name and the GUID it was passed (when not
+// NULL), and Finish, which completes the record with the status returned
+// (and with *SizeOut on return, when SizeOut is set), logs it and returns
+// the status.
+struct ServiceCall {
+  ServiceCall(const char *Service, const EFI_GUID *Guid) : St(Firmware::State::Current()) {
+    Record.Service = Service;
+    if (Guid != nullptr)
+      Record.Guid = *Guid;
+  }
+
+  EFI_STATUS Finish(EFI_STATUS Status) {
+    if (SizeOut != nullptr)
+      Record.DataSize = *SizeOut;
+    return St.Log(Record, Status);
+  }
+
+  Firmware::State &St;
+  CallRecord Record;
+  const UINTN *SizeOut = nullptr;
+};
+
 // Points every service slot of the three tables at a function that reports
 // the slot by name and aborts. The simulator then fills in what it serves.
 void FillWithTraps(EFI_BOOT_SERVICES &Boot, EFI_RUNTIME_SERVICES &Runtime,

@@ -301,6 +301,43 @@ int main(int argc, char **argv) {
     }
   }
 
+  // The C interface (CApiFuzz.cpp): 4 header bytes (entry point, flags,
+  // size modes, amount), then the entry point's input; own sizes, no flags.
+  SeedWriter CApi(Out / "seeds/c_api");
+  for (std::size_t I = 0; I < Boot.size() && I < 6; ++I) {
+    const Bytes Path = BinaryPath(Boot[I], false);
+    if (Path.empty() || Path.size() > 255)
+      continue;
+    for (std::uint8_t Entry : {0, 1}) {
+      Bytes Seed = {Entry, 0, 0, 0};
+      Seed.insert(Seed.end(), Path.begin(), Path.end());
+      CApi.Add(Seed);
+    }
+    CApi.Add(Prefixed({2, 0, 0, 0}, Boot[I]));
+    CApi.Add(Prefixed({3, 0x1, 0, 0}, Boot[I].substr(0, Boot[I].find('/'))));
+    Bytes Option = {4, 0, 0, 0};
+    const Bytes Record = LoadOption(Path, static_cast<std::uint16_t>(Path.size()), "Entry");
+    Option.insert(Option.end(), Record.begin(), Record.end());
+    CApi.Add(Option);
+    // Encoders: description "Entry" (as 16-bit units for entry point 6),
+    // two paths, two bytes of optional data.
+    for (std::uint8_t Entry : {5, 6}) {
+      Bytes Seed = {Entry, 0, 0, 0};
+      const std::string Text = Entry == 5 ? "Entry" : std::string("E\0n\0t\0r\0y\0", 10);
+      Seed.push_back(static_cast<std::uint8_t>(Text.size()));
+      Seed.insert(Seed.end(), Text.begin(), Text.end());
+      Seed.push_back(2);
+      for (int Copy = 0; Copy < 2; ++Copy) {
+        Seed.push_back(static_cast<std::uint8_t>(Path.size()));
+        Seed.insert(Seed.end(), Path.begin(), Path.end());
+      }
+      Seed.insert(Seed.end(), {0xAB, 0xCD});
+      CApi.Add(Seed);
+    }
+  }
+  // An efivarfs write: the valid name, attributes 7, four bytes of data.
+  CApi.Add({7, 0, 0, 0, 0, 7, 0, 1, 2, 3, 4});
+
   // U-Boot variable files: empty, then one to four variables of the kinds
   // a boot store holds (names and data of different lengths).
   SeedWriter UBootFiles(Out / "seeds/uboot_variable_file");
@@ -350,6 +387,14 @@ int main(int argc, char **argv) {
       Seed.insert(Seed.end(), Image.end() - static_cast<std::ptrdiff_t>(Tail), Image.end());
       Disks.Add(Seed);
     }
+    // The C interface's path-of (CApiFuzz.cpp): partition 1, the block size
+    // picked by its index (1: 512, 2: 4096), the loader \EFI\x.efi, the
+    // image's first blocks.
+    Bytes CSeed = {8, 0, 0, 0, 1, static_cast<std::uint8_t>(S.Block == 4096 ? 2 : 1), 10};
+    const std::string Loader = "\\EFI\\x.efi";
+    CSeed.insert(CSeed.end(), Loader.begin(), Loader.end());
+    CSeed.insert(CSeed.end(), Image.begin(), Image.begin() + static_cast<std::ptrdiff_t>(Head));
+    CApi.Add(CSeed);
   }
   fs::remove(Scratch);
 
@@ -372,8 +417,8 @@ int main(int argc, char **argv) {
 
   std::printf("seeds: node_from_text %zu, path_from_text %zu, path_to_text %zu, format %zu, "
               "numeric_text %zu, image_loader %zu, boot_entries %zu, disk_table %zu, "
-              "uboot_variable_file %zu\n",
+              "uboot_variable_file %zu, c_api %zu\n",
               NodeSeeds.Count(), FromText.Count(), ToText.Count(), Format.Count(), Numeric.Count(),
-              Images.Count(), BootSeeds.Count(), Disks.Count(), UBootFiles.Count());
+              Images.Count(), BootSeeds.Count(), Disks.Count(), UBootFiles.Count(), CApi.Count());
   return 0;
 }

@@ -7,11 +7,10 @@
 // The tool decodes through libnsgdevpath, whose pool is malloc: a block left
 // live is libFuzzer's leak report.
 #include "fuzz/targets/FuzzSupport.h"
+#include "fuzz/targets/ScratchDirectory.h"
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/LoadOption.h"
 #include "tools/varstore/EfivarfsStore.h"
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,13 +26,7 @@ const char *const FileNames[] = {"BootOrder", "BootCurrent", "BootNext",
 const char GlobalGuidSuffix[] = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
 
 const std::filesystem::path &ScratchDirectory() {
-  static const std::filesystem::path Dir = [] {
-    std::filesystem::path Base =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::filesystem::path D = Base / ("nsg-fuzz-efivars-" + std::to_string(getpid()));
-    std::filesystem::create_directories(D);
-    return D;
-  }();
+  static const std::filesystem::path Dir = fuzz::MakeScratchDirectory("nsg-fuzz-efivars");
   return Dir;
 }
 

@@ -5,6 +5,7 @@
 // texts so that a read past the terminator is an ASan report.
 #pragma once
 
+#include "fuzz/targets/FuzzChecks.h"
 #include "platform/EfiTypes.h"
 #include "sim/FirmwareSimulator.h"
 
@@ -32,16 +33,6 @@ inline sim::Firmware &Firmware() {
     return Fw;
   }();
   return *Instance;
-}
-
-[[noreturn]] inline void Fail(const char *What) {
-  std::fprintf(stderr, "fuzz invariant broken: %s\n", What);
-  std::abort();
-}
-
-inline void Require(bool Condition, const char *What) {
-  if (!Condition)
-    Fail(What);
 }
 
 // Takes the pool balance when constructed and checks at destruction that the

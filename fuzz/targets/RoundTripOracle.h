@@ -256,6 +256,37 @@ inline const LossyText *FindLossyText(const UINT8 *Node, UINT16 Length, bool Alo
   return nullptr;
 }
 
+// Whether a node's text stays one node text in a path: not empty (an empty
+// text is no node), its parentheses balance with none closing before it
+// opens, and outside them it holds no "/" or "," (which split a path). A
+// lossy text that does not (a file path holding a comma, a string holding a
+// parenthesis) changes which text is which node, so the nodes of the path it
+// parses back to no longer pair up with the path's by position.
+inline bool KeepsItsPlace(const CHAR16 *Text) {
+  UINTN Depth = 0;
+  for (const CHAR16 *C = Text; *C != 0; ++C) {
+    if (*C == u'(') {
+      ++Depth;
+    } else if (*C == u')') {
+      if (Depth == 0)
+        return false;
+      --Depth;
+    } else if (Depth == 0 && (*C == u'/' || *C == u',')) {
+      return false;
+    }
+  }
+  return Text[0] != 0 && Depth == 0;
+}
+
+// Whether the flags-clear text of Node alone stays one node text in a path.
+inline bool TextKeepsItsPlace(const UINT8 *Node, UINT16 Length) {
+  PathToTextResult R = DeviceNodeToText(Node, Length, false, false);
+  Require(R.Text != nullptr, "a node of a rendered path does not render alone");
+  const bool Keeps = KeepsItsPlace(R.Text);
+  gBS->FreePool(R.Text);
+  return Keeps;
+}
+
 struct NodeSpan {
   const UINT8 *Bytes;
   UINT16 Length;
@@ -281,10 +312,15 @@ inline bool SameNode(const NodeSpan &A, const NodeSpan &B) {
   return A.Length == B.Length && std::memcmp(A.Bytes, B.Bytes, A.Length) == 0;
 }
 
+// The latest oracle failure's description, for a survey or a test of the
+// oracle.
+inline const char *LastOracleFailure = nullptr;
+
 // Set NSG_FUZZ_ORACLE_SURVEY to print every oracle failure and go on, to
 // survey what a run finds before fixing it.
 [[gnu::noinline]] inline void OracleFailure(const char *What, const UINT8 *Node, UINT16 Length,
                                             const CHAR16 *Text) {
+  LastOracleFailure = What;
   std::fprintf(stderr, "round trip: %s\n  node:", What);
   for (UINT16 I = 0; Node != nullptr && I < Length && I < 96; ++I)
     std::fprintf(stderr, " %02X", Node[I]);
@@ -313,10 +349,12 @@ inline void CheckRoundTrip(const UINT8 *Path, UINTN Size, const CHAR16 *Text, bo
       SingleNode ? std::vector<NodeSpan>{{Path, Read16(Path + 2)}} : SplitNodes(Path, Size);
   const LossyText *Lossy = nullptr;
   bool Unsettled = false;
+  bool Moved = false; // a lossy text that shifts the nodes after it
   for (const NodeSpan &Node : Before)
     if (const LossyText *Row = FindLossyText(Node.Bytes, Node.Length, SingleNode)) {
       Lossy = Row;
       Unsettled = Unsettled || !Row->Settles;
+      Moved = Moved || (!SingleNode && !TextKeepsItsPlace(Node.Bytes, Node.Length));
     }
   Reparsed Again{SingleNode ? TextToDeviceNode(Text) : TextToDevicePath(Text)};
   if (Again.Parsed.Path == nullptr) {
@@ -330,9 +368,10 @@ inline void CheckRoundTrip(const UINT8 *Path, UINTN Size, const CHAR16 *Text, bo
       SingleNode
           ? std::vector<NodeSpan>{{Again.Parsed.Path, static_cast<UINT16>(Again.Parsed.Size)}}
           : SplitNodes(Again.Parsed.Path, Again.Parsed.Size);
-  // Nodes pair up only when the counts agree; a lossy text may have split
-  // or dropped a node (a file path with a "/", an empty file path).
-  bool Differs = Before.size() != After.size();
+  // Nodes pair up only when the counts agree and no lossy text has split,
+  // merged or dropped node texts (a file path with a "/", an empty file
+  // path, a string with a parenthesis).
+  bool Differs = Moved || Before.size() != After.size();
   if (Differs && Lossy == nullptr) {
     OracleFailure(Settling ? "settled text parses back to another number of nodes"
                            : "text parses back to another number of nodes",

@@ -147,7 +147,7 @@ protected:
       return devpath::PlanCreate(F, {Data, Place, Before, Next}, C, &Number, E);
     };
   }
-  static Command SetPath(std::uint16_t N, const Bytes &List) {
+  static Command SetPath(std::uint16_t N, const devpath::DevicePaths &List) {
     return [=](Store &F, ChangeList *C, std::string *E) {
       return devpath::PlanSetPath(F, N, List, C, E);
     };

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tools/common/TextCodec.h"
-#include "tools/devpath/LoadOptionEncoder.h"
+#include "tools/devpath/LoadOption.h"
 #include "tools/devpath/PathConversion.h"
 #include "tools/devpath/boot/VariableNames.h"
 #include "tools/varstore/EfivarfsStore.h"
@@ -65,18 +65,14 @@ protected:
     return All;
   }
 
-  // The FilePathList of one or more device path texts.
-  static Bytes PathList(const std::vector<std::string> &Texts) {
-    Bytes List;
+  // The device paths of one or more texts.
+  static devpath::DevicePaths PathList(const std::vector<std::string> &Texts) {
+    devpath::DevicePaths List;
     for (const auto &Text : Texts) {
-      std::string Error;
-      auto Ucs2 = tool::Utf8ToUcs2(Text, &Error);
-      EXPECT_TRUE(Ucs2) << Error;
       devpath::FromTextResult R =
-          devpath::TextToBytes(Ucs2.value_or(u""), devpath::Scope::Path, devpath::Reading::Lenient);
+          devpath::TextToBytes(Text, devpath::Scope::Path, devpath::Reading::Lenient);
       EXPECT_TRUE(R.Bytes) << Text << ": " << R.Error;
-      if (R.Bytes)
-        List.insert(List.end(), R.Bytes->begin(), R.Bytes->end());
+      List.push_back(R.Bytes.value_or(Bytes{}));
     }
     return List;
   }

@@ -113,7 +113,33 @@ TEST(DevpathTool, ConvertsBothWays) {
   R = Devpath("to-text 01010600021F01010600001C");
   EXPECT_EQ(R.Status, 0) << R.Err;
   EXPECT_EQ(R.Out, "Pci(0x1F,0x2)/Pci(0x1C,0x0)\n");
-  EXPECT_NE(R.Err.find("devpath: warning: the path has no end node"), std::string::npos) << R.Err;
+  EXPECT_EQ(R.Err, "devpath: warning: the path has no end-of-path node at byte offset 12\n");
+}
+
+// Where the tool and the library once disagreed: the tool now gives what the
+// library gives (its C tests hold the same texts).
+TEST(DevpathTool, ReadsTextAsTheLibraryDoes) {
+  struct {
+    const char *Args;
+    const char *Out;
+  } Cases[] = {
+      {"from-text --lenient ''", "7FFF0400\n"},
+      {"from-text --lenient /", "7FFF0400\n"},
+      {"from-text --lenient ,", "7F0104007FFF0400\n"},
+      // Characters above U+FFFF: surrogate pairs, in path text and in a
+      // description, and back as the character.
+      {"from-text '\\\xF0\x9F\x98\x80'", "04040C005C003DD800DE00007FFF0400\n"},
+      {"to-text 04040C005C003DD800DE00007FFF0400", "\\\xF0\x9F\x98\x80\n"},
+      {"make-load-option --description $'\\xF0\\x9F\\x98\\x80' --path 'PciRoot(0x0)'",
+       "0100000010003DD800DE000002010C00D041030A000000007FFF0400\n"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Args);
+    ToolRun R = Devpath(C.Args);
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out, C.Out);
+    EXPECT_EQ(R.Err, "");
+  }
 }
 
 struct ErrorCase {
@@ -131,7 +157,18 @@ const ErrorCase ErrorCases[] = {
     {"to-text ABC", "", 1, "odd number of hex digits"},
     {"from-text 'PciRoot(0x0)/Bogus(1)'", "", 1, "unknown node keyword at character 14"},
     {"from-text 'Pci(1,2'", "", 1, "unbalanced parenthesis at character 4"},
-    {"node-from-text 'Pci(1,2)/Pci(3,4)'", "", 1, "not exactly one node at character 9"},
+    {"node-from-text 'Pci(1,2)/Pci(3,4)'", "", 1, "devpath: not exactly one node at character 9"},
+    {"node-from-text 'Pci(1,2),Pci(3,4)'", "", 1, "devpath: not exactly one node at character 9"},
+    {"node-from-text 'Pci(1,2)x'", "", 1, "text after the closing parenthesis at character 9"},
+    {"node-from-text /", "", 1, "devpath: not exactly one node at character 1"},
+    // A path text of no node: the library's strict reading refuses it, and
+    // so does the tool, with the library's reason.
+    {"from-text ''", "", 1,
+     "devpath: the text names no device node (the lenient reading gives the end node alone) at "
+     "character 1; --lenient reads it as the libraries do"},
+    {"from-text /", "", 1, "the text names no device node"},
+    {"from-text ,", "", 1, "the text names no device node"},
+    {"from-text", "\n", 1, "the text names no device node"},
     {"to-text --file /nonexistent/x", "", 1,
      "devpath: cannot open /nonexistent/x: No such file or directory"},
     {"to-text --file /dev/null 0101", "", 1, "either as HEX or with --file"},
@@ -220,12 +257,12 @@ TEST_F(EfivarfsFixture, MalformedLoadOptions) {
       {{1, 0, 0}, "shorter than its 6-byte fixed part"},
       {LoadOption(1, u"x", Path, {}, 1), "FilePathListLength"},
       {{1, 0, 0, 0, 4, 0, 'a', 0, 'b'}, "description has no terminating NUL"},
-      {LoadOption(1, u"x", {0x01, 0x01, 0x00, 0x00}, {}), "node Length below 4 at byte 10"},
+      {LoadOption(1, u"x", {0x01, 0x01, 0x00, 0x00}, {}), "node Length below 4 at byte offset 10"},
       // The list is read as the library reads it: every path ends with its
       // end node, and there is at least one.
       {LoadOption(1, u"x", {0x01, 0x01, 0x06, 0x00, 0x02, 0x1F}, {}),
-       "no end-of-path node at byte 16"},
-      {LoadOption(1, u"x", {}, {0xAB}), "empty FilePathList at byte 10"},
+       "no end-of-path node at byte offset 16"},
+      {LoadOption(1, u"x", {}, {0xAB}), "empty FilePathList at byte offset 10"},
   };
   for (const auto &C : Cases) {
     WriteFile(Dir / "bad", C.Data, false);

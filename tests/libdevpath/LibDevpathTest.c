@@ -7,10 +7,12 @@
  * failed check prints its case and line. */
 #define _POSIX_C_SOURCE 200809L /* mkdtemp, symlink, lstat */
 
-#include <nsg/devpath.h>
+#include <nsg/devpath-testing.h>
 
 #include <errno.h>
 #include <pthread.h>
+#include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -38,6 +40,9 @@ static void ToHex(const void *Bytes, size_t Size, char *Out) {
     sprintf(Out + 2 * I, "%02X", B[I]);
   Out[2 * Size] = '\0';
 }
+
+/* An efivarfs variable file name. */
+#define VARIABLE "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c"
 
 /* PciRoot(0x0)/Pci(0x1F,0x2) and its end node. */
 static const char PciPath[] = "02010C00D041030A0000000001010600021F7FFF0400";
@@ -80,7 +85,14 @@ static const ToTextCase ToTextCases[] = {
     {"node with bytes after it", 1, "0301080000000000AA", 0, 0, NSGDP_ERR_TRAILING_BYTES, NULL, 8},
     {"node buffer too short", 1, "0301", 0, 0, NSGDP_ERR_SHORT_HEADER, NULL, 0},
     {"unknown flag", 0, PciPath, 0, 0x8, NSGDP_ERR_BAD_FLAGS, NULL, 0},
-    {"lenient is no to-text flag", 1, "0301080000000000", 0, 0x4, NSGDP_ERR_BAD_FLAGS, NULL, 0},
+    {"end-optional is no node flag", 1, "0301080000000000", 0, NSGDP_END_OPTIONAL,
+     NSGDP_ERR_BAD_FLAGS, NULL, 0},
+    {"no end node, end optional: the nodes' text", 0, "02010C00D041030A00000000", 0,
+     NSGDP_END_OPTIONAL, NSGDP_OK, "PciRoot(0x0)", 0},
+    {"end optional, end node there", 0, PciPath, 0, NSGDP_END_OPTIONAL, NSGDP_OK,
+     "PciRoot(0x0)/Pci(0x1F,0x2)", 0},
+    {"end optional, broken header still a fault", 0, "02010C00D041030A000000000101", 0,
+     NSGDP_END_OPTIONAL, NSGDP_ERR_SHORT_HEADER, NULL, 12},
 };
 
 static void TestToText(void) {
@@ -97,13 +109,22 @@ static void TestToText(void) {
     S = C->Node ? nsgdp_node_to_text(Bytes, Size, C->Flags, &Text, &Error)
                 : nsgdp_path_to_text(Bytes, Size, C->Flags, &Text, &Error);
     CHECK(S == C->Status, "%s: status %d (%s), expected %d", C->Name, S, Error.reason, C->Status);
-    CHECK(Error.status == S, "%s: error.status %d", C->Name, Error.status);
     if (C->Status == NSGDP_OK) {
+      /* A path the end-optional flag let through without its end node is
+       * a warning in the record; any other success leaves it clear. */
+      const int Open = (C->Flags & NSGDP_END_OPTIONAL) != 0 && strstr(C->Hex, "7FFF0400") == NULL;
       CHECK(Text != NULL && strcmp(Text, C->Text) == 0, "%s: text '%s', expected '%s'", C->Name,
             Text ? Text : "(null)", C->Text);
-      CHECK(Error.reason[0] == '\0', "%s: reason '%s' after success", C->Name, Error.reason);
+      if (Open)
+        CHECK(Error.status == NSGDP_ERR_MISSING_END && Error.offset == Size &&
+                  strcmp(Error.reason, "the path has no end-of-path node at byte offset 12") == 0,
+              "%s: warning %d at %zu '%s'", C->Name, Error.status, Error.offset, Error.reason);
+      else
+        CHECK(Error.status == NSGDP_OK && Error.reason[0] == '\0', "%s: %d '%s' after success",
+              C->Name, Error.status, Error.reason);
       nsgdp_free(Text);
     } else {
+      CHECK(Error.status == S, "%s: error.status %d", C->Name, Error.status);
       CHECK(Text == NULL, "%s: text left set after failure", C->Name);
       CHECK(Error.offset == C->Offset, "%s: offset %zu, expected %zu", C->Name, Error.offset,
             C->Offset);
@@ -130,16 +151,33 @@ static const FromTextCase FromTextCases[] = {
     {"two instances", 0, "Pci(0x1F,0x2),Pci(0x2,0x0)", NSGDP_LENIENT, NSGDP_OK,
      "01010600021F7F0104000101060000027FFF0400", 0, NULL},
     {"empty text is the end node alone", 0, "", NSGDP_LENIENT, NSGDP_OK, "7FFF0400", 0, NULL},
+    {"lenient: a separator alone is no node", 0, "/", NSGDP_LENIENT, NSGDP_OK, "7FFF0400", 0, NULL},
+    {"lenient: a comma alone is two empty instances", 0, ",", NSGDP_LENIENT, NSGDP_OK,
+     "7F0104007FFF0400", 0, NULL},
+    {"strict: empty text names no node", 0, "", 0, NSGDP_ERR_STRICT_FINDING, NULL, 0,
+     "the text names no device node (the lenient reading gives the end node alone) at "
+     "character 1"},
+    {"strict: a separator alone", 0, "/", 0, NSGDP_ERR_STRICT_FINDING, NULL, 0, NULL},
+    {"strict: a comma alone", 0, ",/,", 0, NSGDP_ERR_STRICT_FINDING, NULL, 0,
+     "the text names no device node (the lenient reading gives end nodes alone) at character 1"},
+    {"strict: an end-instance node with nodes is kept", 0, "Pci(0x1F,0x2),", 0, NSGDP_OK,
+     "01010600021F7F0104007FFF0400", 0, NULL},
     {"UTF-8 file path", 0, "\\EFI\\caf\xC3\xA9.efi", NSGDP_LENIENT, NSGDP_OK,
      "040420005C004500460049005C00630061006600E9002E0065006600690000007FFF0400", 0, NULL},
     {"one node", 1, "Ata(Primary,Master,0x0)", NSGDP_LENIENT, NSGDP_OK, "0301080000000000", 0,
      NULL},
     {"lenient number", 1, "Pci(zz)", NSGDP_LENIENT, NSGDP_OK, "010106000000", 0, NULL},
     {"unknown keyword", 0, "Pci(0x1,0x0)/Foo(1)", NSGDP_LENIENT, NSGDP_ERR_UNKNOWN_KEYWORD, NULL,
-     13, NULL},
+     13, "unknown node keyword at character 14"},
     {"unbalanced", 0, "Pci(0x1,0x2", NSGDP_LENIENT, NSGDP_ERR_UNBALANCED, NULL, 3, NULL},
     {"two nodes for one", 1, "Pci(0x1,0x0)/Pci(0x2,0x0)", NSGDP_LENIENT, NSGDP_ERR_NOT_ONE_NODE,
-     NULL, 12, NULL},
+     NULL, 12, "not exactly one node at character 13"},
+    {"two instances for one node", 1, "Pci(0x1,0x0),Pci(0x2,0x0)", 0, NSGDP_ERR_NOT_ONE_NODE, NULL,
+     12, NULL},
+    {"one node and other text", 1, "Pci(0x1,0x0)x", NSGDP_LENIENT, NSGDP_ERR_TRAILING_TEXT, NULL,
+     12, "text after the closing parenthesis at character 13"},
+    {"a separator alone is no node", 1, "/", 0, NSGDP_ERR_NOT_ONE_NODE, NULL, 0,
+     "not exactly one node at character 1"},
     {"no node", 1, "", NSGDP_LENIENT, NSGDP_ERR_NOT_ONE_NODE, NULL, 0, NULL},
     {"position counts characters, not bytes", 0, "\xC3\xA9/Foo(1)", NSGDP_LENIENT,
      NSGDP_ERR_UNKNOWN_KEYWORD, NULL, 2, NULL},
@@ -148,22 +186,24 @@ static const FromTextCase FromTextCases[] = {
     {"UTF-8 cut short", 0, "ab\xC3", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 2, NULL},
     {"overlong UTF-8", 0, "\xC0\xAF", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0, NULL},
     {"encoded surrogate", 0, "a\xED\xA0\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 1, NULL},
-    {"character above U+FFFF", 0, "\xF0\x9F\x98\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0,
-     "character outside the basic multilingual plane at byte 0"},
+    {"character above U+FFFF: a surrogate pair", 0, "\xF0\x9F\x98\x80", 0, NSGDP_OK,
+     "04040A003DD800DE00007FFF0400", 0, NULL},
+    {"code point above U+10FFFF", 0, "\xF4\x90\x80\x80", NSGDP_LENIENT, NSGDP_ERR_BAD_UTF8, NULL, 0,
+     "not UTF-8 (or an overlong or surrogate form) at byte 0"},
     {"character index and byte differ", 0, "\xC3\xA9\xC3\xA9\xC0\xAF", NSGDP_LENIENT,
      NSGDP_ERR_BAD_UTF8, NULL, 2, "not UTF-8 (or an overlong or surrogate form) at byte 4"},
     {"unknown flag", 0, "Pci(0x1,0x0)", NSGDP_LENIENT | 0x2, NSGDP_ERR_BAD_FLAGS, NULL, 0, NULL},
     {"strict: clean text", 0, "PciRoot(0x0)/Pci(0x1F,0x2)", 0, NSGDP_OK, PciPath, 0, NULL},
     {"strict: not a number", 0, "Pci(zz)", 0, NSGDP_ERR_STRICT_FINDING, NULL, 4,
-     "parameter 1 of Pci: 'zz' is not a number"},
+     "parameter 1 of Pci: 'zz' is not a number at character 5"},
     {"strict: parameter past those read", 0, "Pci(0x1,0x0,0x5)", 0, NSGDP_ERR_STRICT_FINDING, NULL,
-     12, "parameter 3 of Pci: '0x5' is more than Pci reads (2)"},
+     12, "parameter 3 of Pci: '0x5' is more than Pci reads (2) at character 13"},
     {"strict: not a GUID", 0, "HD(1,GPT,1234,0x800,0x100000)", 0, NSGDP_ERR_STRICT_FINDING, NULL, 9,
-     "parameter 3 of HD: '1234' is not a GUID"},
+     "parameter 3 of HD: '1234' is not a GUID at character 10"},
     {"strict: position counts characters", 0, "\xC3\xA9/Pci(0x1,zz)", 0, NSGDP_ERR_STRICT_FINDING,
      NULL, 10, NULL},
     {"strict: one node", 1, "Pci(0x1,q)", 0, NSGDP_ERR_STRICT_FINDING, NULL, 8,
-     "parameter 2 of Pci: 'q' is not a number"},
+     "parameter 2 of Pci: 'q' is not a number at character 9"},
     {"strict: a fault outranks a finding", 0, "Pci(zz)/Foo(1)", 0, NSGDP_ERR_UNKNOWN_KEYWORD, NULL,
      8, NULL},
 };
@@ -282,6 +322,13 @@ static const DecodeFault DecodeFaults[] = {
      "010103007FFF0400",
      0, NSGDP_ERR_LENGTH_TOO_SMALL, 10},
     {"path without end node", "01000000060041000000010106000000", 0, NSGDP_ERR_MISSING_END, 16},
+    /* The walker stops at the end node; its Length 13 would, in the record,
+     * reach past the 4-byte list into the optional data. */
+    {"end node Length past its path",
+     "01000000040041000000"
+     "7FFF0D00"
+     "AABBCCDDEEFF001122",
+     0, NSGDP_ERR_LENGTH_PAST_END, 10},
 };
 
 static void TestLoadOptionDecode(void) {
@@ -405,6 +452,19 @@ static void TestLoadOptionEncode(void) {
   S = nsgdp_load_option_encode(1, "x\xFF", Paths, 1, NULL, 0, &Data, &Size, &Error);
   CHECK(S == NSGDP_ERR_BAD_UTF8 && Error.offset == 1, "bad description: %d at %zu", S,
         Error.offset);
+  {
+    /* An end node whose Length reaches past the path given: in the record
+     * it would take in the next path. */
+    unsigned char LongEnd[4] = {0x7F, 0xFF, 0x0D, 0x00};
+    nsgdp_path Two[2];
+    Two[0].bytes = LongEnd;
+    Two[0].size = 4;
+    Two[0].text = NULL;
+    Two[1] = Paths[0];
+    S = nsgdp_load_option_encode(1, "x", Two, 2, NULL, 0, &Data, &Size, &Error);
+    CHECK(S == NSGDP_ERR_LENGTH_PAST_END && Data == NULL && Error.offset == 0,
+          "end node Length past its path: %d at %zu '%s'", S, Error.offset, Error.reason);
+  }
   Paths[0].size = 12; /* PciRoot alone: no end node */
   S = nsgdp_load_option_encode(1, "x", Paths, 1, NULL, 0, &Data, &Size, &Error);
   CHECK(S == NSGDP_ERR_MISSING_END && Error.offset == 12, "no end node: %d at %zu", S,
@@ -431,6 +491,126 @@ static void TestLoadOptionEncode(void) {
   CHECK(S == NSGDP_OK && Size == 6 + 4 + 65532, "65532-byte path: %d, %zu bytes", S, Size);
   nsgdp_free(Data);
   free(Big);
+}
+
+/* nsgdp_load_option_encode_units: the units stored as they are, a decoded
+ * option's units written back to the same bytes. */
+static void TestLoadOptionEncodeUnits(void) {
+  static const uint16_t Lone[] = {0x61, 0xD800, 0x62};
+  static const uint16_t WithNul[] = {0x61, 0, 0x62};
+  unsigned char End[4], Original[256];
+  nsgdp_path Path;
+  void *Data = (void *)"untouched";
+  size_t Size = 99, OriginalSize;
+  nsgdp_error Error;
+  nsgdp_status S;
+  char Hex[512];
+  FromHex("7FFF0400", End, sizeof(End));
+  Path.bytes = End;
+  Path.size = 4;
+  Path.text = NULL;
+
+  S = nsgdp_load_option_encode_units(1, Lone, 3, &Path, 1, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_OK, "lone surrogate: %d (%s)", S, Error.reason);
+  if (S == NSGDP_OK) {
+    ToHex(Data, Size, Hex);
+    CHECK(strcmp(Hex, "010000000400610000D862000000"
+                      "7FFF0400") == 0,
+          "lone surrogate: %s", Hex);
+  }
+  nsgdp_free(Data);
+
+  S = nsgdp_load_option_encode_units(1, NULL, 0, &Path, 1, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_OK && Size == 12, "empty description: %d, %zu bytes", S, Size);
+  nsgdp_free(Data);
+  S = nsgdp_load_option_encode_units(1, NULL, 1, &Path, 1, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_ERR_NULL_ARGUMENT && Data == NULL, "NULL description with units: %d", S);
+  S = nsgdp_load_option_encode_units(1, WithNul, 3, &Path, 1, NULL, 0, &Data, &Size, &Error);
+  CHECK(S == NSGDP_ERR_OPTION_DESCRIPTION && Error.offset == 1 && Data == NULL,
+        "NUL among the units: %d at %zu", S, Error.offset);
+
+  /* Decoded, then written back from its units: the same bytes. */
+  OriginalSize = FromHex("0100000004003DD800DC41000000"
+                         "7FFF0400"
+                         "AB",
+                         Original, sizeof(Original));
+  {
+    nsgdp_load_option *Option = NULL;
+    S = nsgdp_load_option_decode(Original, OriginalSize, &Option, &Error);
+    CHECK(S == NSGDP_OK, "decode: %d (%s)", S, Error.reason);
+    if (S == NSGDP_OK) {
+      CHECK(Option->description_length == 3 && Option->description_units[0] == 0xD83D &&
+                Option->description_units[1] == 0xDC00 && Option->description_units[3] == 0,
+            "units as stored: %zu", Option->description_length);
+      S = nsgdp_load_option_encode_units(Option->attributes, Option->description_units,
+                                         Option->description_length, Option->paths,
+                                         Option->path_count, Option->optional_data,
+                                         Option->optional_data_size, &Data, &Size, &Error);
+      CHECK(S == NSGDP_OK && Size == OriginalSize && memcmp(Data, Original, Size) == 0,
+            "written back: %d, %zu bytes", S, Size);
+      nsgdp_free(Data);
+    }
+    nsgdp_load_option_free(Option);
+  }
+}
+
+/* Sizes whose sum or product does not fit: NSGDP_ERR_TOO_LARGE before any
+ * byte is read or written, never a smaller buffer. Each call gets real
+ * buffers of a few bytes, so an entry point that used a wrapped size would
+ * read or write past them (AddressSanitizer) or make a short record. */
+static void TestSizesTooLarge(void) {
+  static const unsigned char Byte[8] = {0};
+  static const uint16_t Units[4] = {0x41, 0x42, 0x43, 0x44};
+  unsigned char End[4];
+  nsgdp_path Path;
+  void *Data = NULL;
+  size_t Size = 0;
+  nsgdp_error Error;
+  struct {
+    const char *Name;
+    nsgdp_status Status;
+  } Cases[8];
+  size_t I, N = 0;
+  FromHex("7FFF0400", End, sizeof(End));
+  Path.bytes = End;
+  Path.size = 4;
+  Path.text = NULL;
+#define TOO_LARGE_CASE(name, call)                                                                 \
+  do {                                                                                             \
+    Data = NULL;                                                                                   \
+    Cases[N].Name = name;                                                                          \
+    Cases[N].Status = call;                                                                        \
+    CHECK(Data == NULL, "%s: data set", name);                                                     \
+    ++N;                                                                                           \
+  } while (0)
+  TOO_LARGE_CASE("encode: optional data of SIZE_MAX bytes",
+                 nsgdp_load_option_encode(1, "x", &Path, 1, Byte, SIZE_MAX, &Data, &Size, &Error));
+  TOO_LARGE_CASE(
+      "encode: the total one past SIZE_MAX",
+      nsgdp_load_option_encode(1, "x", &Path, 1, Byte, SIZE_MAX - 13, &Data, &Size, &Error));
+  TOO_LARGE_CASE(
+      "encode: a path count whose lengths do not fit",
+      nsgdp_load_option_encode(1, "x", &Path, SIZE_MAX / 4 + 1, NULL, 0, &Data, &Size, &Error));
+  TOO_LARGE_CASE(
+      "encode units: SIZE_MAX units",
+      nsgdp_load_option_encode_units(1, Units, SIZE_MAX, &Path, 1, NULL, 0, &Data, &Size, &Error));
+  TOO_LARGE_CASE("encode units: units whose bytes wrap",
+                 nsgdp_load_option_encode_units(1, Units, SIZE_MAX / 2, &Path, 1, NULL, 0, &Data,
+                                                &Size, &Error));
+  TOO_LARGE_CASE("encode units: optional data",
+                 nsgdp_load_option_encode_units(1, Units, 4, &Path, 1, Byte, SIZE_MAX - 15, &Data,
+                                                &Size, &Error));
+  TOO_LARGE_CASE("efivarfs write: SIZE_MAX bytes",
+                 nsgdp_efivarfs_write("/nonexistent", VARIABLE, 7, Byte, SIZE_MAX, &Error));
+  TOO_LARGE_CASE("efivarfs write: 4 + size wraps to 0",
+                 nsgdp_efivarfs_write("/nonexistent", VARIABLE, 7, Byte, SIZE_MAX - 3, &Error));
+#undef TOO_LARGE_CASE
+  for (I = 0; I < N; ++I)
+    CHECK(Cases[I].Status == NSGDP_ERR_TOO_LARGE, "%s: status %d", Cases[I].Name, Cases[I].Status);
+  /* The largest total that fits is no fault of size: the allocation fails. */
+  CHECK(nsgdp_load_option_encode(1, "x", &Path, 1, Byte, SIZE_MAX - 14, &Data, &Size, &Error) ==
+            NSGDP_ERR_NO_MEMORY,
+        "largest total: %d (%s)", Error.status, Error.reason);
 }
 
 /* ---- failed allocations: each call fails cleanly at every allocation it
@@ -502,7 +682,10 @@ static nsgdp_status CallDecode(void) {
   return S;
 }
 
-static nsgdp_status CallEncode(void) {
+/* One encode of the PCI path, with a UTF-8 description or as 16-bit units
+ * (a lone surrogate among them). */
+static nsgdp_status EncodeOnce(int Units) {
+  static const uint16_t Wide[] = {0x42, 0xD800};
   unsigned char B[64];
   nsgdp_path P;
   void *D = NULL;
@@ -511,11 +694,20 @@ static nsgdp_status CallEncode(void) {
   P.bytes = B;
   P.size = FromHex(PciPath, B, sizeof(B));
   P.text = NULL;
-  S = nsgdp_load_option_encode(1, "Boot", &P, 1, NULL, 0, &D, &N, NULL);
+  S = Units ? nsgdp_load_option_encode_units(1, Wide, 2, &P, 1, NULL, 0, &D, &N, NULL)
+            : nsgdp_load_option_encode(1, "Boot", &P, 1, NULL, 0, &D, &N, NULL);
   if (S != NSGDP_OK && D != NULL)
     return (nsgdp_status)-1;
   nsgdp_free(D);
   return S;
+}
+
+static nsgdp_status CallEncode(void) {
+  return EncodeOnce(0);
+}
+
+static nsgdp_status CallEncodeUnits(void) {
+  return EncodeOnce(1);
 }
 
 static void TestAllocationFailures(void) {
@@ -531,6 +723,7 @@ static void TestAllocationFailures(void) {
       {"strict finding", CallStrictFinding, NSGDP_ERR_STRICT_FINDING},
       {"load_option_decode", CallDecode, NSGDP_OK},
       {"load_option_encode", CallEncode, NSGDP_OK},
+      {"load_option_encode_units", CallEncodeUnits, NSGDP_OK},
   };
   size_t I;
   /* Two paths, so that the decode also grows its path list. */
@@ -551,6 +744,58 @@ static void TestAllocationFailures(void) {
   }
   /* Off again: the next call is not affected. */
   CHECK(CallEncode() == NSGDP_OK, "hook still on");
+  /* An earlier call's failed allocation leaves a later call's argument
+   * faults as they are, in every entry point. */
+  {
+    nsgdp_error Error;
+    void *Path = NULL;
+    size_t Size = 0;
+    struct {
+      const char *Name;
+      nsgdp_status Expected;
+    } After[3];
+    nsgdp_status Got[3];
+    size_t K;
+    After[0].Name = "path_of_partition, block size 1024";
+    After[0].Expected = NSGDP_ERR_BAD_FLAGS;
+    After[1].Name = "path_of_file, no file";
+    After[1].Expected = NSGDP_ERR_NULL_ARGUMENT;
+    After[2].Name = "efivarfs_write, no directory";
+    After[2].Expected = NSGDP_ERR_NULL_ARGUMENT;
+    for (K = 0; K < 3; ++K) {
+      nsgdp_fail_allocation_after(0);
+      CHECK(CallPathToText() == NSGDP_ERR_NO_MEMORY, "%s: no failed allocation first",
+            After[K].Name);
+      Got[K] = K == 0   ? nsgdp_path_of_partition("/dev/null", 1, 1024, NULL, &Path, &Size, &Error)
+               : K == 1 ? nsgdp_path_of_file(NULL, &Path, &Size, &Error)
+                        : nsgdp_efivarfs_write(NULL, VARIABLE, 7, NULL, 0, &Error);
+      CHECK(Got[K] == After[K].Expected, "%s: status %d", After[K].Name, Got[K]);
+    }
+    nsgdp_fail_allocation_after(-1);
+  }
+}
+
+/* ---- the error record: os_error in the 1.0.0 record's padding, so its size
+ * and the other fields' places are those of 1.0.0 on 64-bit systems ---- */
+
+static void TestErrorLayout(void) {
+  nsgdp_error Error;
+  char *Text = NULL;
+  if (sizeof(void *) == 8)
+    CHECK(offsetof(nsgdp_error, status) == 0 && offsetof(nsgdp_error, offset) == 8 &&
+              offsetof(nsgdp_error, reason) == 16 && sizeof(nsgdp_error) == 272,
+          "layout: offset at %zu, reason at %zu, %zu bytes", offsetof(nsgdp_error, offset),
+          offsetof(nsgdp_error, reason), sizeof(nsgdp_error));
+  /* Every call sets os_error: a success clears what a caller left there. */
+  Error.os_error = 5;
+  CHECK(nsgdp_path_to_text("\x7F\xFF\x04\x00", 4, 0, &Text, &Error) == NSGDP_OK &&
+            Error.os_error == 0,
+        "os_error %d after success", Error.os_error);
+  nsgdp_free(Text);
+  Error.os_error = 5;
+  CHECK(nsgdp_path_to_text(NULL, 4, 0, &Text, &Error) == NSGDP_ERR_NULL_ARGUMENT &&
+            Error.os_error == 0,
+        "os_error %d after a fault of no system call", Error.os_error);
 }
 
 /* ---- version and status texts ---- */
@@ -579,8 +824,6 @@ static void TestVersionAndStatus(void) {
 }
 
 /* ---- nsgdp_efivarfs_write on a plain temporary directory ---- */
-
-#define VARIABLE "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c"
 
 /* What is at the variable's path before the call. */
 typedef enum { NOTHING, OLD_FILE, A_DIRECTORY, A_SYMLINK } Before;
@@ -616,6 +859,9 @@ static const WriteCase WriteCases[] = {
      NSGDP_ERR_VARIABLE_NAME, "not a Name-GUID", 0, NULL},
     {"directory part", NOTHING, "", "../" VARIABLE, "01", NSGDP_ERR_VARIABLE_NAME,
      "not a Name-GUID", 0, NULL},
+    /* The reason quotes the name; a byte of it that is not UTF-8 is "?". */
+    {"name not UTF-8", NOTHING, "", "Boot\xFF\xC3", "01", NSGDP_ERR_VARIABLE_NAME,
+     "'Boot?\?' is not a Name-GUID", 0, NULL},
 };
 
 /* The whole file at Path as hex in Out; 0 when it is not a regular file. */
@@ -678,7 +924,10 @@ static void TestEfivarfsWrite(void) {
     if (C->Status != NSGDP_OK)
       CHECK(strstr(Error.reason, C->Reason) != NULL, "%s: reason '%s'", C->Name, Error.reason);
     if (C->Errno != 0)
-      CHECK(errno == C->Errno, "%s: errno %d", C->Name, errno);
+      CHECK(errno == C->Errno && Error.os_error == C->Errno, "%s: errno %d, os_error %d", C->Name,
+            errno, Error.os_error);
+    else
+      CHECK(Error.os_error == 0, "%s: os_error %d", C->Name, Error.os_error);
     if (C->FileHex != NULL)
       CHECK(FileHex(Path, Hex, sizeof(Hex)) && strcmp(Hex, C->FileHex) == 0, "%s: file %s", C->Name,
             FileHex(Path, Hex, sizeof(Hex)) ? Hex : "(none)");
@@ -784,6 +1033,9 @@ int main(void) {
   TestNullArguments();
   TestLoadOptionDecode();
   TestLoadOptionEncode();
+  TestLoadOptionEncodeUnits();
+  TestSizesTooLarge();
+  TestErrorLayout();
   TestEfivarfsWrite();
   TestEfivarfsWriteNull();
   TestAllocationFailures();

@@ -234,12 +234,14 @@ const Row Rows[] = {
      {},
      "{DIR}"},
     {"EmptyHexArgument", Devpath, Nothing, {"to-text", ""}, 1, {"devpath: empty hex argument"}},
+    // Empty path text is the library's to judge: its strict reading refuses
+    // a text of no node.
     {"EmptyTextArgument",
      Devpath,
      Nothing,
-     {"from-text", " "},
+     {"from-text", ""},
      1,
-     {"devpath: empty text argument"}},
+     {"devpath: the text names no device node"}},
     {"EmptyStandardInput",
      Devpath,
      Nothing,

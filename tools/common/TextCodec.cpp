@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "tools/common/TextCodec.h"
 
+#include "tools/common/CheckedSize.h"
 #include "tools/common/Utf8Codec.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 
 namespace tool {
 
-std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, std::string *Error) {
+std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, std::string *Error,
+                                         AboveFFFF Above) {
   std::u16string Out(Text.size(), u'\0');
   std::size_t Units = 0;
   Utf8Fault Fault{};
-  if (!DecodeUtf8(Text, AboveFFFF::Refuse, Out.data(), &Units, &Fault)) {
+  if (!DecodeUtf8(Text, Above, Out.data(), &Units, &Fault)) {
     *Error = std::string(Fault.Reason) + " at byte " + std::to_string(Fault.Byte);
     return std::nullopt;
   }
@@ -21,7 +24,12 @@ std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, std::string *Err
 }
 
 std::string Ucs2ToUtf8(const char16_t *Text, std::size_t Length) {
-  std::string Out(3 * Length, '\0');
+  // Three bytes a unit at most; a length whose room wraps would be a short
+  // buffer, so it is refused as std::string refuses one past its maximum.
+  std::size_t Room;
+  if (!MultiplySizes(Length, 3, &Room))
+    throw std::length_error("Ucs2ToUtf8: text too long");
+  std::string Out(Room, '\0');
   Out.resize(EncodeUtf8(Text, Length, Out.data()));
   return Out;
 }

@@ -5,6 +5,8 @@
 // what people type and read is UTF-8.
 #pragma once
 
+#include "tools/common/Utf8Codec.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,9 +16,11 @@ namespace tool {
 
 // Strict UTF-8 to UCS-2. Refused, naming the byte offset: bytes that are not
 // UTF-8, overlong forms (C0 93 for "S"), encoded surrogates (ED A0 80),
-// truncated sequences, characters above U+FFFF (UCS-2 cannot carry them) and
-// U+0000 (firmware strings end there).
-std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, std::string *Error);
+// truncated sequences and U+0000 (firmware strings end there). Characters
+// above U+FFFF are refused (a variable name) or, with AboveFFFF::Pairs,
+// become surrogate pairs (text stored in a variable).
+std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, std::string *Error,
+                                         AboveFFFF Above = AboveFFFF::Refuse);
 
 // UCS-2 (or UTF-16) to UTF-8. A high surrogate followed by a low one is read
 // as the pair it is; a lone surrogate becomes U+FFFD, so the result is always

@@ -9,9 +9,9 @@
 //    overlong forms (C0 93 for "S"), encoded surrogates (ED A0 80), code
 //    points above U+10FFFF and U+0000 are refused, naming the byte offset
 //    and the number of characters read before the fault;
-//  - characters above U+FFFF are refused (device path text and variable
-//    names are UCS-2) unless the caller asks for surrogate pairs (load
-//    option descriptions);
+//  - characters above U+FFFF are refused (variable names) unless the caller
+//    asks for surrogate pairs (text stored in a variable: descriptions,
+//    device path text, optional data text);
 //  - 16-bit text out: a high surrogate followed by a low one is read as the
 //    pair it is; a lone surrogate becomes U+FFFD, so the result is always
 //    valid UTF-8.

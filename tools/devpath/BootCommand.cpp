@@ -231,9 +231,10 @@ int RunFind(const BootState &S) {
   std::optional<std::vector<std::uint8_t>> Wanted;
   std::string Error;
   if (S.Paths.Given()) {
-    Wanted = FilePathListOf(S.Paths, &Error);
-    if (!Wanted)
+    const auto Paths = FilePathListOf(S.Paths, &Error);
+    if (!Paths)
       return tool::Fail(Tool, Error);
+    Wanted = Paths->front(); // the loader is named by the first path
   } else if (S.Select.Given()) {
     Wanted = SelectedPath(S, &Error);
     if (!Wanted)
@@ -350,8 +351,11 @@ Command AddBootCommand(CLI::App &App) {
       P->excludes(O);
   Subs.emplace_back(SetPath, NumberPlan(St, [&St](varstore::Store &Files, std::uint16_t N,
                                                   ChangeList *Changes, std::string *Error) {
-                      auto List = St.Select.Given() ? SelectedPath(St, Error)
-                                                    : FilePathListOf(St.Paths, Error);
+                      std::optional<DevicePaths> List;
+                      if (!St.Select.Given())
+                        List = FilePathListOf(St.Paths, Error);
+                      else if (auto Path = SelectedPath(St, Error))
+                        List = DevicePaths{*Path};
                       return List && PlanSetPath(Files, N, *List, Changes, Error);
                     }));
 

@@ -29,9 +29,13 @@ Command AddBootCommand(CLI::App &App);                 // boot create, delete, o
 std::vector<Command> AddPathOfCommands(CLI::App &App); // path-of, esp
 
 // The input of a conversion: the argument when one was given, else all of
-// standard input (bounded). Empty input, after white space is taken off its
-// end, is refused: there is nothing to convert.
+// standard input (bounded), its line breaks taken off the end. Standard input
+// of no bytes is refused. With Blank::Refused, so is input of white space
+// alone (hex: nothing to convert); with Blank::Kept it is passed on (device
+// path text, which the library reads: "" is the empty path).
+enum class Blank { Refused, Kept };
 std::optional<std::string> ArgumentOrStandardInput(const CLI::App &Sub, const char *Argument,
-                                                   const std::string &Value, std::string *Error);
+                                                   const std::string &Value, std::string *Error,
+                                                   Blank Input = Blank::Refused);
 
 } // namespace devpath

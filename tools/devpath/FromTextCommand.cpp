@@ -20,7 +20,7 @@ struct FromTextState {
 
 int Run(const CLI::App &Sub, const FromTextState &S, Scope What) {
   std::string Error;
-  const auto Utf8 = ArgumentOrStandardInput(Sub, "text", S.Text, &Error);
+  const auto Utf8 = ArgumentOrStandardInput(Sub, "text", S.Text, &Error, Blank::Kept);
   if (!Utf8)
     return tool::Fail(Tool, Error);
   const FromTextResult R = TextToBytes(*Utf8, What, S.Lenient ? Reading::Lenient : Reading::Strict);

@@ -5,9 +5,9 @@
 #include "tools/common/FileInput.h"
 #include "tools/common/HexText.h"
 #include "tools/common/TextCodec.h"
-#include "tools/devpath/LoadOptionAttributes.h"
-#include "tools/devpath/LoadOptionEncoder.h"
 #include "tools/devpath/PathConversion.h"
+
+#include <nsg/devpath.h>
 
 namespace devpath {
 
@@ -51,7 +51,7 @@ std::vector<CLI::Option *> AddLoadOptionArgs(CLI::App *Sub, LoadOptionArgs &Args
 }
 
 std::optional<std::u16string> DescriptionUnits(const std::string &Utf8, std::string *Error) {
-  return tool::Utf8ToUcs2(Utf8, Error);
+  return tool::Utf8ToUcs2(Utf8, Error, tool::AboveFFFF::Pairs);
 }
 
 std::optional<std::vector<std::uint8_t>> OptionalDataFromHex(const std::string &Hex,
@@ -61,7 +61,7 @@ std::optional<std::vector<std::uint8_t>> OptionalDataFromHex(const std::string &
 
 std::optional<std::vector<std::uint8_t>> OptionalDataFromText(const std::string &Text,
                                                               std::string *Error) {
-  auto Units = tool::Utf8ToUcs2(Text, Error);
+  auto Units = tool::Utf8ToUcs2(Text, Error, tool::AboveFFFF::Pairs);
   if (!Units)
     return std::nullopt;
   std::vector<std::uint8_t> Data(2 * (Units->size() + 1));
@@ -109,7 +109,7 @@ std::optional<std::vector<PathLine>> PathFileLines(const std::string &File, std:
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> FilePathListOf(const PathArgs &Paths, std::string *Error) {
+std::optional<DevicePaths> FilePathListOf(const PathArgs &Paths, std::string *Error) {
   std::vector<PathLine> Lines;
   if (!Paths.File.empty()) {
     auto Read = PathFileLines(Paths.File, Error);
@@ -119,21 +119,15 @@ std::optional<std::vector<std::uint8_t>> FilePathListOf(const PathArgs &Paths, s
   }
   for (const std::string &Text : Paths.Texts)
     Lines.push_back({"--path " + Text, Text});
-  std::vector<std::uint8_t> List;
+  DevicePaths List;
   for (const PathLine &Line : Lines) {
-    std::string Why;
-    auto Ucs2 = tool::Utf8ToUcs2(Line.Text, &Why);
-    if (!Ucs2) {
-      *Error = Line.Where + ": " + Why;
-      return std::nullopt;
-    }
     FromTextResult R =
-        TextToBytes(*Ucs2, Scope::Path, Paths.Lenient ? Reading::Lenient : Reading::Strict);
+        TextToBytes(Line.Text, Scope::Path, Paths.Lenient ? Reading::Lenient : Reading::Strict);
     if (!R.Bytes) {
       *Error = Line.Where + ": " + R.Error;
       return std::nullopt;
     }
-    List.insert(List.end(), R.Bytes->begin(), R.Bytes->end());
+    List.push_back(std::move(*R.Bytes));
   }
   return List;
 }
@@ -141,12 +135,8 @@ std::optional<std::vector<std::uint8_t>> FilePathListOf(const PathArgs &Paths, s
 std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,
                                                          std::string *Error) {
   std::string Why;
-  auto Description = DescriptionUnits(Args.Description, &Why);
-  if (!Description) {
-    *Error = "description: " + Why;
-    return std::nullopt;
-  }
-  auto Paths = Args.FilePathList ? Args.FilePathList : FilePathListOf(Args.Paths, Error);
+  auto Paths = Args.FilePathList ? std::optional<DevicePaths>(DevicePaths{*Args.FilePathList})
+                                 : FilePathListOf(Args.Paths, Error);
   if (!Paths)
     return std::nullopt;
   std::vector<std::uint8_t> Optional;
@@ -160,10 +150,14 @@ std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &A
     }
     Optional = std::move(*Bytes);
   }
-  std::uint32_t Attributes = (Args.Inactive ? 0 : LOAD_OPTION_ACTIVE) |
-                             (Args.Hidden ? LOAD_OPTION_HIDDEN : 0) |
-                             (Args.Category == "app" ? LOAD_OPTION_CATEGORY_APP : 0);
-  return EncodeLoadOption(Attributes, *Description, *Paths, Optional, Error);
+  std::uint32_t Attributes =
+      (Args.Inactive ? 0 : NSGDP_LOAD_OPTION_ACTIVE) |
+      (Args.Hidden ? NSGDP_LOAD_OPTION_HIDDEN : 0) |
+      (Args.Category == "app" ? NSGDP_LOAD_OPTION_CATEGORY_APP : NSGDP_LOAD_OPTION_CATEGORY_BOOT);
+  auto Bytes = EncodeLoadOption(Attributes, Args.Description, *Paths, Optional, &Why);
+  if (!Bytes)
+    *Error = Why;
+  return Bytes;
 }
 
 } // namespace devpath

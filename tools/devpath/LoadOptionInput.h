@@ -4,6 +4,8 @@
 // boot create, and the FilePathList of path texts that boot set-path takes.
 #pragma once
 
+#include "tools/devpath/LoadOption.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -55,8 +57,8 @@ std::optional<std::vector<std::uint8_t>> OptionalDataFromHex(const std::string &
 std::optional<std::vector<std::uint8_t>> OptionalDataFromText(const std::string &Text,
                                                               std::string *Error);
 
-// The device paths one after another, each closed by its end node.
-std::optional<std::vector<std::uint8_t>> FilePathListOf(const PathArgs &Paths, std::string *Error);
+// The device paths of the texts, each closed by its end node.
+std::optional<DevicePaths> FilePathListOf(const PathArgs &Paths, std::string *Error);
 
 // The EFI_LOAD_OPTION bytes; Error says which argument is wrong.
 std::optional<std::vector<std::uint8_t>> BuildLoadOption(const LoadOptionArgs &Args,

@@ -52,9 +52,9 @@ int Run(const CLI::App &Sub, const ToTextState &S, Scope What) {
   const ToTextResult R =
       BytesToText(Bytes->data(), Bytes->size(), What, S.DisplayOnly, S.Shortcuts);
   if (!R.Text)
-    return tool::Fail(Tool, R.Fault + " at byte offset " + std::to_string(R.FaultOffset));
-  if (R.MissingEnd)
-    tool::Warn(Tool, "the path has no end node");
+    return tool::Fail(Tool, R.Fault);
+  if (R.Warning)
+    tool::Warn(Tool, *R.Warning);
   const std::string Shown = tool::EscapeControls(*R.Text);
   if (Shown != *R.Text)
     tool::Warn(Tool, "characters a terminal would act on are shown escaped (\\xNN, \\u{NNNN}), "

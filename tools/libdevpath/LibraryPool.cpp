@@ -10,7 +10,7 @@
 
 #include "platform/ServiceTables.h"
 
-#include <nsg/devpath.h>
+#include <nsg/devpath-testing.h>
 
 #include <cstdlib>
 
@@ -80,6 +80,7 @@ EFI_SYSTEM_TABLE *gST = nullptr;
 EFI_BOOT_SERVICES *gBS = const_cast<EFI_BOOT_SERVICES *>(&nsgdp::MallocBootServices);
 EFI_RUNTIME_SERVICES *gRT = nullptr;
 
+// Compiled into every build; only the test build's version script exports it.
 extern "C" void nsgdp_fail_allocation_after(long count) {
   nsgdp::AllocationsBeforeFailure = count < 0 ? -1 : count;
 }

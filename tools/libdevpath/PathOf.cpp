@@ -34,9 +34,11 @@ nsgdp_status Hand(const std::optional<disk::Location> &L, const std::string &Why
 extern "C" {
 
 nsgdp_status nsgdp_path_of_file(const char *file, void **path, size_t *size, nsgdp_error *error) {
+  // First: an earlier call's failed allocation must not make this call's
+  // faults out of memory.
+  nsgdp::StartCall();
   if (file == nullptr || path == nullptr || size == nullptr)
     return nsgdp::Fail(error, NSGDP_ERR_NULL_ARGUMENT, 0, "a required pointer is NULL");
-  nsgdp::StartCall();
   std::string Why;
   const auto L = disk::LocateFile(disk::HostPaths{}, file, &Why);
   return Hand(L, Why, path, size, error);
@@ -45,12 +47,12 @@ nsgdp_status nsgdp_path_of_file(const char *file, void **path, size_t *size, nsg
 nsgdp_status nsgdp_path_of_partition(const char *disk, uint32_t partition, uint32_t block_size,
                                      const char *loader, void **path, size_t *size,
                                      nsgdp_error *error) {
+  nsgdp::StartCall(); // first, as in nsgdp_path_of_file
   if (disk == nullptr || path == nullptr || size == nullptr)
     return nsgdp::Fail(error, NSGDP_ERR_NULL_ARGUMENT, 0, "a required pointer is NULL");
   if (block_size != 0 && block_size != 512 && block_size != 4096)
     return nsgdp::Fail(error, NSGDP_ERR_BAD_FLAGS, 0, "block size %u is not 0, 512 or 4096",
                        block_size);
-  nsgdp::StartCall();
   std::string Why;
   std::optional<disk::Location> L;
   const disk::HostPaths Paths;

@@ -3,11 +3,11 @@
 
 #include "base/ByteOrder.h"
 #include "tools/devpath/LoadOption.h"
-#include "tools/devpath/LoadOptionAttributes.h"
-#include "tools/devpath/LoadOptionEncoder.h"
 #include "tools/devpath/boot/EntryEdits.h"
 #include "tools/devpath/boot/EntryMatch.h"
 #include "tools/devpath/boot/VariableNames.h"
+
+#include <nsg/devpath.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -295,29 +295,22 @@ bool PlanActive(varstore::Store &Store, std::uint16_t Number, bool Active, Chang
   return ChangeEntry(Store, Number, Changes, Error,
                      [Active](const Bytes &Stored, const LoadOption &Option, std::string *) {
                        Bytes Data = Stored;
-                       WriteUnaligned32(Data.data(), Active
-                                                         ? Option.Attributes | LOAD_OPTION_ACTIVE
-                                                         : Option.Attributes & ~LOAD_OPTION_ACTIVE);
+                       WriteUnaligned32(Data.data(),
+                                        Active ? Option.Attributes | NSGDP_LOAD_OPTION_ACTIVE
+                                               : Option.Attributes & ~NSGDP_LOAD_OPTION_ACTIVE);
                        return std::optional<Bytes>(std::move(Data));
                      });
 }
 
-bool PlanSetPath(varstore::Store &Store, std::uint16_t Number,
-                 const std::vector<std::uint8_t> &FilePathList, ChangeList *Changes,
-                 std::string *Error) {
-  return ChangeEntry(
-      Store, Number, Changes, Error,
-      [&FilePathList](const Bytes &Stored, const LoadOption &Option, std::string *Error) {
-        // The description's UCS-2 units as stored (the decoded text may have
-        // replaced some), between the 6-byte fixed part and the FilePathList.
-        std::size_t DescriptionBytes =
-            Stored.size() - 6 - Option.FilePathList.size() - Option.OptionalData.size();
-        std::u16string Description;
-        for (std::size_t I = 0; I + 2 < DescriptionBytes; I += 2)
-          Description += static_cast<char16_t>(ReadUnaligned16(Stored.data() + 6 + I));
-        return EncodeLoadOption(Option.Attributes, Description, FilePathList, Option.OptionalData,
-                                Error);
-      });
+bool PlanSetPath(varstore::Store &Store, std::uint16_t Number, const DevicePaths &Paths,
+                 ChangeList *Changes, std::string *Error) {
+  return ChangeEntry(Store, Number, Changes, Error,
+                     [&Paths](const Bytes &, const LoadOption &Option, std::string *Error) {
+                       // The description's units as stored (the decoded text
+                       // may have replaced some).
+                       return EncodeLoadOption(Option.Attributes, Option.DescriptionUnits, Paths,
+                                               Option.OptionalData, Error);
+                     });
 }
 
 namespace {
@@ -345,7 +338,7 @@ std::vector<std::pair<std::uint16_t, Variable>> EntriesInOrder(Snapshot &Now) {
 }
 
 constexpr std::uint32_t EnsuredFlags =
-    LOAD_OPTION_ACTIVE | LOAD_OPTION_HIDDEN | LOAD_OPTION_CATEGORY;
+    NSGDP_LOAD_OPTION_ACTIVE | NSGDP_LOAD_OPTION_HIDDEN | NSGDP_LOAD_OPTION_CATEGORY;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // PrintChanges takes the result.
 #pragma once
 
+#include "tools/devpath/LoadOption.h"
 #include "tools/devpath/boot/VariableChange.h"
 
 #include <cstdint>
@@ -52,9 +53,8 @@ bool PlanActive(varstore::Store &Store, std::uint16_t Number, bool Active, Chang
 
 // The entry's FilePathList replaced; attributes, description and optional
 // data kept byte for byte.
-bool PlanSetPath(varstore::Store &Store, std::uint16_t Number,
-                 const std::vector<std::uint8_t> &FilePathList, ChangeList *Changes,
-                 std::string *Error);
+bool PlanSetPath(varstore::Store &Store, std::uint16_t Number, const DevicePaths &Paths,
+                 ChangeList *Changes, std::string *Error);
 
 // boot create --ensure: when an entry's first device path names the same
 // loader as the new option's (SameLoader), that entry is reused: its

@@ -5,8 +5,9 @@
 #include "tools/common/HexText.h"
 #include "tools/common/TextCodec.h"
 #include "tools/devpath/LoadOption.h"
-#include "tools/devpath/LoadOptionAttributes.h"
 #include "tools/devpath/boot/VariableNames.h"
+
+#include <nsg/devpath.h>
 
 namespace devpath {
 
@@ -33,7 +34,7 @@ std::string OptionText(const std::vector<std::uint8_t> &Data) {
     return "(not a load option: " + Error + ")";
   // Appended piece by piece: "literal" + a temporary string trips GCC 12's
   // -Wrestrict at -O3.
-  std::string Text = Option->Attributes & LOAD_OPTION_ACTIVE ? "* " : "  ";
+  std::string Text = Option->Attributes & NSGDP_LOAD_OPTION_ACTIVE ? "* " : "  ";
   Text += tool::EscapeControls(Option->Description);
   for (const auto &Path : Option->Paths) {
     Text += '\t';
