@@ -136,6 +136,7 @@ check_tree() {
   # shellcheck disable=SC2046
   c++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only $(pkg-config --cflags nsgdevpath) -x c++ - \
     <<<'#include <nsg/devpath.h>
+#include <nsg/devpath_hardware.h>
 int main() { return nsgdp_version_major() == NSGDP_VERSION_MAJOR ? 0 : 1; }' ||
     fail "$name: nsg/devpath.h does not compile as C++"
   unset PKG_CONFIG_PATH
@@ -150,12 +151,12 @@ int main() { return nsgdp_version_major() == NSGDP_VERSION_MAJOR ? 0 : 1; }' ||
     expect "$name example $example" "$libdir/libnsgdevpath.so.1" "$(LD_LIBRARY_PATH=$libdir ldd "$example")"
   done
 
-  # Exported: exactly the functions the header declares; the test build's
+  # Exported: exactly the functions the headers declare; the test build's
   # allocation-failure hook (nsg/devpath-testing.h) is neither exported nor
   # installed.
   local exported declared
   exported=$(nm -D --defined-only "$libdir/libnsgdevpath.so.1" | awk '$2 == "T" {sub(/@.*/, "", $3); print $3}' | sort)
-  declared=$(grep -Eo 'nsgdp_[a-z0-9_]+\(' "$prefix/include/nsg/devpath.h" | tr -d '(' | sort -u)
+  declared=$(grep -Eoh 'nsgdp_[a-z0-9_]+\(' "$prefix"/include/nsg/devpath.h "$prefix"/include/nsg/devpath_hardware.h | tr -d '(' | sort -u)
   ! grep -q nsgdp_fail_allocation_after <<<"$exported" || fail "$name: the test hook is exported"
   [[ ! -e $prefix/include/nsg/devpath-testing.h ]] || fail "$name: the test header is installed"
   [[ $exported == "$declared" ]] || fail "$name: exported symbols differ from the header:"$'\n'"$(diff <(echo "$declared") <(echo "$exported"))"

@@ -19,17 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int Failures = 0;
-
-#define CHECK(cond, ...)                                                                           \
-  do {                                                                                             \
-    if (!(cond)) {                                                                                 \
-      ++Failures;                                                                                  \
-      fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #cond);                     \
-      fprintf(stderr, __VA_ARGS__);                                                                \
-      fputc('\n', stderr);                                                                         \
-    }                                                                                              \
-  } while (0)
+#include "CCheck.h"
 
 /* Hex text to bytes in Out (at most Capacity); returns the byte count. */
 static size_t FromHex(const char *Hex, unsigned char *Out, size_t Capacity) {
@@ -820,14 +810,15 @@ static void TestVersionAndStatus(void) {
   CHECK(strcmp(nsgdp_version_string(), NSGDP_VERSION_STRING) == 0, "library %s, header %s",
         nsgdp_version_string(), NSGDP_VERSION_STRING);
   CHECK(nsgdp_version_major() == NSGDP_VERSION_MAJOR, "major");
-  for (S = NSGDP_OK; S <= NSGDP_ERR_TOO_LARGE; ++S) {
+  for (S = NSGDP_OK; S <= NSGDP_ERR_NO_HARDWARE_PATH; ++S) {
     const char *Text = nsgdp_status_text((nsgdp_status)S);
     CHECK(Text != NULL && strcmp(Text, "unknown status") != 0, "status %d has no text", S);
     for (T = NSGDP_OK; T < S; ++T)
       CHECK(strcmp(Text, nsgdp_status_text((nsgdp_status)T)) != 0, "statuses %d and %d: '%s'", T, S,
             Text);
   }
-  CHECK(strcmp(nsgdp_status_text((nsgdp_status)(NSGDP_ERR_TOO_LARGE + 1)), "unknown status") == 0,
+  CHECK(strcmp(nsgdp_status_text((nsgdp_status)(NSGDP_ERR_NO_HARDWARE_PATH + 1)),
+               "unknown status") == 0,
         "past the last status");
   CHECK(strcmp(nsgdp_status_text((nsgdp_status)-1), "unknown status") == 0, "negative status");
 }

@@ -7,6 +7,7 @@
 #include "tools/common/ToolMain.h"
 #include "tools/devpath/BootEntries.h"
 #include "tools/devpath/Commands.h"
+#include "tools/devpath/HardwareSelector.h"
 #include "tools/devpath/LoadOptionInput.h"
 #include "tools/devpath/LoadOptionOutput.h"
 #include "tools/devpath/PartitionSelector.h"
@@ -41,6 +42,7 @@ struct BootState {
   LoadOptionArgs Option;
   PathArgs Paths;           // set-path's and find's
   PartitionSelector Select; // create's, set-path's and find's --file, --disk, --partition, --loader
+  HardwareSelector Hw;      // create's --netdev, --ipv4, --ipv6, --uri
   bool Ensure = false;      // create --ensure
   std::string Text;         // set-label's TEXT, set-optional-data's --text
   std::string Hex;          // set-optional-data's --hex
@@ -105,6 +107,14 @@ Plan CreatePlan(const BootState &S) {
       Option.FilePathList = SelectedPath(S, Error);
       if (!Option.FilePathList)
         return false;
+    } else if (S.Hw.Given()) {
+      bool Usage = false;
+      auto Card = DeriveHardwarePath(S.Hw, &Usage, Error);
+      if (!Card)
+        return false;
+      for (const std::string &N : Card->Notes)
+        tool::Warn(Tool, N);
+      Option.FilePathList = std::move(Card->Bytes);
     }
     auto Data = BuildLoadOption(Option, Error);
     if (!Data)
@@ -271,6 +281,7 @@ Command AddBootCommand(CLI::App &App) {
   for (CLI::Option *O : AddPartitionSelector(Create, S->Select, "--file"))
     for (CLI::Option *P : CreatePath)
       P->excludes(O);
+  AddHardwareSelector(Create, S->Hw, false);
   Create->add_flag("--ensure", S->Ensure,
                    "reuse an entry for the same loader (its description, optional data and "
                    "flags made as asked) instead of making a second one");
@@ -413,15 +424,23 @@ Command AddBootCommand(CLI::App &App) {
   Find->footer(tool::ExitStatusHelp);
 
   // Where the path comes from: --path or a file or partition, one of them.
-  auto PathGiven = [S](const char *Sub, const PathArgs &Paths) -> std::optional<int> {
-    if (Paths.Given() != S->Select.Given())
+  // (create: or the network card with --netdev).
+  auto PathGiven = [S](const char *Sub, const PathArgs &Paths, bool Card) -> std::optional<int> {
+    const HardwareSelector &Hw = S->Hw;
+    if (!Card && (Hw.V4 || Hw.V6 || !Hw.Uri.empty() || !Hw.Sys.empty() || !Hw.Proc.empty())) {
+      tool::Fail(Tool, std::string(Sub) +
+                           ": --ipv4, --ipv6, --uri, --sysfs and --procfs go with --netdev");
+      return tool::ExitUsage;
+    }
+    if (int(Paths.Given()) + int(S->Select.Given()) + int(Card) == 1)
       return std::nullopt;
     tool::Fail(
         Tool,
         std::string(Sub) +
             ": give the path with --path TEXT or --path-file FILE, or the loader with --file FILE, "
             "--disk DISK --part N --loader PATH, --partition DEV --loader PATH or "
-            "--loader PATH (on the mounted ESP)");
+            "--loader PATH (on the mounted ESP)" +
+            (std::string(Sub) == "create" ? ", or the network card with --netdev IFACE" : ""));
     return tool::ExitUsage;
   };
 
@@ -437,7 +456,8 @@ Command AddBootCommand(CLI::App &App) {
             for (CLI::App *Sub : {Create, SetPath})
               if (Sub->parsed())
                 if (auto Status = PathGiven(Sub->get_name().c_str(),
-                                            Sub == Create ? S->Option.Paths : S->Paths))
+                                            Sub == Create ? S->Option.Paths : S->Paths,
+                                            Sub == Create && S->Hw.Given()))
                   return *Status;
             if (SetData->parsed() && S->Hex.empty() && S->Text.empty() && !S->Clear) {
               tool::Fail(Tool, "set-optional-data: give --hex HEX, --text TEXT or --clear");

@@ -38,8 +38,16 @@ _devpath() {
       COMPREPLY=($(compgen -W "512 4096" -- "$cur"))
       return
       ;;
-    --efivarfs)
+    --efivarfs | --sysfs | --procfs)
       _filedir -d
+      return
+      ;;
+    --netdev)
+      COMPREPLY=($(compgen -W "$(ls /sys/class/net 2>/dev/null)" -- "$cur"))
+      return
+      ;;
+    --block)
+      COMPREPLY=($(compgen -W "$(ls /sys/class/block 2>/dev/null)" -- "$cur"))
       return
       ;;
     --kind)
@@ -66,13 +74,13 @@ _devpath() {
     boot-entries) opts="--efivarfs --varstore --kind --json --help" ;;
     make-load-option) opts="$option --out --with-attributes --help" ;;
     path-of) opts="--disk --part --partition --loader --sector-size --no-check-loader --mountinfo
-      --json --help" ;;
+      --full --block --netdev --ipv4 --ipv6 --uri --sysfs --procfs --json --help" ;;
     esp) opts="--all --json --mountinfo --help" ;;
     boot)
       case $boot_sub in
         "") opts="$boot_subcommands --help" ;;
-        create) opts="${option/--description/--label} $loader --ensure --first --last --before --next
-          $change" ;;
+        create) opts="${option/--description/--label} $loader --netdev --ipv4 --ipv6 --uri --sysfs
+          --procfs --ensure --first --last --before --next $change" ;;
         order) opts="--force $change" ;;
         next) opts="--force --clear $change" ;;
         timeout) opts="--clear $change" ;;

@@ -60,6 +60,8 @@ constexpr StatusRow Rows[] = {
     {NSGDP_ERR_NO_PARTITION_PATH, "no partition device path for it", NoToTextFault,
      NoFromTextFault},
     {NSGDP_ERR_TOO_LARGE, "a size too large for the result", NoToTextFault, NoFromTextFault},
+    {NSGDP_ERR_NO_HARDWARE_PATH, "the device has no path firmware would give it", NoToTextFault,
+     NoFromTextFault},
 };
 
 constexpr std::size_t RowCount = sizeof(Rows) / sizeof(Rows[0]);
@@ -70,7 +72,7 @@ constexpr bool RowsInOrder() {
   for (std::size_t I = 0; I < RowCount; ++I)
     if (static_cast<std::size_t>(Rows[I].Status) != I)
       return false;
-  return Rows[RowCount - 1].Status == NSGDP_ERR_TOO_LARGE;
+  return Rows[RowCount - 1].Status == NSGDP_ERR_NO_HARDWARE_PATH;
 }
 static_assert(RowsInOrder(), "one row per status, in the order of nsgdp_status");
 

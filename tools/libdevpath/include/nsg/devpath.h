@@ -84,7 +84,8 @@ typedef enum nsgdp_status {
   NSGDP_ERR_VARIABLE_IO,        /* efivarfs: a system call failed (os_error, and its text) */
   NSGDP_ERR_VARIABLE_READ_BACK, /* efivarfs: the file read back differs from what was written */
   NSGDP_ERR_NO_PARTITION_PATH,  /* path-of: no HD() path for it (the reason says why) */
-  NSGDP_ERR_TOO_LARGE           /* a size, or a sum or product of sizes, too large for the result */
+  NSGDP_ERR_TOO_LARGE,          /* a size, or a sum or product of sizes, too large for the result */
+  NSGDP_ERR_NO_HARDWARE_PATH    /* a device firmware cannot name (nsg/devpath_hardware.h) */
 } nsgdp_status;
 
 /* Where and why a call failed. offset is a byte offset into binary input, or
