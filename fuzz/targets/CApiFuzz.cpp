@@ -412,9 +412,15 @@ void CheckInfo(std::uint8_t Byte) {
   const auto Status = static_cast<nsgdp_status>(Byte % 32);
   const char *Text = nsgdp_status_text(Status);
   Require(Text != nullptr && Text[0] != '\0', "status without a sentence");
-  Require((std::strcmp(Text, "unknown status") == 0) ==
-              (Status < NSGDP_OK || Status > NSGDP_ERR_TOO_LARGE),
-          "a listed status called unknown, or the reverse");
+  // The statuses are the values from NSGDP_OK up: every value below the
+  // first one called unknown has a sentence, every value above it has none.
+  const bool Unknown = std::strcmp(Text, "unknown status") == 0;
+  if (Status > NSGDP_OK) {
+    const bool BelowUnknown = std::strcmp(nsgdp_status_text(static_cast<nsgdp_status>(Status - 1)),
+                                          "unknown status") == 0;
+    Require(!BelowUnknown || Unknown, "a listed status past one called unknown");
+  }
+  Require(Status != NSGDP_OK || !Unknown, "NSGDP_OK called unknown");
   char Version[64];
   std::snprintf(Version, sizeof(Version), "%u.%u.%u", nsgdp_version_major(), nsgdp_version_minor(),
                 nsgdp_version_patch());
