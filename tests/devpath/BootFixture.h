@@ -3,6 +3,7 @@
 // set of variables, reading every file back, and load options from text.
 #pragma once
 
+#include "tests/support/TemporaryDirectory.h"
 #include "tools/common/TextCodec.h"
 #include "tools/devpath/LoadOption.h"
 #include "tools/devpath/PathConversion.h"
@@ -34,9 +35,8 @@ inline Bytes Var(const Bytes &Data, std::uint32_t Attributes = 7) {
 class BootDirectory : public testing::Test {
 protected:
   void SetUp() override {
-    std::string Template = (std::filesystem::temp_directory_path() / "bootvars-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-    Dir = Template;
+    Dir = testsupport::MakeTemporaryDirectory("bootvars");
+    ASSERT_FALSE(Dir.empty());
   }
   void TearDown() override { std::filesystem::remove_all(Dir); }
 

@@ -7,6 +7,7 @@
 // undone by its fixture whatever the outcome.
 #include "tests/support/DiskImages.h"
 #include "tests/support/LoopDevice.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <nsg/devpath.h>
 
@@ -64,9 +65,8 @@ protected:
         FAIL() << "CI runs as root: loop devices must be available";
       GTEST_SKIP() << "attaching a loop device needs root";
     }
-    std::string Template = (fs::temp_directory_path() / "loopdisk-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-    Dir = Template;
+    Dir = testsupport::MakeTemporaryDirectory("loopdisk");
+    ASSERT_FALSE(Dir.empty());
     Image = (Dir / "disk.img").string();
   }
   void TearDown() override {

@@ -6,6 +6,7 @@
 // tool's bytes for the same images.
 #include "tests/support/DiskImages.h"
 #include "tests/support/FatImage.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "tests/support/ToolProcess.h"
 
 #include <nsg/devpath.h>
@@ -35,9 +36,8 @@ toolrun::Run Devpath(const std::vector<std::string> &Args) {
 class PathOf : public testing::Test {
 protected:
   void SetUp() override {
-    std::string Template = (fs::temp_directory_path() / "pathof-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-    Dir = Template;
+    Dir = testsupport::MakeTemporaryDirectory("pathof");
+    ASSERT_FALSE(Dir.empty());
     Image = (Dir / "disk.img").string();
   }
   void TearDown() override { fs::remove_all(Dir); }

@@ -5,6 +5,7 @@
 // without blocking, and the lock.
 #include "tools/varstore/EfivarfsStore.h"
 
+#include "tests/support/TemporaryDirectory.h"
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -68,9 +69,8 @@ TEST(PrefixedBytes, AttributesLittleEndianFirst) {
 class EfivarfsStoreTest : public testing::Test {
 protected:
   void SetUp() override {
-    std::string Template = (fs::temp_directory_path() / "varstore-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-    Dir = Template;
+    Dir = testsupport::MakeTemporaryDirectory("varstore");
+    ASSERT_FALSE(Dir.empty());
   }
   void TearDown() override {
     for (const auto &Entry : fs::directory_iterator(Dir))

@@ -3,6 +3,7 @@
 // messages about firmware variables that cannot be read or changed.
 #include "tools/varstore/FirmwareVariables.h"
 
+#include "tests/support/TemporaryDirectory.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,9 +18,8 @@ namespace fs = std::filesystem;
 class FirmwareVendor : public testing::Test {
 protected:
   void SetUp() override {
-    std::string Template = (fs::temp_directory_path() / "firmware-vendor-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-    Dir = Template;
+    Dir = testsupport::MakeTemporaryDirectory("firmware-vendor");
+    ASSERT_FALSE(Dir.empty());
   }
   void TearDown() override { fs::remove_all(Dir); }
   fs::path Dir;
