@@ -11,15 +11,10 @@ namespace base_detail {
 
 inline constexpr UINT64 AllOnes = ~static_cast<UINT64>(0);
 
-// Skips blanks and zeros, then reads decimal digits. Sets *End and *Value;
-// EFI_UNSUPPORTED on overflow with *Value all ones and *End at the digit that
-// did not fit.
-inline EFI_STATUS ScanDecimal(const CHAR16 *String, const CHAR16 **End, UINT64 *Value) {
+// Reads decimal digits from String. Sets *End and *Value; EFI_UNSUPPORTED on
+// overflow with *Value all ones and *End at the digit that did not fit.
+inline EFI_STATUS ScanDecimalDigits(const CHAR16 *String, const CHAR16 **End, UINT64 *Value) {
   const CHAR16 *Cursor = String;
-  while (IsBlank(*Cursor))
-    ++Cursor;
-  while (*Cursor == u'0')
-    ++Cursor;
   UINT64 Accumulated = 0;
   while (IsDecimalDigit(*Cursor)) {
     UINT64 Digit = static_cast<UINT64>(*Cursor - u'0');
@@ -34,6 +29,38 @@ inline EFI_STATUS ScanDecimal(const CHAR16 *String, const CHAR16 **End, UINT64 *
   *End = Cursor;
   *Value = Accumulated;
   return EFI_SUCCESS;
+}
+
+// Reads hexadecimal digits from String; results as for ScanDecimalDigits.
+inline EFI_STATUS ScanHexDigits(const CHAR16 *String, const CHAR16 **End, UINT64 *Value) {
+  const CHAR16 *Cursor = String;
+  UINT64 Accumulated = 0;
+  for (;;) {
+    UINT8 Digit = HexDigitValue(*Cursor);
+    if (Digit == NotHexDigit)
+      break;
+    // Accumulated * 16 + Digit fits exactly when the top four bits are clear.
+    if ((Accumulated >> 60) != 0) {
+      *End = Cursor;
+      *Value = AllOnes;
+      return EFI_UNSUPPORTED;
+    }
+    Accumulated = Accumulated * 16 + Digit;
+    ++Cursor;
+  }
+  *End = Cursor;
+  *Value = Accumulated;
+  return EFI_SUCCESS;
+}
+
+// Skips blanks and zeros, then reads decimal digits (ScanDecimalDigits).
+inline EFI_STATUS ScanDecimal(const CHAR16 *String, const CHAR16 **End, UINT64 *Value) {
+  const CHAR16 *Cursor = String;
+  while (IsBlank(*Cursor))
+    ++Cursor;
+  while (*Cursor == u'0')
+    ++Cursor;
+  return ScanDecimalDigits(Cursor, End, Value);
 }
 
 // Skips blanks and zeros and an "x"/"X" that follows a skipped zero, then
@@ -54,23 +81,7 @@ inline EFI_STATUS ScanHex(const CHAR16 *String, const CHAR16 **End, UINT64 *Valu
     }
     ++Cursor;
   }
-  UINT64 Accumulated = 0;
-  for (;;) {
-    UINT8 Digit = HexDigitValue(*Cursor);
-    if (Digit == NotHexDigit)
-      break;
-    // Accumulated * 16 + Digit fits exactly when the top four bits are clear.
-    if ((Accumulated >> 60) != 0) {
-      *End = Cursor;
-      *Value = AllOnes;
-      return EFI_UNSUPPORTED;
-    }
-    Accumulated = Accumulated * 16 + Digit;
-    ++Cursor;
-  }
-  *End = Cursor;
-  *Value = Accumulated;
-  return EFI_SUCCESS;
+  return ScanHexDigits(Cursor, End, Value);
 }
 
 } // namespace base_detail

@@ -97,11 +97,17 @@ CHAR16 *CopyParams(ParamScratch *Scratch, const CHAR16 *Text, UINTN Count) {
   return Scratch->Text;
 }
 
+// The commas the scan notes inside a node's parentheses, for NextParam
+// (NodeSink); a node with more has its parameters scanned again instead.
+constexpr UINTN MaxNotedCommas = 32;
+
 // The state of one walk over the text: the path so far, the scratch for
-// the parameters, and the first fault.
+// the parameters, the current node's commas, and the first fault.
 struct Walk {
   PathBuilder Builder;
   ParamScratch Scratch;
+  UINT32 Commas[MaxNotedCommas]; // offsets from the character after the "("
+  UINTN CommaCount;              // above MaxNotedCommas: too many to note
   UINTN Nodes;
   PathFromTextFault Fault;
   UINTN Position;
@@ -155,8 +161,16 @@ bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN O
   CHAR16 *Params = CopyParams(&W->Scratch, Text + Open + 1, ParamsLength);
   if (Params == nullptr)
     return Fail(W, PathFromTextOutOfResources, Start);
-  // The parser's node is written at the end of the path (PathSink).
-  PathSink Sink = {{ReserveNode, nullptr}, &W->Builder, false};
+  // The parser's node is written at the end of the path (PathSink), and
+  // its parameters end at the commas the scan noted.
+  PathSink Sink = {{ReserveNode, nullptr, Params, Params + ParamsLength, nullptr, nullptr, nullptr},
+                   &W->Builder,
+                   false};
+  if (W->CommaCount <= MaxNotedCommas) {
+    Sink.Base.NextParam = Params;
+    Sink.Base.Comma = W->Commas;
+    Sink.Base.LastComma = W->Commas + W->CommaCount;
+  }
   BeginNodeSink(&Sink.Base);
   EFI_DEVICE_PATH_PROTOCOL *Node;
   if (W->Findings != nullptr) {
@@ -192,6 +206,7 @@ UINTN WalkText(const CHAR16 *Text, Walk *W, bool WholePath) {
     UINTN Open = NoPosition;
     UINTN Close = NoPosition;
     UINTN LastOpen = 0; // the latest "(" at depth 0, for an unclosed one
+    W->CommaCount = 0;
     CHAR16 C;
     for (;; ++I) {
       // Every character that means something to the walk lies at or below
@@ -212,7 +227,16 @@ UINTN WalkText(const CHAR16 *Text, Walk *W, bool WholePath) {
         }
         if (--Depth == 0 && Close == NoPosition)
           Close = I;
-      } else if (C == 0 || (Depth == 0 && (C == u'/' || C == u','))) {
+      } else if (C == u',') {
+        if (Depth == 0)
+          break;
+        // Inside parentheses, so after the node's first "(". Commas past
+        // the ")" that closes it belong to trailing text, which the node
+        // refuses.
+        if (W->CommaCount < MaxNotedCommas)
+          W->Commas[W->CommaCount] = static_cast<UINT32>(I - Open - 1);
+        ++W->CommaCount;
+      } else if (C == 0 || (Depth == 0 && C == u'/')) {
         break;
       }
     }

@@ -46,7 +46,8 @@ constexpr UINTN SlotOf(UINT64 Value, UINT8 Displacement) {
 struct Index {
   UINT8 Displacement[BucketCount];
   UINT8 Row[SlotCount];
-  bool Complete; // every keyword has a slot of its own
+  UINT8 Length[SlotCount]; // the length of the slot's keyword: a text of another is none
+  bool Complete;           // every keyword has a slot of its own
 };
 
 constexpr UINTN KeywordLength(const CHAR16 *Keyword) {
@@ -57,7 +58,8 @@ constexpr UINTN KeywordLength(const CHAR16 *Keyword) {
 }
 
 // Table: Count rows with a Keyword member (a terminating row not counted).
-// More than NoRow rows leave the index incomplete.
+// More than NoRow rows, or a keyword of more than 255 characters, leave the
+// index incomplete.
 template <typename Entry>
 constexpr Index Build(const Entry *Table, UINTN Count) {
   Index Out = {};
@@ -92,9 +94,16 @@ constexpr Index Build(const Entry *Table, UINTN Count) {
         if (!Placed)
           continue;
         Out.Displacement[Bucket] = D;
-        for (UINTN Row = 0; Row < Count; ++Row)
-          if (BucketOf(Hashes[Row]) == Bucket)
-            Out.Row[SlotOf(Hashes[Row], D)] = static_cast<UINT8>(Row);
+        for (UINTN Row = 0; Row < Count; ++Row) {
+          if (BucketOf(Hashes[Row]) != Bucket)
+            continue;
+          const UINTN Slot = SlotOf(Hashes[Row], D);
+          const UINTN Length = KeywordLength(Table[Row].Keyword);
+          Out.Row[Slot] = static_cast<UINT8>(Row);
+          Out.Length[Slot] = static_cast<UINT8>(Length);
+          if (Length > 0xFF)
+            Out.Complete = false;
+        }
       }
       if (!Placed)
         Out.Complete = false;
@@ -108,14 +117,15 @@ template <typename Entry>
 constexpr const Entry *Find(const Entry *Table, const Index &Hashed, const CHAR16 *Keyword,
                             UINTN Length) {
   const UINT64 Value = Hash(Keyword, Length);
-  const UINT8 Row = Hashed.Row[SlotOf(Value, Hashed.Displacement[BucketOf(Value)])];
-  if (Row == NoRow)
+  const UINTN Slot = SlotOf(Value, Hashed.Displacement[BucketOf(Value)]);
+  const UINT8 Row = Hashed.Row[Slot];
+  if (Row == NoRow || Hashed.Length[Slot] != Length)
     return nullptr;
   const CHAR16 *Candidate = Table[Row].Keyword;
   for (UINTN Index = 0; Index < Length; ++Index)
-    if (Candidate[Index] == 0 || Candidate[Index] != Keyword[Index])
+    if (Candidate[Index] != Keyword[Index])
       return nullptr;
-  return Candidate[Length] == 0 ? &Table[Row] : nullptr;
+  return &Table[Row];
 }
 
 // Every keyword of Table is found at its own row.

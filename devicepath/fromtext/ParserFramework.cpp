@@ -192,25 +192,59 @@ EFI_DEVICE_PATH_PROTOCOL *ParseFilledNode(CHAR16 *Text, UINT8 Type, UINT8 SubTyp
   return Node;
 }
 
-CHAR16 *NextParam(CHAR16 **Cursor) {
-  CHAR16 *Param = *Cursor;
+namespace {
+
+// The end of the parameter at Param, a comma or the terminator: from the
+// walker's commas when Param is where the next parameter starts, else by a
+// scan.
+CHAR16 *ParamEnd(CHAR16 *Param) {
+  NodeSink *Sink = InstalledSink;
+  if (Sink != nullptr && Param == Sink->NextParam) {
+    CHAR16 *Stop = Sink->ParamsEnd;
+    if (Sink->Comma != Sink->LastComma) {
+      Stop = Sink->Params + *Sink->Comma++;
+      Sink->NextParam = Stop + 1;
+    } else {
+      Sink->NextParam = Stop;
+    }
+    return Stop;
+  }
   CHAR16 *Scan = Param;
   // The terminator and "," both lie below "-": most characters take one
   // comparison.
   while (*Scan > u',' || (*Scan != 0 && *Scan != u','))
     ++Scan;
-  // Past the last parameter the list is exhausted: nothing more is read.
-  const bool Exhausted = *Scan == 0 && Scan == Param;
-  if (*Scan == u',') {
-    *Scan = 0;
-    *Cursor = Scan + 1;
-  } else {
-    *Cursor = Scan;
-  }
-  if (NodeTextCheck *Check = CheckOf(Param); Check != nullptr && !Exhausted) {
-    Check->Rest = *Cursor;
+  return Scan;
+}
+
+} // namespace
+
+namespace {
+
+// The strict reading's note of a parameter handed out: how far the parser
+// read. Out of line, so that NextParam's own path saves no registers.
+[[gnu::noinline]] VOID NoteParamRead(const CHAR16 *Param, CHAR16 *Rest) {
+  // Past the last parameter the list is exhausted: the cursor stays where
+  // it was, and nothing more is read.
+  if (NodeTextCheck *Check = CheckOf(Param); Check != nullptr && Rest != Param) {
+    Check->Rest = Rest;
     ++Check->ParamsRead;
   }
+}
+
+} // namespace
+
+CHAR16 *NextParam(CHAR16 **Cursor) {
+  CHAR16 *Param = *Cursor;
+  CHAR16 *Scan = ParamEnd(Param);
+  CHAR16 *Rest = Scan;
+  if (*Scan == u',') {
+    *Scan = 0;
+    Rest = Scan + 1;
+  }
+  *Cursor = Rest;
+  if (InstalledCheck != nullptr)
+    NoteParamRead(Param, Rest);
   return Param;
 }
 
@@ -235,14 +269,35 @@ namespace {
 // scanners run without measuring the parameter first; alone, a parser's
 // text goes through the checked converters.
 EFI_STATUS ReadNumber(const CHAR16 *Text, CHAR16 **End, UINT64 *Value) {
-  const bool Hex = IsHexadecimalText(Text);
   if (InstalledSink != nullptr) {
+    // The base decision's spaces and zeros are those the scanners skip, so
+    // the digits are read from where the decision stopped: unless a tab
+    // follows the spaces, which ends the decision (decimal) but not the
+    // scanner's blanks.
+    const CHAR16 *Digits = Text;
+    while (*Digits == u' ')
+      ++Digits;
     const CHAR16 *Stop = Text;
-    const EFI_STATUS Status = Hex ? base_detail::ScanHex(Text, &Stop, Value)
-                                  : base_detail::ScanDecimal(Text, &Stop, Value);
+    EFI_STATUS Status;
+    if (*Digits == u'\t') {
+      Status = base_detail::ScanDecimal(Text, &Stop, Value);
+    } else {
+      const CHAR16 *FirstZero = Digits;
+      while (*Digits == u'0')
+        ++Digits;
+      if (*Digits != u'x' && *Digits != u'X') {
+        Status = base_detail::ScanDecimalDigits(Digits, &Stop, Value);
+      } else if (Digits == FirstZero) {
+        *Value = 0; // an "x" without its zero, as ScanHex reads it
+        Status = EFI_SUCCESS;
+      } else {
+        Status = base_detail::ScanHexDigits(Digits + 1, &Stop, Value);
+      }
+    }
     *End = const_cast<CHAR16 *>(Stop);
     return Status;
   }
+  const bool Hex = IsHexadecimalText(Text);
   // A refused text (longer than StringLengthLimit) leaves Value at 0.
   UINTN Read = 0;
   const EFI_STATUS Status =

@@ -30,12 +30,24 @@ EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length);
 // single-node contract) CreateNode allocates from the pool. As with the
 // strict reading's check, the installed sink is found through one pointer
 // per thread, and installing one keeps the one it hides to put back.
+//
+// The sink also carries where the walker's scan found the commas of the
+// parameter text it handed the parser, so that NextParam, asked for the
+// parameter that starts where the last one ended, takes its end from there
+// instead of scanning for it. Parsers write terminators only inside
+// parameters NextParam has handed them, so a parameter not yet handed out
+// still ends at the comma the scan found.
 struct NodeSink {
   // Room for Length bytes at the end of the path, or NULL when the buffer
   // cannot grow. A parser calls CreateNode at most once, so the room is
   // never asked for twice before the walker commits.
   UINT8 *(*Reserve)(NodeSink *Sink, UINTN Length);
   NodeSink *Hidden;
+  CHAR16 *Params;          // the parameter text
+  CHAR16 *ParamsEnd;       // its terminator
+  CHAR16 *NextParam;       // where the next parameter starts; NULL: ends unknown
+  const UINT32 *Comma;     // offset from Params of the comma that ends it
+  const UINT32 *LastComma; // one past the offset of the text's last comma
 };
 
 VOID BeginNodeSink(NodeSink *Sink);
