@@ -8,11 +8,36 @@
 
 namespace {
 
-// An eight-byte word at any byte address, allowed to alias any object.
-struct __attribute__((packed, may_alias)) UnalignedWord {
-  UINT64 Value;
+// Words of eight, four and two bytes at any byte address, allowed to alias
+// any object.
+template <typename T>
+struct __attribute__((packed, may_alias)) Unaligned {
+  T Value;
 };
+using UnalignedWord = Unaligned<UINT64>;
 static_assert(sizeof(UnalignedWord) == 8 && alignof(UnalignedWord) == 1, "unaligned word");
+
+// The last Length % 8 bytes after the words: one step for each of the
+// four, two and one byte pieces instead of a loop over bytes.
+template <typename Piece>
+VOID CopyPiece(UINT8 *Destination, const UINT8 *Source) {
+  reinterpret_cast<Unaligned<Piece> *>(Destination)->Value =
+      reinterpret_cast<const Unaligned<Piece> *>(Source)->Value;
+}
+
+VOID CopyTail(UINT8 *Destination, const UINT8 *Source, UINTN Length) {
+  UINTN B = Length & ~static_cast<UINTN>(7);
+  if ((Length & 4) != 0) {
+    CopyPiece<UINT32>(Destination + B, Source + B);
+    B += 4;
+  }
+  if ((Length & 2) != 0) {
+    CopyPiece<UINT16>(Destination + B, Source + B);
+    B += 2;
+  }
+  if ((Length & 1) != 0)
+    Destination[B] = Source[B];
+}
 
 // Ascending word copy, then the byte tail. Correct whenever Destination does
 // not lie inside the source region above its start: each word is read before
@@ -35,8 +60,7 @@ void CopyForward(UINT8 *Destination, const UINT8 *Source, UINTN Length) {
   }
   for (; I < Words; ++I)
     D[I].Value = S[I].Value;
-  for (UINTN B = Words * 8; B < Length; ++B)
-    Destination[B] = Source[B];
+  CopyTail(Destination, Source, Length);
 }
 
 // Descending byte copy for a Destination inside the source region above its
@@ -78,7 +102,16 @@ VOID *ZeroBytes(VOID *Buffer, UINTN Length) {
   }
   for (; I < Words; ++I)
     W[I].Value = 0;
-  for (I = Words * 8; I < Length; ++I)
+  I = Words * 8;
+  if ((Length & 4) != 0) {
+    reinterpret_cast<Unaligned<UINT32> *>(B + I)->Value = 0;
+    I += 4;
+  }
+  if ((Length & 2) != 0) {
+    reinterpret_cast<Unaligned<UINT16> *>(B + I)->Value = 0;
+    I += 2;
+  }
+  if ((Length & 1) != 0)
     B[I] = 0;
   return Buffer;
 }

@@ -193,6 +193,11 @@ bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN O
   return true;
 }
 
+// The characters the scan stops at, as bits of the code units 0 to 47.
+constexpr UINT64 WalkStops = static_cast<UINT64>(1) << 0 | static_cast<UINT64>(1) << u'(' |
+                             static_cast<UINT64>(1) << u')' | static_cast<UINT64>(1) << u',' |
+                             static_cast<UINT64>(1) << u'/';
+
 // One scan over the text: each node text is read once, up to the separator
 // that ends it ("/" or "," outside parentheses) or the end, noting its
 // first "(" and the ")" that closes it; then its node is built. A single
@@ -210,8 +215,9 @@ UINTN WalkText(const CHAR16 *Text, Walk *W, bool WholePath) {
     CHAR16 C;
     for (;; ++I) {
       // Every character that means something to the walk lies at or below
-      // "/": letters, digits and most punctuation take one comparison.
-      while (Text[I] > u'/')
+      // "/": letters, digits and most punctuation take one comparison, the
+      // others below "/" (".", "-", " " among them) one more test.
+      while (Text[I] > u'/' || ((WalkStops >> Text[I]) & 1) == 0)
         ++I;
       C = Text[I];
       if (C == u'(') {

@@ -43,6 +43,11 @@ constexpr UINTN SlotOf(UINT64 Value, UINT8 Displacement) {
       (64 - SlotBits));
 }
 
+// Four code units read as one word, at any alignment.
+struct __attribute__((packed, may_alias)) FourUnits {
+  UINT64 Value;
+};
+
 struct Index {
   UINT8 Displacement[BucketCount];
   UINT8 Row[SlotCount];
@@ -122,7 +127,15 @@ constexpr const Entry *Find(const Entry *Table, const Index &Hashed, const CHAR1
   if (Row == NoRow || Hashed.Length[Slot] != Length)
     return nullptr;
   const CHAR16 *Candidate = Table[Row].Keyword;
-  for (UINTN Index = 0; Index < Length; ++Index)
+  UINTN Index = 0;
+  if (!__builtin_is_constant_evaluated()) {
+    // Four code units a step while they last.
+    for (; Index + 4 <= Length; Index += 4)
+      if (reinterpret_cast<const FourUnits *>(Candidate + Index)->Value !=
+          reinterpret_cast<const FourUnits *>(Keyword + Index)->Value)
+        return nullptr;
+  }
+  for (; Index < Length; ++Index)
     if (Candidate[Index] != Keyword[Index])
       return nullptr;
   return &Table[Row];

@@ -180,18 +180,6 @@ EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseFilledNode(CHAR16 *Text, UINT8 Type, UINT8 SubType, UINT16 Length,
-                                          UINTN Count, NodeFillFunction *Fill) {
-  CHAR16 *Params[MaxFillParams];
-  CHAR16 *Cursor = Text;
-  for (UINTN Index = 0; Index < Count; ++Index)
-    Params[Index] = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(Type, SubType, Length);
-  if (Node != nullptr)
-    Fill(NodeBytes(Node), Params);
-  return Node;
-}
-
 namespace {
 
 // The end of the parameter at Param, a comma or the terminator: from the
@@ -234,7 +222,10 @@ namespace {
 
 } // namespace
 
-CHAR16 *NextParam(CHAR16 **Cursor) {
+namespace {
+
+// NextParam's body, inlined where the framework reads a kind's parameters.
+[[gnu::always_inline]] inline CHAR16 *TakeParam(CHAR16 **Cursor) {
   CHAR16 *Param = *Cursor;
   CHAR16 *Scan = ParamEnd(Param);
   CHAR16 *Rest = Scan;
@@ -246,6 +237,24 @@ CHAR16 *NextParam(CHAR16 **Cursor) {
   if (InstalledCheck != nullptr)
     NoteParamRead(Param, Rest);
   return Param;
+}
+
+} // namespace
+
+CHAR16 *NextParam(CHAR16 **Cursor) {
+  return TakeParam(Cursor);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseFilledNode(CHAR16 *Text, UINT8 Type, UINT8 SubType, UINT16 Length,
+                                          UINTN Count, NodeFillFunction *Fill) {
+  CHAR16 *Params[MaxFillParams];
+  CHAR16 *Cursor = Text;
+  for (UINTN Index = 0; Index < Count; ++Index)
+    Params[Index] = TakeParam(&Cursor);
+  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(Type, SubType, Length);
+  if (Node != nullptr)
+    Fill(NodeBytes(Node), Params);
+  return Node;
 }
 
 namespace {
@@ -493,7 +502,7 @@ EFI_DEVICE_PATH_PROTOCOL *ParseFixedLayoutNode(CHAR16 *Text, const FixedLayout &
   CHAR16 *Cursor = Text;
   for (UINTN Index = 0; Index < Layout.FieldCount; ++Index) {
     const LayoutField &Rule = Layout.Fields[Index];
-    StoreField(NodeBytes(Node) + Rule.Offset, Rule, NextParam(&Cursor));
+    StoreField(NodeBytes(Node) + Rule.Offset, Rule, TakeParam(&Cursor));
   }
   return Node;
 }
