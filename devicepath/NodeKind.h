@@ -79,25 +79,38 @@ struct ShortcutKeyword {
   NodeParser Parser;
 };
 
-// How a kind's keyword is parsed: by a parser of its own, or, for a kind of
-// fixed Length, by a fill body that the framework calls with the kind's
-// Params parameters and its new node (ParseFilledNode). Fills says which,
-// since a sanitizer build cannot compare a function's address at compile
-// time.
+// How a kind's keyword is parsed: by a parser of its own, or by a fill body
+// that the framework calls with the kind's Params parameters and its new
+// node (ParseFilledNode), made at the kind's fixed Length or, for a kind
+// whose Length depends on its text, at the Length its size body gives
+// (ParseSizedNode). Fills and Sizes say which, since a sanitizer build
+// cannot compare a function's address at compile time.
 struct KindParser {
   NodeParser Own;
   NodeFillFunction *Fill;
+  NodeSizeFunction *Size;
   UINT8 Params;
   bool Fills;
+  bool Sizes;
 
-  constexpr KindParser(NodeParser Parser) : Own(Parser), Fill(nullptr), Params(0), Fills(false) {}
+  constexpr KindParser(NodeParser Parser)
+      : Own(Parser), Fill(nullptr), Size(nullptr), Params(0), Fills(false), Sizes(false) {}
   constexpr KindParser(UINT8 Count, NodeFillFunction *Body)
-      : Own(nullptr), Fill(Body), Params(Count), Fills(true) {}
+      : Own(nullptr), Fill(Body), Size(nullptr), Params(Count), Fills(true), Sizes(false) {}
+  constexpr KindParser(UINT8 Count, NodeSizeFunction *Sizing, NodeFillFunction *Body)
+      : Own(nullptr), Fill(Body), Size(Sizing), Params(Count), Fills(true), Sizes(true) {}
 };
 
-// The fill body Body of a kind whose text has Count parameters.
+// The fill body Body of a kind of fixed Length whose text has Count
+// parameters.
 constexpr KindParser Filled(UINT8 Count, NodeFillFunction *Body) {
   return {Count, Body};
+}
+
+// The size body Sizing and fill body Body of a kind whose Length depends on
+// its text of Count parameters.
+constexpr KindParser Sized(UINT8 Count, NodeSizeFunction *Sizing, NodeFillFunction *Body) {
+  return {Count, Sizing, Body};
 }
 
 struct NodeKind {

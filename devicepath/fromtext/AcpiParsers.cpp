@@ -98,47 +98,34 @@ UINT8 *StoreTerminatedText(UINT8 *Field, const CHAR16 *Text, UINTN Count) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseAcpiEx(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *HidText = NextParam(&Cursor);
-  const CHAR16 *CidText = NextParam(&Cursor);
-  const CHAR16 *UidText = NextParam(&Cursor);
-  const CHAR16 *HidStr = NextParam(&Cursor);
-  const CHAR16 *CidStr = NextParam(&Cursor);
-  const CHAR16 *UidStr = NextParam(&Cursor);
-  const UINTN HidLength = ParamLength(HidStr);
-  const UINTN CidLength = ParamLength(CidStr);
-  const UINTN UidLength = ParamLength(UidStr);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateNode(ACPI_DEVICE_PATH, ACPI_EXTENDED_DP,
-                 VariableNodeLength(AcpiExNode::MinSize, HidLength + CidLength + UidLength));
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
-  WriteUnaligned32(Bytes + AcpiExNode::HID, TextToEisaId(HidText));
-  WriteUnaligned32(Bytes + AcpiExNode::CID, TextToEisaId(CidText));
-  WriteUnaligned32(Bytes + AcpiExNode::UID, NumberFor(UidText, AcpiExNode::UID));
-  // The text lists HIDSTR, CIDSTR, UIDSTR; the node stores HIDSTR, UIDSTR, CIDSTR.
-  UINT8 *Field = StoreTerminatedText(Bytes + AcpiExNode::HIDSTR, HidStr, HidLength);
-  Field = StoreTerminatedText(Field, UidStr, UidLength);
-  StoreTerminatedText(Field, CidStr, CidLength);
-  return Node;
+UINT16 SizeAcpiEx(CHAR16 *const *Params) {
+  return VariableNodeLength(AcpiExNode::MinSize, ParamLength(Params[AcpiExHidStrText]) +
+                                                     ParamLength(Params[AcpiExCidStrText]) +
+                                                     ParamLength(Params[AcpiExUidStrText]));
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseAcpiExp(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *HidText = NextParam(&Cursor);
-  const CHAR16 *CidText = NextParam(&Cursor);
-  const CHAR16 *UidStr = NextParam(&Cursor);
-  const UINTN UidLength = ParamLength(UidStr);
+VOID FillAcpiEx(UINT8 *Bytes, CHAR16 *const *Params) {
+  WriteUnaligned32(Bytes + AcpiExNode::HID, TextToEisaId(Params[AcpiExHidText]));
+  WriteUnaligned32(Bytes + AcpiExNode::CID, TextToEisaId(Params[AcpiExCidText]));
+  WriteUnaligned32(Bytes + AcpiExNode::UID, NumberFor(Params[AcpiExUidText], AcpiExNode::UID));
+  // The text lists HIDSTR, CIDSTR, UIDSTR; the node stores HIDSTR, UIDSTR, CIDSTR.
+  const CHAR16 *HidStr = Params[AcpiExHidStrText];
+  const CHAR16 *CidStr = Params[AcpiExCidStrText];
+  const CHAR16 *UidStr = Params[AcpiExUidStrText];
+  UINT8 *Field = StoreTerminatedText(Bytes + AcpiExNode::HIDSTR, HidStr, ParamLength(HidStr));
+  Field = StoreTerminatedText(Field, UidStr, ParamLength(UidStr));
+  StoreTerminatedText(Field, CidStr, ParamLength(CidStr));
+}
 
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_EXTENDED_DP,
-                                              VariableNodeLength(AcpiExNode::MinSize, UidLength));
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
-  WriteUnaligned32(Bytes + AcpiExNode::HID, TextToEisaId(HidText));
+namespace {
+
+UINT16 SizeAcpiExp(CHAR16 *const *Params) {
+  return VariableNodeLength(AcpiExNode::MinSize, ParamLength(Params[AcpiExpUidStrText]));
+}
+
+VOID FillAcpiExp(UINT8 *Bytes, CHAR16 *const *Params) {
+  const CHAR16 *CidText = Params[AcpiExpCidText];
+  WriteUnaligned32(Bytes + AcpiExNode::HID, TextToEisaId(Params[AcpiExpHidText]));
   // An empty CID, or one written as a number starting with 0, means none;
   // the strict reading takes only the renderer's "0" for it.
   if (CidText[0] != 0 && CidText[0] != u'0')
@@ -147,8 +134,15 @@ EFI_DEVICE_PATH_PROTOCOL *ParseAcpiExp(CHAR16 *Text) {
     NoteParamFault(CidText, TextFindingNotEisaId);
   // Empty HIDSTR and CIDSTR around the UID string; their zero bytes and the
   // UID stay as allocated.
-  StoreNarrowText(Bytes + AcpiExNode::HIDSTR + 1, UidStr, UidLength);
-  return Node;
+  const CHAR16 *UidStr = Params[AcpiExpUidStrText];
+  StoreNarrowText(Bytes + AcpiExNode::HIDSTR + 1, UidStr, ParamLength(UidStr));
+}
+
+} // namespace
+
+EFI_DEVICE_PATH_PROTOCOL *ParseAcpiExp(CHAR16 *Text) {
+  return ParseSizedNode(Text, ACPI_DEVICE_PATH, ACPI_EXTENDED_DP, SizeAcpiExp, AcpiExpParamCount,
+                        FillAcpiExp);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseAcpiAdr(CHAR16 *Text) {

@@ -40,10 +40,6 @@ VOID FillHD(UINT8 *Bytes, CHAR16 *const *Params) {
   WriteUnaligned64(Bytes + HardDriveNode::PartitionSize, Value);
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseVenMedia(CHAR16 *Text) {
-  return ParseVendorNode(Text, MEDIA_DEVICE_PATH, MEDIA_VENDOR_DP);
-}
-
 namespace {
 
 UINT16 TextToBbsDeviceType(const CHAR16 *Text) {
@@ -55,21 +51,15 @@ UINT16 TextToBbsDeviceType(const CHAR16 *Text) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL *ParseBBS(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *TypeText = NextParam(&Cursor);
-  const CHAR16 *Description = NextParam(&Cursor);
-  const CHAR16 *FlagText = NextParam(&Cursor);
-  const UINTN DescriptionLength = ParamLength(Description);
+UINT16 SizeBBS(CHAR16 *const *Params) {
+  return VariableNodeLength(BbsNode::MinSize, ParamLength(Params[BbsDescriptionText]));
+}
 
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(
-      BBS_DEVICE_PATH, BBS_BBS_DP, VariableNodeLength(BbsNode::MinSize, DescriptionLength));
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
-  WriteUnaligned16(Bytes + BbsNode::DeviceType, TextToBbsDeviceType(TypeText));
+VOID FillBBS(UINT8 *Bytes, CHAR16 *const *Params) {
+  WriteUnaligned16(Bytes + BbsNode::DeviceType, TextToBbsDeviceType(Params[BbsTypeText]));
   // The description's zero byte is the node's last, left as allocated.
-  StoreNarrowText(Bytes + BbsNode::Description, Description, DescriptionLength);
-  WriteUnaligned16(Bytes + BbsNode::StatusFlag, NumberFor(FlagText, BbsNode::StatusFlag));
-  return Node;
+  const CHAR16 *Description = Params[BbsDescriptionText];
+  StoreNarrowText(Bytes + BbsNode::Description, Description, ParamLength(Description));
+  WriteUnaligned16(Bytes + BbsNode::StatusFlag,
+                   NumberFor(Params[BbsFlagText], BbsNode::StatusFlag));
 }

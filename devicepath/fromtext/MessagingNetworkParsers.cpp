@@ -114,36 +114,27 @@ VOID FillIPv6(UINT8 *Bytes, CHAR16 *const *Params) {
   }
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *NameText = NextParam(&Cursor);
-  const CHAR16 *TagText = NextParam(&Cursor);
-  const CHAR16 *LunText = NextParam(&Cursor);
-  const CHAR16 *HeaderDigestText = NextParam(&Cursor);
-  const CHAR16 *DataDigestText = NextParam(&Cursor);
-  const CHAR16 *AuthenticationText = NextParam(&Cursor);
-  const CHAR16 *ProtocolText = NextParam(&Cursor);
-
+UINT16 SizeISCSI(CHAR16 *const *Params) {
   // The name and its zero byte follow the fixed fields.
-  const UINTN NameLength = ParamLength(NameText);
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(MESSAGING_DEVICE_PATH, MSG_ISCSI_DP,
-                                              VariableNodeLength(IscsiNode::MinSize, NameLength));
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
-  StoreNarrowText(Bytes + IscsiNode::iSCSITargetName, NameText, NameLength);
+  return VariableNodeLength(IscsiNode::MinSize, ParamLength(Params[IscsiNameText]));
+}
+
+VOID FillISCSI(UINT8 *Bytes, CHAR16 *const *Params) {
+  const CHAR16 *NameText = Params[IscsiNameText];
+  StoreNarrowText(Bytes + IscsiNode::iSCSITargetName, NameText, ParamLength(NameText));
   WriteUnaligned16(Bytes + IscsiNode::TargetPortalGroupTag,
-                   NumberFor(TagText, IscsiNode::TargetPortalGroupTag));
+                   NumberFor(Params[IscsiTagText], IscsiNode::TargetPortalGroupTag));
   UINT64 Lun = 0;
-  TextToUint64(LunText, &Lun);
+  TextToUint64(Params[IscsiLunText], &Lun);
   WriteBigEndian64(Bytes + IscsiNode::Lun, Lun);
 
   UINT16 Options = 0;
-  if (ParamWord(HeaderDigestText, IscsiDigestWords) == IscsiCrc32c)
+  if (ParamWord(Params[IscsiHeaderDigestText], IscsiDigestWords) == IscsiCrc32c)
     Options |= IscsiNode::HeaderDigestCrc32c;
-  if (ParamWord(DataDigestText, IscsiDigestWords) == IscsiCrc32c)
+  if (ParamWord(Params[IscsiDataDigestText], IscsiDigestWords) == IscsiCrc32c)
     Options |= IscsiNode::DataDigestCrc32c;
-  const UINTN Authentication = ParamWord(AuthenticationText, IscsiAuthenticationWords);
+  const UINTN Authentication =
+      ParamWord(Params[IscsiAuthenticationText], IscsiAuthenticationWords);
   if (Authentication == IscsiNoAuthentication)
     Options |= IscsiNode::AuthenticationNone;
   else if (Authentication == IscsiChapUni)
@@ -151,9 +142,9 @@ EFI_DEVICE_PATH_PROTOCOL *ParseISCSI(CHAR16 *Text) {
   WriteUnaligned16(Bytes + IscsiNode::LoginOption, Options);
 
   // TCP is 0 and the default; every other text is the reserved value 1.
+  const CHAR16 *ProtocolText = Params[IscsiProtocolText];
   const BOOLEAN Tcp = *ProtocolText == 0 || ParamWord(ProtocolText, IscsiProtocolWords) == IscsiTcp;
   WriteUnaligned16(Bytes + IscsiNode::NetworkProtocol, Tcp ? 0 : 1);
-  return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL *ParseDns(CHAR16 *Text) {
@@ -181,16 +172,19 @@ EFI_DEVICE_PATH_PROTOCOL *ParseDns(CHAR16 *Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseUri(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *UriText = NextParam(&Cursor);
+namespace {
 
-  // A longer URI is cut so that the node always fits its 16-bit Length.
-  const UINTN Length = WideStrLenBounded(UriText, MaxUriLength);
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateNode(MESSAGING_DEVICE_PATH, MSG_URI_DP, static_cast<UINT16>(UriNode::MinSize + Length));
-  if (Node == nullptr)
-    return nullptr;
-  StoreNarrowText(NodeBytes(Node) + UriNode::Uri, UriText, Length);
-  return Node;
+// A longer URI is cut so that the node always fits its 16-bit Length.
+UINTN UriLength(const CHAR16 *UriText) {
+  return WideStrLenBounded(UriText, MaxUriLength);
+}
+
+} // namespace
+
+UINT16 SizeUri(CHAR16 *const *Params) {
+  return static_cast<UINT16>(UriNode::MinSize + UriLength(Params[0]));
+}
+
+VOID FillUri(UINT8 *Bytes, CHAR16 *const *Params) {
+  StoreNarrowText(Bytes + UriNode::Uri, Params[0], UriLength(Params[0]));
 }

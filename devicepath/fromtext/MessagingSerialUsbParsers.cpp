@@ -88,31 +88,38 @@ EFI_DEVICE_PATH_PROTOCOL *ParseUsbClass(CHAR16 *Text) {
   return ParseUsbClassNode(Text, &ClassFromText);
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbWwid(CHAR16 *Text) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *VendorText = NextParam(&Cursor);
-  const CHAR16 *ProductText = NextParam(&Cursor);
-  const CHAR16 *InterfaceText = NextParam(&Cursor);
-  CHAR16 *Serial = NextParam(&Cursor);
+namespace {
 
-  // Enclosing double quotation marks are dropped; they do not protect commas.
-  UINTN SerialLength = ParamLength(Serial);
-  if (SerialLength >= 2 && Serial[0] == u'"' && Serial[SerialLength - 1] == u'"') {
-    Serial[SerialLength - 1] = 0;
-    ++Serial;
-    SerialLength -= 2;
-  }
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateNode(MESSAGING_DEVICE_PATH, MSG_USB_WWID_DP,
-                 VariableNodeLength(UsbWwidNode::MinSize, SerialLength * sizeof(CHAR16)));
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
-  WriteUnaligned16(Bytes + UsbWwidNode::VendorId, NumberFor(VendorText, UsbWwidNode::VendorId));
-  WriteUnaligned16(Bytes + UsbWwidNode::ProductId, NumberFor(ProductText, UsbWwidNode::ProductId));
+// The serial number without the double quotation marks that may enclose
+// it; they do not protect commas. Its first character and its length.
+struct SerialText {
+  const CHAR16 *Text;
+  UINTN Length;
+};
+
+SerialText UsbWwidSerial(const CHAR16 *Serial) {
+  const UINTN Length = ParamLength(Serial);
+  if (Length >= 2 && Serial[0] == u'"' && Serial[Length - 1] == u'"')
+    return {Serial + 1, Length - 2};
+  return {Serial, Length};
+}
+
+} // namespace
+
+UINT16 SizeUsbWwid(CHAR16 *const *Params) {
+  return VariableNodeLength(UsbWwidNode::MinSize,
+                            UsbWwidSerial(Params[UsbWwidSerialText]).Length * sizeof(CHAR16));
+}
+
+VOID FillUsbWwid(UINT8 *Bytes, CHAR16 *const *Params) {
+  WriteUnaligned16(Bytes + UsbWwidNode::VendorId,
+                   NumberFor(Params[UsbWwidVendorText], UsbWwidNode::VendorId));
+  WriteUnaligned16(Bytes + UsbWwidNode::ProductId,
+                   NumberFor(Params[UsbWwidProductText], UsbWwidNode::ProductId));
   WriteUnaligned16(Bytes + UsbWwidNode::InterfaceNumber,
-                   NumberFor(InterfaceText, UsbWwidNode::InterfaceNumber));
-  for (UINTN Index = 0; Index < SerialLength; ++Index)
-    WriteUnaligned16(Bytes + UsbWwidNode::SerialNumber + Index * sizeof(CHAR16), Serial[Index]);
-  return Node;
+                   NumberFor(Params[UsbWwidInterfaceText], UsbWwidNode::InterfaceNumber));
+  const SerialText Serial = UsbWwidSerial(Params[UsbWwidSerialText]);
+  for (UINTN Index = 0; Index < Serial.Length; ++Index)
+    WriteUnaligned16(Bytes + UsbWwidNode::SerialNumber + Index * sizeof(CHAR16),
+                     Serial.Text[Index]);
 }

@@ -131,10 +131,6 @@ VOID FillAta(UINT8 *Bytes, CHAR16 *const *Params) {
   WriteUnaligned16(Bytes + AtaNode::Lun, NumberFor(Params[AtaLunText], AtaNode::Lun));
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseVenMsg(CHAR16 *Text) {
-  return ParseVendorNode(Text, MESSAGING_DEVICE_PATH, MSG_VENDOR_DP);
-}
-
 namespace {
 
 // A vendor node: the GUID, then the map.

@@ -90,12 +90,17 @@ EFI_DEVICE_PATH_PROTOCOL *ParseFilledKind(CHAR16 *Text) {
   constexpr UINT8 SubType = NodeKinds[I].SubType;
   constexpr LengthRule Length = NodeKinds[I].Length;
   constexpr KindParser Parser = NodeKinds[I].Parser;
+  static_assert(Parser.Params <= MaxFillParams, "more parameters than a fill body takes");
   // The node is made at Size: the fixed Length, the longer of IPv4's and
-  // IPv6's two.
-  static_assert((Length.Fit == FitExact || Length.Fit == FitExactOrLong) &&
-                    Parser.Params <= MaxFillParams,
-                "a fill body is for a kind of fixed Length");
-  return ParseFilledNode(Text, Type, SubType, Length.Size, Parser.Params, Parser.Fill);
+  // IPv6's two; or at what the size body makes of the text.
+  constexpr bool Fixed = Length.Fit == FitExact || Length.Fit == FitExactOrLong;
+  if constexpr (Parser.Sizes) {
+    static_assert(!Fixed, "a size body is for a kind whose Length depends on its text");
+    return ParseSizedNode(Text, Type, SubType, Parser.Size, Parser.Params, Parser.Fill);
+  } else {
+    static_assert(Fixed, "a fill body alone is for a kind of fixed Length");
+    return ParseFilledNode(Text, Type, SubType, Length.Size, Parser.Params, Parser.Fill);
+  }
 }
 
 template <UINTN I>

@@ -5,9 +5,10 @@
 // "Parse" followed by its keyword with the first letter in upper case and
 // any hyphen dropped (Wi-Fi: ParseWiFi); a kind of fixed Length has a fill
 // body instead (a NodeFillFunction, "Fill" and the same), which its
-// catalogue record names with its parameter count; a body of more than two
-// parameters names them, in text order, by an enum whose last name is the
-// count.
+// catalogue record names with its parameter count, and a kind whose Length
+// depends on its text a size body besides ("Size" and the same); a body of
+// more than two parameters names them, in text order, by an enum whose
+// last name is the count.
 #pragma once
 
 #include "devicepath/fromtext/ParserFramework.h"
@@ -35,19 +36,34 @@ NodeParserFunction ParseMsg;
 NodeParserFunction ParseMediaPath;
 NodeParserFunction ParseBbsPath;
 
-// Hardware, Type 0x01 (HardwareParsers.cpp).
-NodeParserFunction ParseVenHw;
+// The vendor node of the hardware, messaging and media vendor keywords
+// (HardwareParsers.cpp): "Guid,HexData", Length 20 plus one byte per two
+// data digits rounded up. Data with an odd digit count, or with any
+// non-hexadecimal character, stays zero; a malformed GUID stays zero.
+enum VendorParam : UINT8 { VendorGuidText, VendorDataText, VendorParamCount };
+NodeSizeFunction SizeVendor;
+NodeFillFunction FillVendor;
 
 // ACPI, Type 0x02 (AcpiParsers.cpp).
 NodeFillFunction FillAcpi;
-NodeParserFunction ParseAcpiEx;
+enum AcpiExParam : UINT8 {
+  AcpiExHidText,
+  AcpiExCidText,
+  AcpiExUidText,
+  AcpiExHidStrText,
+  AcpiExCidStrText,
+  AcpiExUidStrText,
+  AcpiExParamCount
+};
+NodeSizeFunction SizeAcpiEx;
+NodeFillFunction FillAcpiEx;
+enum AcpiExpParam : UINT8 { AcpiExpHidText, AcpiExpCidText, AcpiExpUidStrText, AcpiExpParamCount };
 NodeParserFunction ParseAcpiExp;
 NodeParserFunction ParseAcpiAdr;
 
 // Messaging, storage and buses, Type 0x03 (MessagingStorageParsers.cpp).
 enum AtaParam : UINT8 { AtaChannelText, AtaDriveText, AtaLunText, AtaParamCount };
 NodeFillFunction FillAta;
-NodeParserFunction ParseVenMsg;
 NodeParserFunction ParseUartFlowCtrl;
 NodeParserFunction ParseSAS;
 NodeFillFunction FillSasEx;
@@ -86,10 +102,30 @@ enum UartParam : UINT8 {
 };
 NodeFillFunction FillUart;
 NodeParserFunction ParseUsbClass;
-NodeParserFunction ParseUsbWwid;
-NodeParserFunction ParseISCSI;
+enum UsbWwidParam : UINT8 {
+  UsbWwidVendorText,
+  UsbWwidProductText,
+  UsbWwidInterfaceText,
+  UsbWwidSerialText,
+  UsbWwidParamCount
+};
+NodeSizeFunction SizeUsbWwid;
+NodeFillFunction FillUsbWwid;
+enum IscsiParam : UINT8 {
+  IscsiNameText,
+  IscsiTagText,
+  IscsiLunText,
+  IscsiHeaderDigestText,
+  IscsiDataDigestText,
+  IscsiAuthenticationText,
+  IscsiProtocolText,
+  IscsiParamCount
+};
+NodeSizeFunction SizeISCSI;
+NodeFillFunction FillISCSI;
 NodeParserFunction ParseDns;
-NodeParserFunction ParseUri;
+NodeSizeFunction SizeUri;
+NodeFillFunction FillUri;
 NodeFillFunction FillWiFi;
 
 // Media, Type 0x04 (MediaParsers.cpp).
@@ -102,17 +138,11 @@ enum HdParam : UINT8 {
   HdParamCount
 };
 NodeFillFunction FillHD;
-NodeParserFunction ParseVenMedia;
 
 // BBS, Type 0x05 (MediaParsers.cpp).
-NodeParserFunction ParseBBS;
-
-// Shared by the vendor keywords of the hardware, messaging and media types:
-// a node of Type and SubType from "Guid,HexData", Length 20 plus one byte
-// per two data digits rounded up. Data with an odd digit count, or with any
-// non-hexadecimal character, stays zero; a malformed GUID stays zero. NULL
-// when the node would exceed 65535 bytes.
-EFI_DEVICE_PATH_PROTOCOL *ParseVendorNode(CHAR16 *Text, UINT8 Type, UINT8 SubType);
+enum BbsParam : UINT8 { BbsTypeText, BbsDescriptionText, BbsFlagText, BbsParamCount };
+NodeSizeFunction SizeBBS;
+NodeFillFunction FillBBS;
 
 // The compressed EISA identifier of a text such as PNP0A03: the low five bits
 // of the first three characters, then the hexadecimal product number. A

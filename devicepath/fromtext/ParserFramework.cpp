@@ -245,16 +245,35 @@ CHAR16 *NextParam(CHAR16 **Cursor) {
   return TakeParam(Cursor);
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseFilledNode(CHAR16 *Text, UINT8 Type, UINT8 SubType, UINT16 Length,
-                                          UINTN Count, NodeFillFunction *Fill) {
+namespace {
+
+// The prologue of ParseFilledNode and ParseSizedNode: the node is Length
+// bytes long, or Size(Params) when Size is given.
+[[gnu::always_inline]] inline EFI_DEVICE_PATH_PROTOCOL *
+ParseWithParams(CHAR16 *Text, UINT8 Type, UINT8 SubType, UINT16 Length, NodeSizeFunction *Size,
+                UINTN Count, NodeFillFunction *Fill) {
   CHAR16 *Params[MaxFillParams];
   CHAR16 *Cursor = Text;
   for (UINTN Index = 0; Index < Count; ++Index)
     Params[Index] = TakeParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(Type, SubType, Length);
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      CreateNode(Type, SubType, Size != nullptr ? Size(Params) : Length);
   if (Node != nullptr)
     Fill(NodeBytes(Node), Params);
   return Node;
+}
+
+} // namespace
+
+EFI_DEVICE_PATH_PROTOCOL *ParseFilledNode(CHAR16 *Text, UINT8 Type, UINT8 SubType, UINT16 Length,
+                                          UINTN Count, NodeFillFunction *Fill) {
+  return ParseWithParams(Text, Type, SubType, Length, nullptr, Count, Fill);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *ParseSizedNode(CHAR16 *Text, UINT8 Type, UINT8 SubType,
+                                         NodeSizeFunction *Size, UINTN Count,
+                                         NodeFillFunction *Fill) {
+  return ParseWithParams(Text, Type, SubType, 0, Size, Count, Fill);
 }
 
 namespace {

@@ -74,6 +74,16 @@ inline constexpr UINTN MaxFillParams = 8;
 EFI_DEVICE_PATH_PROTOCOL *ParseFilledNode(CHAR16 *Text, UINT8 Type, UINT8 SubType, UINT16 Length,
                                           UINTN Count, NodeFillFunction *Fill);
 
+// For a kind whose Length depends on its text: the node's Length from the
+// parameters the framework read, as a fill body gets them; 0 (which
+// CreateNode refuses) when the node would exceed 65535 bytes.
+typedef UINT16 NodeSizeFunction(CHAR16 *const *Params);
+
+// ParseFilledNode for such a kind: the node is created at Size(Params).
+EFI_DEVICE_PATH_PROTOCOL *ParseSizedNode(CHAR16 *Text, UINT8 Type, UINT8 SubType,
+                                         NodeSizeFunction *Size, UINTN Count,
+                                         NodeFillFunction *Fill);
+
 // Reads a parameter as a number: hexadecimal when, after spaces and zeros,
 // an "x" or "X" follows, decimal otherwise. Unreadable text gives 0, an
 // overflow all ones, a text longer than StringLengthLimit 0.

@@ -71,7 +71,7 @@ TEST_F(NodeLengthLimit, UriKeepsItsFirst65531Characters) {
   // Distinct characters at the cut show exactly where it falls.
   std::u16string Text = Repeat(65530, u'a') + u"bc" + Repeat(70000 - 65532, u'd');
   ASSERT_EQ(Text.size(), 70000u);
-  ParseOutcome Outcome = RunParser(ParseUri, Text);
+  ParseOutcome Outcome = RunParser(FindParser(u"Uri"), Text);
   ASSERT_TRUE(Outcome.Node.has_value());
   const Bytes &Node = *Outcome.Node;
   ASSERT_EQ(Node.size(), 65535u);
@@ -84,7 +84,7 @@ TEST_F(NodeLengthLimit, UriKeepsItsFirst65531Characters) {
 }
 
 TEST_F(NodeLengthLimit, UriJustUnderTheBoundIsWhole) {
-  ParseOutcome Outcome = RunParser(ParseUri, Repeat(65530, u'u'));
+  ParseOutcome Outcome = RunParser(FindParser(u"Uri"), Repeat(65530, u'u'));
   ASSERT_TRUE(Outcome.Node.has_value());
   EXPECT_EQ(Outcome.Node->size(), 65534u);
   EXPECT_EQ(Outcome.Node->back(), 'u');
