@@ -77,13 +77,8 @@ VOID FillAcpi(UINT8 *Bytes, CHAR16 *const *Params) {
   StoreAcpiHid(Bytes, TextToEisaId(Params[0]), Params[1]);
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseFixedHidNode(CHAR16 *Text, UINT16 ProductId) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *UidText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = CreateNode(ACPI_DEVICE_PATH, ACPI_DP, AcpiHidNode::Size);
-  if (Node != nullptr)
-    StoreAcpiHid(NodeBytes(Node), EisaPnpId(ProductId), UidText);
-  return Node;
+VOID StoreFixedHid(UINT8 *Bytes, UINT16 ProductId, const CHAR16 *UidText) {
+  StoreAcpiHid(Bytes, EisaPnpId(ProductId), UidText);
 }
 
 namespace {

@@ -133,8 +133,7 @@ VOID FillISCSI(UINT8 *Bytes, CHAR16 *const *Params) {
     Options |= IscsiNode::HeaderDigestCrc32c;
   if (ParamWord(Params[IscsiDataDigestText], IscsiDigestWords) == IscsiCrc32c)
     Options |= IscsiNode::DataDigestCrc32c;
-  const UINTN Authentication =
-      ParamWord(Params[IscsiAuthenticationText], IscsiAuthenticationWords);
+  const UINTN Authentication = ParamWord(Params[IscsiAuthenticationText], IscsiAuthenticationWords);
   if (Authentication == IscsiNoAuthentication)
     Options |= IscsiNode::AuthenticationNone;
   else if (Authentication == IscsiChapUni)

@@ -41,8 +41,6 @@ T UsbIdFromText(const CHAR16 *Text, Field<T> F) {
   return *Text == 0 ? static_cast<T>(~static_cast<T>(0)) : NumberFor(Text, F);
 }
 
-constexpr UsbClassTemplate ClassFromText = {1, 0, 1, 0};
-
 } // namespace
 
 VOID FillUart(UINT8 *Bytes, CHAR16 *const *Params) {
@@ -57,35 +55,28 @@ VOID FillUart(UINT8 *Bytes, CHAR16 *const *Params) {
   Bytes[UartNode::StopBits] = StopBitsFromText(Params[UartStopBitsText]);
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassNode(CHAR16 *Text, const UsbClassTemplate *Template) {
-  CHAR16 *Cursor = Text;
-  const CHAR16 *VendorText = NextParam(&Cursor);
-  const CHAR16 *ProductText = NextParam(&Cursor);
-  const CHAR16 *ClassText = Template->ClassInText ? NextParam(&Cursor) : nullptr;
-  const CHAR16 *SubClassText = Template->SubClassInText ? NextParam(&Cursor) : nullptr;
-  const CHAR16 *ProtocolText = NextParam(&Cursor);
-
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      CreateNode(MESSAGING_DEVICE_PATH, MSG_USB_CLASS_DP, UsbClassNode::Size);
-  if (Node == nullptr)
-    return nullptr;
-  UINT8 *Bytes = NodeBytes(Node);
+VOID StoreUsbClassFields(UINT8 *Bytes, CHAR16 *const *Params, const UsbClassTemplate &Template) {
+  CHAR16 *const *Param = Params;
+  const CHAR16 *VendorText = *Param++;
+  const CHAR16 *ProductText = *Param++;
+  const CHAR16 *ClassText = Template.ClassInText ? *Param++ : nullptr;
+  const CHAR16 *SubClassText = Template.SubClassInText ? *Param++ : nullptr;
+  const CHAR16 *ProtocolText = *Param;
   WriteUnaligned16(Bytes + UsbClassNode::VendorId,
                    UsbIdFromText(VendorText, UsbClassNode::VendorId));
   WriteUnaligned16(Bytes + UsbClassNode::ProductId,
                    UsbIdFromText(ProductText, UsbClassNode::ProductId));
   Bytes[UsbClassNode::DeviceClass] = ClassText != nullptr
                                          ? UsbIdFromText(ClassText, UsbClassNode::DeviceClass)
-                                         : Template->FixedClass;
+                                         : Template.FixedClass;
   Bytes[UsbClassNode::DeviceSubClass] =
       SubClassText != nullptr ? UsbIdFromText(SubClassText, UsbClassNode::DeviceSubClass)
-                              : Template->FixedSubClass;
+                              : Template.FixedSubClass;
   Bytes[UsbClassNode::DeviceProtocol] = UsbIdFromText(ProtocolText, UsbClassNode::DeviceProtocol);
-  return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbClass(CHAR16 *Text) {
-  return ParseUsbClassNode(Text, &ClassFromText);
+VOID FillUsbClass(UINT8 *Bytes, CHAR16 *const *Params) {
+  StoreUsbClassFields(Bytes, Params, UsbClassFromText);
 }
 
 namespace {

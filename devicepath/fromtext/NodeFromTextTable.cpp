@@ -16,22 +16,34 @@ namespace {
 using KeywordOfFormat::Of;
 
 template <UINTN I>
+VOID FillPnpShortForm(UINT8 *Bytes, CHAR16 *const *Params) {
+  StoreFixedHid(Bytes, PnpShortForms[I].Product, Params[0]);
+}
+
+template <UINTN I>
 EFI_DEVICE_PATH_PROTOCOL *ParsePnpShortForm(CHAR16 *Text) {
-  return ParseFixedHidNode(Text, PnpShortForms[I].Product);
+  return ParseFilledNode(Text, ACPI_DEVICE_PATH, ACPI_DP, AcpiHidNode::Size, 1,
+                         FillPnpShortForm<I>);
+}
+
+// A USB class keyword's node: the fields as Template says.
+template <const UsbClassTemplate &Template>
+VOID FillUsbClassOf(UINT8 *Bytes, CHAR16 *const *Params) {
+  StoreUsbClassFields(Bytes, Params, Template);
+}
+
+template <const UsbClassTemplate &Template>
+EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassOf(CHAR16 *Text) {
+  return ParseFilledNode(Text, MESSAGING_DEVICE_PATH, MSG_USB_CLASS_DP, UsbClassNode::Size,
+                         UsbClassParamCount(Template), FillUsbClassOf<Template>);
 }
 
 template <UINTN I>
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassKeyword(CHAR16 *Text) {
-  static constexpr UsbClassTemplate Template = {0, UsbClassKeywords[I].Code, 1, 0};
-  return ParseUsbClassNode(Text, &Template);
-}
+inline constexpr UsbClassTemplate ClassKeywordTemplate = {0, UsbClassKeywords[I].Code, 1, 0};
 
 template <UINTN I>
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbSubClassKeyword(CHAR16 *Text) {
-  static constexpr UsbClassTemplate Template = {0, UsbClassCode::ApplicationSpecific, 0,
-                                                ApplicationSubClassKeywords[I].Code};
-  return ParseUsbClassNode(Text, &Template);
-}
+inline constexpr UsbClassTemplate SubClassKeywordTemplate = {
+    0, UsbClassCode::ApplicationSpecific, 0, ApplicationSubClassKeywords[I].Code};
 
 template <UINTN I>
 EFI_DEVICE_PATH_PROTOCOL *ParseRamDiskKind(CHAR16 *Text) {
@@ -64,11 +76,12 @@ constexpr Rows<sizeof...(I)> PnpRows(IndexList<I...>) {
 }
 template <UINTN... I>
 constexpr Rows<sizeof...(I)> UsbClassRows(IndexList<I...>) {
-  return {{{UsbClassKeywords[I].Keyword, ParseUsbClassKeyword<I>}...}};
+  return {{{UsbClassKeywords[I].Keyword, ParseUsbClassOf<ClassKeywordTemplate<I>>}...}};
 }
 template <UINTN... I>
 constexpr Rows<sizeof...(I)> UsbSubClassRows(IndexList<I...>) {
-  return {{{ApplicationSubClassKeywords[I].Keyword, ParseUsbSubClassKeyword<I>}...}};
+  return {
+      {{ApplicationSubClassKeywords[I].Keyword, ParseUsbClassOf<SubClassKeywordTemplate<I>>}...}};
 }
 template <UINTN... I>
 constexpr Rows<sizeof...(I)> RamDiskRows(IndexList<I...>) {

@@ -101,7 +101,7 @@ enum UartParam : UINT8 {
   UartParamCount
 };
 NodeFillFunction FillUart;
-NodeParserFunction ParseUsbClass;
+NodeFillFunction FillUsbClass;
 enum UsbWwidParam : UINT8 {
   UsbWwidVendorText,
   UsbWwidProductText,
@@ -149,8 +149,9 @@ NodeFillFunction FillBBS;
 // text shorter than three characters gives 0.
 UINT32 TextToEisaId(const CHAR16 *Text);
 
-// An ACPI node with HID PNP<ProductId> and the UID of the first parameter.
-EFI_DEVICE_PATH_PROTOCOL *ParseFixedHidNode(CHAR16 *Text, UINT16 ProductId);
+// The fields of an ACPI node with HID PNP<ProductId> and the UID of
+// UidText, for the PNP short forms' fill bodies.
+VOID StoreFixedHid(UINT8 *Bytes, UINT16 ProductId, const CHAR16 *UidText);
 
 // A messaging vendor node of Guid with nothing after it (the terminal and
 // debug port keywords, which take no parameters).
@@ -173,7 +174,16 @@ struct UsbClassTemplate {
   UINT8 FixedSubClass;
 };
 
-// A USB class node from "Vendor,Product[,Class][,SubClass],Protocol", the
-// class parameters present as Template says. An empty parameter gives all
-// ones of its field.
-EFI_DEVICE_PATH_PROTOCOL *ParseUsbClassNode(CHAR16 *Text, const UsbClassTemplate *Template);
+// The UsbClass keyword itself: every class field from the text.
+inline constexpr UsbClassTemplate UsbClassFromText = {1, 0, 1, 0};
+
+// The parameters of a USB class keyword's text,
+// "Vendor,Product[,Class][,SubClass],Protocol", the class parameters present
+// as Template says.
+constexpr UINT8 UsbClassParamCount(const UsbClassTemplate &Template) {
+  return static_cast<UINT8>(3 + Template.ClassInText + Template.SubClassInText);
+}
+
+// The fields of a USB class node from those parameters. An empty parameter
+// gives all ones of its field.
+VOID StoreUsbClassFields(UINT8 *Bytes, CHAR16 *const *Params, const UsbClassTemplate &Template);
