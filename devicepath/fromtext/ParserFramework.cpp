@@ -296,7 +296,8 @@ namespace {
 // node sink every node text is already bounded by StringLengthLimit, so the
 // scanners run without measuring the parameter first; alone, a parser's
 // text goes through the checked converters.
-EFI_STATUS ReadNumber(const CHAR16 *Text, CHAR16 **End, UINT64 *Value) {
+[[gnu::always_inline]] inline EFI_STATUS ReadNumber(const CHAR16 *Text, CHAR16 **End,
+                                                    UINT64 *Value) {
   if (InstalledSink != nullptr) {
     // The base decision's spaces and zeros are those the scanners skip, so
     // the digits are read from where the decision stopped: unless a tab
