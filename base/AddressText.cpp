@@ -213,8 +213,47 @@ EFI_STATUS TextToIpv6Address(const CHAR16 *String, EFI_IPv6_ADDRESS *Address) {
 
 namespace {
 
+// The common text of eight groups of one to four hexadecimal digits, all
+// separated by one ":", read without ConvertIpv6's cases: true, with
+// *Address and *End set as ConvertIpv6 sets them, when the text is exactly
+// that up to a character that ends the address. False for anything else
+// (a "::", an "x" after a group's digits, a fifth digit, a "/" after the
+// last group, fewer groups), which ConvertIpv6 then reads from the start.
+bool ScanEightGroups(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, const CHAR16 **End) {
+  EFI_IPv6_ADDRESS Groups;
+  const CHAR16 *Cursor = String;
+  for (UINTN Group = 0; Group < 8; ++Group) {
+    UINT32 Value = 0;
+    UINTN Used = 0;
+    for (UINT8 Digit; (Digit = HexDigitValue(Cursor[Used])) != NotHexDigit; ++Used) {
+      if (Used == 4)
+        return false;
+      Value = Value * 16 + Digit;
+    }
+    const CHAR16 After = Cursor[Used];
+    if (Used == 0 || After == u'x' || After == u'X')
+      return false;
+    Groups.Addr[2 * Group] = static_cast<UINT8>(Value >> 8);
+    Groups.Addr[2 * Group + 1] = static_cast<UINT8>(Value);
+    Cursor += Used;
+    if (Group < 7) {
+      if (After != u':')
+        return false;
+      ++Cursor;
+    } else if (After == u'/') {
+      return false;
+    }
+  }
+  *Address = Groups;
+  if (End != nullptr)
+    *End = Cursor;
+  return true;
+}
+
 EFI_STATUS ConvertIpv6(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, const CHAR16 **End,
                        const Ipv6Numbers Numbers) {
+  if (Numbers.Measured && ScanEightGroups(String, Address, End))
+    return EFI_SUCCESS;
   EFI_IPv6_ADDRESS Groups;
   UINTN Filled = 0;      // bytes of Groups written, two per group
   UINTN Compressed = 16; // Filled at the "::", or 16 when there is none

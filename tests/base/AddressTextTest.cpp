@@ -151,7 +151,42 @@ const Ipv6Case Ipv6Cases[] = {
      {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 3}},
     // A colon after the eighth group ends the address; what follows is not read.
     {"text after eight groups not consumed", u"1:2:3:4:5:6:7:8::", EFI_SUCCESS, EightGroups},
+    {"one colon after eight groups", u"1:2:3:4:5:6:7:8:9", EFI_SUCCESS, EightGroups},
+    {"zone after eight groups", u"1:2:3:4:5:6:7:8%eth0", EFI_SUCCESS, EightGroups},
+    // Eight groups with a hex prefix in the first or the last.
+    {"hex prefix in the first of eight groups", u"0x1:2:3:4:5:6:7:8", EFI_SUCCESS, EightGroups},
+    {"hex prefix in the last of eight groups", u"1:2:3:4:5:6:7:0x8", EFI_SUCCESS, EightGroups},
+    {"five-digit eighth group", u"1:2:3:4:5:6:7:12345", EFI_UNSUPPORTED, {}},
+    {"colon without an eighth group", u"1:2:3:4:5:6:7:", EFI_UNSUPPORTED, {}},
+    {"seven groups and a dot", u"1:2:3:4:5:6:7.8", EFI_UNSUPPORTED, {}},
 };
+
+// Where a conversion stops: the strict device path reading notes an address
+// text not read to its end.
+TEST(TextToIpv6Address, EndOfTheAddress) {
+  const struct {
+    std::u16string_view Text;
+    std::size_t Read;
+  } Cases[] = {
+      {u"1:2:3:4:5:6:7:8", 15},
+      {u"2001:0dB8:85a3:0000:0000:8A2E:0370:7334", 39},
+      {u"1:2:3:4:5:6:7:8:9", 15},
+      {u"1:2:3:4:5:6:7:8::", 15},
+      {u"1:2:3:4:5:6:7:8%eth0", 15},
+      {u"0x1:2:3:4:5:6:7:8", 17},
+      {u"1:2:3:4:5:6:7:8/64", 18},
+      {u"fe80::1%eth0", 7},
+      {u"1::/64abc", 6},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(std::string(C.Text.begin(), C.Text.end()));
+    ExactText Text(C.Text);
+    EFI_IPv6_ADDRESS Address;
+    const CHAR16 *End = nullptr;
+    ASSERT_EQ(TextToIpv6Address(Text.Get(), &Address, &End), EFI_SUCCESS);
+    EXPECT_EQ(static_cast<std::size_t>(End - Text.Get()), C.Read);
+  }
+}
 
 TEST(TextToIpv6Address, Conversions) {
   for (const Ipv6Case &C : Ipv6Cases) {
