@@ -225,13 +225,16 @@ bool ScanEightGroups(const CHAR16 *String, EFI_IPv6_ADDRESS *Address, const CHAR
   for (UINTN Group = 0; Group < 8; ++Group) {
     UINT32 Value = 0;
     UINTN Used = 0;
-    for (UINT8 Digit; (Digit = HexDigitValue(Cursor[Used])) != NotHexDigit; ++Used) {
-      if (Used == 4)
-        return false;
+    // At most four digits, a loop the compiler can unroll; a fifth is no
+    // group of this form.
+    for (; Used < 4; ++Used) {
+      const UINT8 Digit = HexDigitValue(Cursor[Used]);
+      if (Digit == NotHexDigit)
+        break;
       Value = Value * 16 + Digit;
     }
     const CHAR16 After = Cursor[Used];
-    if (Used == 0 || After == u'x' || After == u'X')
+    if (Used == 0 || IsHexDigit(After) || After == u'x' || After == u'X')
       return false;
     Groups.Addr[2 * Group] = static_cast<UINT8>(Value >> 8);
     Groups.Addr[2 * Group + 1] = static_cast<UINT8>(Value);
