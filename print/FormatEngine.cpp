@@ -129,6 +129,25 @@ NSG_FORMAT_INLINE UINTN DecimalDigitCount(UINT64 Value) {
   return Guess + (Odd >= PowersOfTen[Guess] ? 1 : 0);
 }
 
+// Whether a format's terminator lies within StringLengthLimit units, which
+// a write must know before it stores anything. Eight units a step with the
+// bound checked once per step; nothing past the terminator is read.
+template <typename UnitT>
+NSG_FORMAT_INLINE bool FormatWithinLimit(const UnitT *Format) {
+  const UnitT *Unit = Format;
+  const UnitT *const Last = Format + StringLengthLimit;
+  for (; Last - Unit >= 8; Unit += 8) {
+    if (Unit[0] == 0 || Unit[1] == 0 || Unit[2] == 0 || Unit[3] == 0 || Unit[4] == 0 ||
+        Unit[5] == 0 || Unit[6] == 0 || Unit[7] == 0)
+      return true;
+  }
+  for (; Unit <= Last; ++Unit) {
+    if (*Unit == 0)
+      return true;
+  }
+  return false;
+}
+
 // The state of one directive once its modifiers are read.
 struct Directive {
   UINTN Flags;
@@ -270,6 +289,10 @@ private:
   NSG_FORMAT_INLINE bool DirectiveItem(Sink &Out) {
     Directive Item{CallerFlags, 0, 1};
     UINTN Char = Cursor.Take();
+    if (Char == 'x') {
+      PlainHex(Out);
+      return true;
+    }
     // Every modifier but "l" and "L" lies below "A": a conversion letter
     // straight after the "%" needs no look at the modifiers.
     if (Char >= 'A' && (Char | 0x20) != 'l')
@@ -328,6 +351,20 @@ private:
       break;
     }
     return Conversion(Out, Item, Char);
+  }
+
+  // "%x" without modifiers, the commonest directive of device path texts:
+  // the digits of the argument's low 32 bits and nothing else.
+  template <typename Sink>
+  NSG_FORMAT_INLINE void PlainHex(Sink &Out) {
+    const UINT64 Value = static_cast<UINT32>(Args.Take());
+    if constexpr (Sink::Measure) {
+      Out.Add(HexDigitCount(Value));
+    } else if (!NumberInPlace(Out, Value, true, false, 0)) {
+      UINT8 *const End = reinterpret_cast<UINT8 *>(Scratch) + ScratchSize;
+      const UINT8 *const Digits = HexDigits(Value, End);
+      Out.Copy(Digits, static_cast<UINTN>(End - Digits));
+    }
   }
 
   NSG_FORMAT_INLINE static void SetWidthOrPrecision(Directive &Item, UINTN Value) {
@@ -600,10 +637,8 @@ UINTN FormatToBuffer(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Fo
   // A count-only call checks the format's length on its walk (FormatWith);
   // a write must know it before it stores anything.
   if (!Measure) {
-    const UINTN FormatLength =
-        WideFormat ? WideStrLenBounded(static_cast<const CHAR16 *>(Format), StringLengthLimit + 1)
-                   : AsciiStrLenBounded(static_cast<const CHAR8 *>(Format));
-    if (FormatLength > StringLengthLimit)
+    if (WideFormat ? !FormatWithinLimit(static_cast<const CHAR16 *>(Format))
+                   : !FormatWithinLimit(static_cast<const UINT8 *>(Format)))
       return 0;
     if (BufferSize == 0)
       return 0;

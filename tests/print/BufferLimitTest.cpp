@@ -117,6 +117,11 @@ TEST(FormatBufferLimit, EntryChecksWriteNothing) {
             StringLengthLimit - 1);
   EXPECT_EQ(Out.back(), 0);
   EXPECT_EQ(Out[StringLengthLimit - 2], u'a');
+  std::string NarrowOut(StringLengthLimit, '\xCD');
+  EXPECT_EQ(FormatToBuffer(NarrowOut.data(), StringLengthLimit, 0, NarrowMillion.c_str(), nullptr),
+            StringLengthLimit - 1);
+  EXPECT_EQ(NarrowOut.back(), 0);
+  EXPECT_EQ(NarrowOut[StringLengthLimit - 2], 'a');
 
   // Count-only mode never touches a buffer it is given.
   UINT8 Untouched[8] = {0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD};
