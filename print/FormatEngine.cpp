@@ -190,8 +190,11 @@ public:
   // Characters of the format before its terminator, once a count-only walk
   // is done: it stops at the terminator.
   NSG_FORMAT_INLINE UINTN FormatLength(const UINT8 *Format) const {
-    return static_cast<UINTN>(Cursor.Pos - Format) >> (Cursor.Step - 1);
+    return Units(static_cast<UINTN>(Cursor.Pos - Format));
   }
+
+  // Format characters in Bytes bytes of the format.
+  NSG_FORMAT_INLINE UINTN Units(UINTN Bytes) const { return Bytes >> (Cursor.Step - 1); }
 
   // Each turn takes the run of plain characters at the cursor (perhaps
   // none), then the item that ended it. Writing stops once the output has
@@ -233,18 +236,17 @@ private:
 
   template <typename OutT, typename FmtT>
   NSG_FORMAT_INLINE void PlainRunOf(StoreSink<OutT> &Out, const FmtT *Format) {
-    OutT *const Pos = Out.Pos;
-    const UINTN Room = static_cast<UINTN>(Out.Limit - Pos);
-    UINTN Index = 0;
+    OutT *Pos = Out.Pos;
+    OutT *const Limit = Out.Limit;
     NSG_SCALAR_LOOP
-    for (; Index != Room; ++Index) {
-      const UINTN Char = Format[Index];
+    for (; Pos != Limit; ++Pos, ++Format) {
+      const UINTN Char = *Format;
       if (!IsPlain(Char))
         break;
-      Pos[Index] = static_cast<OutT>(Char);
+      *Pos = static_cast<OutT>(Char);
     }
-    Out.Pos = Pos + Index;
-    Cursor.Pos = reinterpret_cast<const UINT8 *>(Format + Index);
+    Out.Pos = Pos;
+    Cursor.Pos = reinterpret_cast<const UINT8 *>(Format);
   }
 
   template <typename FmtT>
@@ -258,7 +260,8 @@ private:
         break;
       ++End;
     }
-    Out.Add(static_cast<UINTN>(End - Format));
+    Out.PlainBytes += static_cast<UINTN>(reinterpret_cast<const UINT8 *>(End) -
+                                         reinterpret_cast<const UINT8 *>(Format));
     Cursor.Pos = reinterpret_cast<const UINT8 *>(End);
   }
 
@@ -594,18 +597,20 @@ private:
   CHAR8 *Scratch;
 };
 
-NSG_FORMAT_INLINE UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
-                                   const FormatArgList *ArgList) {
+NSG_FORMAT_INLINE UINTN FormatWithStep(VOID *Buffer, UINTN BufferSize, UINTN Flags,
+                                       const VOID *Format, UINTN Step,
+                                       const FormatArgList *ArgList) {
   CHAR8 Scratch[ScratchSize];
   const UINT8 *const Start = static_cast<const UINT8 *>(Format);
-  FormatWalk Walk(FormatReader{Start, (Flags & FMT_WIDE_FORMAT) != 0 ? 2u : 1u}, ArgList, Flags,
-                  Scratch);
+  FormatWalk Walk(FormatReader{Start, Step}, ArgList, Flags, Scratch);
   if ((Flags & FMT_MEASURE_ONLY) != 0) {
     // Counting reads the whole format, so the walk itself finds a format
     // over the limit.
-    CountSink Out{0};
+    CountSink Out{0, 0};
     Walk.Run(Out);
-    return Walk.FormatLength(Start) > StringLengthLimit ? 0 : Out.Count;
+    if (Walk.FormatLength(Start) > StringLengthLimit)
+      return 0;
+    return SaturatingAdd(Out.Count, Walk.Units(Out.PlainBytes));
   }
   if ((Flags & FMT_WIDE_OUTPUT) != 0) {
     CHAR16 *const First = static_cast<CHAR16 *>(Buffer);
@@ -619,6 +624,15 @@ NSG_FORMAT_INLINE UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, 
   Walk.Run(Out);
   *Out.Pos = 0;
   return static_cast<UINTN>(Out.Pos - First);
+}
+
+// The walk with the format's unit size as a constant, so that the host
+// build, which inlines each call, tests no format width in its loops.
+NSG_FORMAT_INLINE UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
+                                   const FormatArgList *ArgList) {
+  if ((Flags & FMT_WIDE_FORMAT) != 0)
+    return FormatWithStep(Buffer, BufferSize, Flags, Format, 2, ArgList);
+  return FormatWithStep(Buffer, BufferSize, Flags, Format, 1, ArgList);
 }
 
 } // namespace
