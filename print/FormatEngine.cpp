@@ -3,7 +3,8 @@
 // parsing and the number, character and string conversions. One walk reads
 // ASCII and CHAR16 formats alike through FormatReader; it is instantiated
 // once per output kind (CHAR16, ASCII, count only), so the inner loops test
-// no output width.
+// no output width, and the host build inlines it once per format unit size,
+// so they test no format width either.
 #include "print/FormatEngine.h"
 
 #include "base/NumericText.h"
