@@ -293,8 +293,11 @@ private:
   NSG_FORMAT_INLINE bool DirectiveItem(Sink &Out) {
     Directive Item{CallerFlags, 0, 1};
     UINTN Char = Cursor.Take();
+    // "%x" without modifiers, the commonest directive of device path texts,
+    // skips the tests below and the conversion dispatch.
     if (Char == 'x') {
-      PlainHex(Out);
+      Item.Flags |= FMT_HEX_RADIX;
+      Number(Out, Item, false);
       return true;
     }
     // Every modifier but "l" and "L" lies below "A": a conversion letter
@@ -355,20 +358,6 @@ private:
       break;
     }
     return Conversion(Out, Item, Char);
-  }
-
-  // "%x" without modifiers, the commonest directive of device path texts:
-  // the digits of the argument's low 32 bits and nothing else.
-  template <typename Sink>
-  NSG_FORMAT_INLINE void PlainHex(Sink &Out) {
-    const UINT64 Value = static_cast<UINT32>(Args.Take());
-    if constexpr (Sink::Measure) {
-      Out.Add(HexDigitCount(Value));
-    } else if (!NumberInPlace(Out, Value, true, false, 0)) {
-      UINT8 *const End = reinterpret_cast<UINT8 *>(Scratch) + ScratchSize;
-      const UINT8 *const Digits = HexDigits(Value, End);
-      Out.Copy(Digits, static_cast<UINTN>(End - Digits));
-    }
   }
 
   NSG_FORMAT_INLINE static void SetWidthOrPrecision(Directive &Item, UINTN Value) {
