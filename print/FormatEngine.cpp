@@ -135,18 +135,21 @@ NSG_FORMAT_INLINE UINTN DecimalDigitCount(UINT64 Value) {
 // bound checked once per step; nothing past the terminator is read.
 template <typename UnitT>
 NSG_FORMAT_INLINE bool FormatWithinLimit(const UnitT *Format) {
+  // Left counts the units still allowed before the terminator's last
+  // place, so no position past the string is formed.
   const UnitT *Unit = Format;
-  const UnitT *const Last = Format + StringLengthLimit;
-  for (; Last - Unit >= 8; Unit += 8) {
+  UINTN Left = StringLengthLimit;
+  for (; Left >= 8; Left -= 8, Unit += 8) {
     if (Unit[0] == 0 || Unit[1] == 0 || Unit[2] == 0 || Unit[3] == 0 || Unit[4] == 0 ||
         Unit[5] == 0 || Unit[6] == 0 || Unit[7] == 0)
       return true;
   }
-  for (; Unit <= Last; ++Unit) {
+  for (;; --Left, ++Unit) {
     if (*Unit == 0)
       return true;
+    if (Left == 0)
+      return false;
   }
-  return false;
 }
 
 // The state of one directive once its modifiers are read.
