@@ -36,22 +36,22 @@ bool ReserveBytes(PathBuilder *Builder, UINTN Count) {
   return true;
 }
 
-bool AppendBytes(PathBuilder *Builder, const VOID *Bytes, UINTN Count) {
-  if (!ReserveBytes(Builder, Count))
+// An end node of SubType, written in place.
+bool AppendEndNode(PathBuilder *Builder, UINT8 SubType) {
+  if (!ReserveBytes(Builder, NodeHeaderSize))
     return false;
-  CopyBytes(Builder->Bytes + Builder->Size, Bytes, Count);
-  Builder->Size += Count;
+  UINT8 *End = Builder->Bytes + Builder->Size;
+  End[0] = END_DEVICE_PATH_TYPE;
+  End[1] = SubType;
+  WriteUnaligned16(End + 2, NodeHeaderSize);
+  Builder->Size += NodeHeaderSize;
   return true;
 }
 
-bool AppendEndNode(PathBuilder *Builder, UINT8 SubType) {
-  const UINT8 End[NodeHeaderSize] = {END_DEVICE_PATH_TYPE, SubType, NodeHeaderSize, 0};
-  return AppendBytes(Builder, End, sizeof(End));
-}
-
-// The node sink of one parser call: CreateNode reserves the node at the end
-// of the path being built. Refused notes a buffer that could not grow, so
-// that the walk reports memory, not a parser, at fault.
+// The node sink of the walk, installed once around it: CreateNode reserves
+// a parser's node at the end of the path being built. Refused notes a
+// buffer that could not grow, so that the walk reports memory, not a
+// parser, at fault.
 struct PathSink {
   NodeSink Base; // first: the sink CreateNode is handed is this record
   PathBuilder *Builder;
@@ -105,6 +105,7 @@ constexpr UINTN MaxNotedCommas = 32;
 // the parameters, the current node's commas, and the first fault.
 struct Walk {
   PathBuilder Builder;
+  PathSink Sink;
   ParamScratch Scratch;
   UINT32 Commas[MaxNotedCommas]; // offsets from the character after the "("
   UINTN CommaCount;              // above MaxNotedCommas: too many to note
@@ -163,15 +164,16 @@ bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN O
     return Fail(W, PathFromTextOutOfResources, Start);
   // The parser's node is written at the end of the path (PathSink), and
   // its parameters end at the commas the scan noted.
-  PathSink Sink = {{ReserveNode, nullptr, Params, Params + ParamsLength, nullptr, nullptr, nullptr},
-                   &W->Builder,
-                   false};
+  NodeSink &Sink = W->Sink.Base;
+  Sink.Params = Params;
+  Sink.ParamsEnd = Params + ParamsLength;
+  Sink.NextParam = nullptr;
   if (W->CommaCount <= MaxNotedCommas) {
-    Sink.Base.NextParam = Params;
-    Sink.Base.Comma = W->Commas;
-    Sink.Base.LastComma = W->Commas + W->CommaCount;
+    Sink.NextParam = Params;
+    Sink.Comma = W->Commas;
+    Sink.LastComma = W->Commas + W->CommaCount;
   }
-  BeginNodeSink(&Sink.Base);
+  W->Sink.Refused = false;
   EFI_DEVICE_PATH_PROTOCOL *Node;
   if (W->Findings != nullptr) {
     NodeTextCheck Check;
@@ -181,9 +183,8 @@ bool AppendNodeText(Walk *W, const CHAR16 *Text, UINTN Start, UINTN End, UINTN O
   } else {
     Node = Entry->Parser(Params);
   }
-  EndNodeSink(&Sink.Base);
   if (Node == nullptr)
-    return Fail(W, Sink.Refused ? PathFromTextOutOfResources : PathFromTextParserFailed, Start);
+    return Fail(W, W->Sink.Refused ? PathFromTextOutOfResources : PathFromTextParserFailed, Start);
   if (WholePath && Node->Type == END_DEVICE_PATH_TYPE &&
       Node->SubType == END_ENTIRE_DEVICE_PATH_SUBTYPE)
     return Fail(W, PathFromTextEndNode, Start); // reserved, never committed
@@ -211,7 +212,7 @@ UINTN WalkText(const CHAR16 *Text, Walk *W, bool WholePath) {
     UINTN Open = NoPosition;
     UINTN Close = NoPosition;
     UINTN LastOpen = 0; // the latest "(" at depth 0, for an unclosed one
-    W->CommaCount = 0;
+    UINTN Commas = 0;
     CHAR16 C;
     for (;; ++I) {
       // Every character that means something to the walk lies at or below
@@ -239,13 +240,14 @@ UINTN WalkText(const CHAR16 *Text, Walk *W, bool WholePath) {
         // Inside parentheses, so after the node's first "(". Commas past
         // the ")" that closes it belong to trailing text, which the node
         // refuses.
-        if (W->CommaCount < MaxNotedCommas)
-          W->Commas[W->CommaCount] = static_cast<UINT32>(I - Open - 1);
-        ++W->CommaCount;
+        if (Commas < MaxNotedCommas)
+          W->Commas[Commas] = static_cast<UINT32>(I - Open - 1);
+        ++Commas;
       } else if (C == 0 || (Depth == 0 && C == u'/')) {
         break;
       }
     }
+    W->CommaCount = Commas;
     if (C == 0 && Depth != 0) {
       Fail(W, PathFromTextUnbalanced, LastOpen);
       return I;
@@ -280,13 +282,16 @@ PathFromTextResult Run(const CHAR16 *Text, bool WholePath, TextFindingList *Find
   // The inline scratch is written before it is read: no fill.
   Walk W;
   W.Builder = {nullptr, 0, 0};
+  W.Sink = {{ReserveNode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}, &W.Builder, false};
   W.Scratch.Text = W.Scratch.Inline;
   W.Scratch.Capacity = sizeof(W.Scratch.Inline) / sizeof(W.Scratch.Inline[0]);
   W.Nodes = 0;
   W.Fault = PathFromTextOk;
   W.Position = 0;
   W.Findings = Findings;
+  BeginNodeSink(&W.Sink.Base);
   const UINTN End = WalkText(Text, &W, WholePath);
+  EndNodeSink(&W.Sink.Base);
   if (W.Scratch.Text != W.Scratch.Inline)
     gBS->FreePool(W.Scratch.Text);
   if (W.Fault == PathFromTextOk) {

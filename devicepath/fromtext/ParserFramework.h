@@ -22,7 +22,7 @@ typedef NodeParserFunction *NodeParser;
 EFI_DEVICE_PATH_PROTOCOL *CreateNode(UINT8 Type, UINT8 SubType, UINT16 Length);
 
 // Nodes written straight into a path. A whole-path walker installs a sink
-// around each parser call, and CreateNode then reserves the node at the end
+// around its walk, and CreateNode then reserves the node at the end
 // of the walker's path buffer instead of allocating it, so that a parse of
 // a whole path allocates no node of its own and copies none. The node the
 // parser returns lies in that buffer: the walker commits it to the path or
