@@ -20,18 +20,19 @@ const CHAR16 *TypeName(UINT8 Type) {
 void AppendGenericNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length) {
   const CHAR16 *Name = TypeName(Node[0]);
   if (Name != nullptr)
-    AppendFormatted(Buffer, u"%s(0x%x,", Name, Node[1]);
+    AppendFormat<u"%s(0x%x,">(Buffer, Name, Node[1]);
   else
-    AppendFormatted(Buffer, u"Path(0x%x,0x%x,", Node[0], Node[1]);
+    AppendFormat<u"Path(0x%x,0x%x,">(Buffer, Node[0], Node[1]);
   AppendHexBytes(Buffer, Node + NodeHeaderSize, Length - NodeHeaderSize);
-  AppendFormatted(Buffer, u")");
+  AppendFormat<u")">(Buffer);
 }
 
 // A node whose renderer writes nothing (a UART flow-control node with
 // FlowControlMap 3, say) would vanish from the text and the path read back
 // would be shorter: it takes the generic form too.
-void AppendNode(TextBuffer *Buffer, const NodeToTextEntry *Kind, const UINT8 *Node, UINT16 Length,
-                BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts) {
+[[gnu::always_inline]] inline void AppendNode(TextBuffer *Buffer, const NodeToTextEntry *Kind,
+                                              const UINT8 *Node, UINT16 Length, BOOLEAN DisplayOnly,
+                                              BOOLEAN AllowShortcuts) {
   // A fixed Length, the rule of most kinds, is checked here; the others by
   // their rule.
   if (Kind != nullptr &&
@@ -62,7 +63,7 @@ PathToTextResult Release(TextBuffer *Buffer, const PathToTextResult &Result) {
 // terminated buffer. A text that lacks a piece is no text at all.
 PathToTextResult Finish(TextBuffer *Buffer, PathToTextFault Fault, UINTN Consumed) {
   if (Buffer->Str == nullptr)
-    AppendFormatted(Buffer, u"");
+    AppendFormat<u"">(Buffer);
   if (Buffer->Lost)
     return Release(Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Consumed});
   return {Buffer->Str, Buffer->Count, Fault, 0, Consumed};
@@ -176,7 +177,9 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
     if (!ReserveNodeText(&Buffer, SizeOf(Kind).Room.For(Length)))
       return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
     if (IsEndInstance(Node, Length)) {
-      AppendNode(&Buffer, Kind, Node, Length, DisplayOnly, AllowShortcuts);
+      // Its text, the "," that ends an instance, has its room reserved.
+      Buffer.Str[Buffer.Count++] = u',';
+      Buffer.Str[Buffer.Count] = 0;
       NeedSeparator = false;
     } else {
       if (NeedSeparator)

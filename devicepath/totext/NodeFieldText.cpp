@@ -3,7 +3,7 @@
 #include "devicepath/totext/NodeFieldText.h"
 
 VOID AppendNodeFields(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
-                      const FixedLayout &Layout) {
+                      const FixedLayout &Layout, const FormatPieces &Pieces) {
   const UINT8 *Bytes = NodeBytes(Node);
   UINT64 Slots[MaxLayoutSlots] = {};
   UINTN Slot = 0;
@@ -35,6 +35,5 @@ VOID AppendNodeFields(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
       break;
     }
   }
-  const FormatArgList Args = {Slots, Slot};
-  AppendConstantFormatList(Buffer, Layout.Format, &Args);
+  AppendPieces(Buffer, Layout.Format, Pieces, Slots);
 }
