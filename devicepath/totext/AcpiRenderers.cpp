@@ -17,6 +17,15 @@ VOID EisaIdToText(UINT32 EisaId, CHAR16 (&Text)[EisaIdTextSize]) {
                      EisaIdLetter(EisaId, 1), EisaIdLetter(EisaId, 2), EisaIdProduct(EisaId));
 }
 
+// The short forms' formats, each with the 32-bit UID.
+constexpr FormatSplit PnpShortFormSplit(UINTN I) {
+  constexpr UINT8 UidBytes[] = {4};
+  return SplitFormat(PnpShortForms[I].Format, UidBytes, ArrayLength(UidBytes));
+}
+
+constexpr auto PnpShortFormPieces =
+    SplitEach<PnpShortFormSplit>(MakeIndexList<ArrayLength(PnpShortForms)>());
+
 const CHAR8 *NextString(const CHAR8 *String) {
   return String + AsciiStrLenBounded(String) + 1;
 }
@@ -33,9 +42,10 @@ VOID RenderAcpi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
     return;
   }
   const UINT16 Product = EisaIdProduct(Hid);
-  for (const PnpShortForm &Form : PnpShortForms) {
-    if (Form.Product == Product) {
-      AppendFormatted(Buffer, Form.Format, Uid);
+  for (UINTN I = 0; I < ArrayLength(PnpShortForms); ++I) {
+    if (PnpShortForms[I].Product == Product) {
+      const UINT64 Slots[] = {Uid};
+      AppendPieces(Buffer, PnpShortForms[I].Format, PnpShortFormPieces.Pieces[I], Slots);
       return;
     }
   }

@@ -90,13 +90,11 @@ CHAR16 *AppendPieces(TextBuffer *Buffer, const CHAR16 *Format, const FormatPiece
   UINTN Slot = 0;
   for (UINTN I = 0; I < Pieces.Count; ++I) {
     const FormatPiece &Piece = Pieces.Pieces[I];
-    if (Piece.Kind == PieceKind::Literal) {
-      const CHAR16 *Text = Format + Piece.Start;
-      for (UINTN C = 0; C < Piece.Width; ++C)
-        Out[C] = Text[C];
-      Out += Piece.Width;
-      continue;
-    }
+    const CHAR16 *Text = Format + Piece.Start;
+    for (const CHAR16 *End = Text + Piece.Length; Text != End; ++Text)
+      *Out++ = *Text;
+    if (Piece.Kind == PieceKind::Literal)
+      break;
     const UINT64 Argument = Slots[Slot++];
     switch (Piece.Kind) {
     case PieceKind::Hex32:

@@ -16,7 +16,7 @@
 #include "print/GuidTimeStatusText.h"
 
 enum class PieceKind : UINT8 {
-  Literal,     // Length characters of the format from Start
+  Literal,     // the literal run alone (the format's last piece)
   Hex32,       // "x", "X": the low 32 bits, zero-filled to Width digits
   Hex64,       // "lx", "lX"
   Signed32,    // "d": the low 32 bits as a signed number
@@ -28,14 +28,16 @@ enum class PieceKind : UINT8 {
   Guid,        // "g": the stored GUID the slot points at
 };
 
+// Length characters of the format from Start, then the conversion Kind.
 struct FormatPiece {
   PieceKind Kind;
-  UINT8 Width;  // a literal's length, or the zero fill of a hex number
-  UINT16 Start; // a literal's first character in the format
+  UINT8 Width;  // the zero fill of a hex number
+  UINT8 Length; // the literal run before the conversion
+  UINT16 Start;
 };
 
-// The largest number of characters a format's pieces hold; longer formats
-// are left whole.
+// The most pieces a split format has (one a directive, and the literal run
+// after the last); formats with more are left whole.
 inline constexpr UINTN MaxFormatPieces = 40;
 
 // Count pieces, the slots they read, and the most characters they write
@@ -101,19 +103,20 @@ constexpr FormatSplit SplitFormat(const CHAR16 *Format, const UINT8 *SlotBytes, 
   while (Format[I] != 0) {
     if (S.Count == MaxFormatPieces)
       return Fail();
-    if (Format[I] != u'%') {
-      const UINTN Start = I;
-      while (Format[I] != 0 && Format[I] != u'%') {
-        if (Format[I] == 0x0A || Format[I] == 0x0D)
-          return Fail();
-        ++I;
-      }
-      if (I - Start > 0xFF || Start > 0xFFFF)
+    // The literal run up to the next directive.
+    const UINTN Start = I;
+    while (Format[I] != 0 && Format[I] != u'%') {
+      if (Format[I] == 0x0A || Format[I] == 0x0D)
         return Fail();
-      S.Pieces[S.Count++] = {PieceKind::Literal, static_cast<UINT8>(I - Start),
-                             static_cast<UINT16>(Start)};
-      Bound += I - Start;
-      continue;
+      ++I;
+    }
+    if (I - Start > 0xFF || Start > 0xFFFF)
+      return Fail();
+    const UINT8 Length = static_cast<UINT8>(I - Start);
+    Bound += Length;
+    if (Format[I] == 0) {
+      S.Pieces[S.Count++] = {PieceKind::Literal, 0, Length, static_cast<UINT16>(Start)};
+      break;
     }
     ++I;
     UINTN Width = 0;
@@ -172,7 +175,7 @@ constexpr FormatSplit SplitFormat(const CHAR16 *Format, const UINT8 *SlotBytes, 
       Bound += format_detail::GuidTextLength;
     if (Kind >= PieceKind::WideString)
       S.Measured = true;
-    S.Pieces[S.Count++] = {Kind, static_cast<UINT8>(Width), 0};
+    S.Pieces[S.Count++] = {Kind, static_cast<UINT8>(Width), Length, static_cast<UINT16>(Start)};
   }
   if (Bound > 0xFFFF)
     return Fail();
@@ -261,4 +264,17 @@ CHAR16 *AppendFormat(TextBuffer *Buffer, Args... args) {
     const FormatArgList List = {Slots, sizeof...(Args)};
     return AppendConstantFormatList(Buffer, F.Chars, &List);
   }
+}
+
+// The splits of a constant table's formats, in its order: SplitAt(I) is the
+// split of the I-th, for a table whose formats are picked when it runs.
+template <UINTN N>
+struct FormatPiecesTable {
+  FormatPieces Pieces[N];
+};
+
+template <FormatSplit (*SplitAt)(UINTN), UINTN... I>
+constexpr FormatPiecesTable<sizeof...(I)> SplitEach(IndexList<I...>) {
+  static_assert((SplitAt(I).Split && ...), "every format of the table is one the split takes");
+  return {{PiecesOf<SplitAt(I)>...}};
 }

@@ -22,19 +22,12 @@ constexpr FixedLayout CdromDisplay = MakeLayout(MEDIA_DEVICE_PATH, MEDIA_CDROM_D
                                                 u"CDROM(0x%x)", InText(CdromNode::BootEntry));
 static_assert(LayoutIsConsistent(CdromDisplay));
 
-// The split formats of the RAM disk kinds, in their order.
-struct RamDiskKindSplits {
-  FormatPieces Pieces[ArrayLength(RamDiskKinds)];
-};
-
-template <UINTN... I>
-constexpr RamDiskKindSplits SplitRamDiskKinds(IndexList<I...>) {
-  static_assert((LayoutSplit(RamDiskKinds[I].Layout).Split && ...));
-  return {{PiecesOf<LayoutSplit(RamDiskKinds[I].Layout)>...}};
+constexpr FormatSplit RamDiskKindSplit(UINTN I) {
+  return LayoutSplit(RamDiskKinds[I].Layout);
 }
 
-constexpr RamDiskKindSplits RamDiskKindPieces =
-    SplitRamDiskKinds(MakeIndexList<ArrayLength(RamDiskKinds)>());
+constexpr auto RamDiskKindPieces =
+    SplitEach<RamDiskKindSplit>(MakeIndexList<ArrayLength(RamDiskKinds)>());
 
 } // namespace
 
