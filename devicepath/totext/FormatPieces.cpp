@@ -10,9 +10,7 @@ namespace {
 // Writes Value as hex digits, at least Width of them, at Out; returns the
 // end of the digits.
 CHAR16 *WriteHex(CHAR16 *Out, UINT64 Value, UINTN Width) {
-  UINTN Digits = 1;
-  for (UINT64 Rest = Value >> 4; Rest != 0; Rest >>= 4)
-    ++Digits;
+  UINTN Digits = (64 - __builtin_clzll(Value | 1) + 3) / 4;
   if (Width > Digits)
     Digits = Width;
   CHAR16 *const End = Out + Digits;
@@ -70,10 +68,18 @@ UINTN TextBound(const FormatPieces &Pieces, const UINT64 *Slots, UINTN Limit) {
   return Bound;
 }
 
+// The literal runs are a few characters each: a vectorised copy would only
+// add its set-up to each (clang's loops say so with a pragma).
+#if defined(__GNUC__) && !defined(__clang__)
+#define NSG_PIECES_SCALAR __attribute__((optimize("no-tree-vectorize")))
+#else
+#define NSG_PIECES_SCALAR
+#endif
+
 } // namespace
 
-CHAR16 *AppendPieces(TextBuffer *Buffer, const CHAR16 *Format, const FormatPieces &Pieces,
-                     const UINT64 *Slots) {
+NSG_PIECES_SCALAR CHAR16 *AppendPieces(TextBuffer *Buffer, const CHAR16 *Format,
+                                       const FormatPieces &Pieces, const UINT64 *Slots) {
   // The engine's room: what is left, at most its limit; it writes a text
   // of fewer characters whole and grows nothing for it.
   UINTN Room = 0;
@@ -91,6 +97,9 @@ CHAR16 *AppendPieces(TextBuffer *Buffer, const CHAR16 *Format, const FormatPiece
   for (UINTN I = 0; I < Pieces.Count; ++I) {
     const FormatPiece &Piece = Pieces.Pieces[I];
     const CHAR16 *Text = Format + Piece.Start;
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) interleave(disable)
+#endif
     for (const CHAR16 *End = Text + Piece.Length; Text != End; ++Text)
       *Out++ = *Text;
     if (Piece.Kind == PieceKind::Literal)
