@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "devicepath/PathToText.h"
 
+#include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
 #include "devicepath/totext/NodeFit.h"
 #include "devicepath/totext/NodeRenderers.h"
@@ -99,7 +100,18 @@ const TextSize &SizeOf(const NodeToTextEntry *Kind) {
 // when that allocation fails: the text cannot be had, as when the first
 // append of an unsized buffer fails.
 bool Presize(TextBuffer *Buffer, UINTN Expected) {
-  return Expected == 0 || ReserveText(Buffer, Expected, 0);
+  if (Expected == 0)
+    return true;
+  // An empty buffer: one allocation for the text and its terminator.
+  if (Expected > ~static_cast<UINTN>(0) / 2 - 1)
+    return false;
+  const UINTN Capacity = 2 * (Expected + 1);
+  auto *Str = static_cast<CHAR16 *>(PoolAllocate(Capacity));
+  if (Str == nullptr)
+    return false;
+  Str[0] = 0;
+  *Buffer = {Str, 0, Capacity, 0};
+  return true;
 }
 
 // Before each node of a path: room for its text (its kind's Room) and the

@@ -41,6 +41,42 @@ constexpr FormatSplit LayoutSplit(const FixedLayout &Layout) {
 template <const FixedLayout *Layout>
 inline constexpr FormatPieces LayoutPieces = PiecesOf<LayoutSplit(*Layout)>;
 
+// Each field of Layout read from the node's Bytes into its format slots.
+// Inline, so that on the host a layout known when compiled folds the loop
+// into plain loads.
+[[gnu::always_inline]] inline VOID ReadLayoutSlots(const FixedLayout &Layout, const UINT8 *Bytes,
+                                                   UINT64 (&Slots)[MaxLayoutSlots]) {
+  UINTN Slot = 0;
+  for (UINTN Index = 0; Index < Layout.FieldCount && Index < MaxLayoutFields; ++Index) {
+    const LayoutField &F = Layout.Fields[Index];
+    const UINT8 *Field = Bytes + F.Offset;
+    switch (F.Kind) {
+    case FieldUint8:
+      Slots[Slot++] = *Field;
+      break;
+    case FieldUint16:
+      Slots[Slot++] = ReadUnaligned16(Field);
+      break;
+    case FieldUint32:
+      Slots[Slot++] = ReadUnaligned32(Field);
+      break;
+    case FieldUint64:
+      Slots[Slot++] = ReadUnaligned64(Field);
+      break;
+    case FieldBigEndian64:
+      Slots[Slot++] = ReadBigEndian64(Field);
+      break;
+    case FieldGuid:
+      Slots[Slot++] = FormatSlot(Field);
+      break;
+    case FieldBytes:
+      for (UINTN B = 0; B < F.Bytes && Slot < MaxLayoutSlots; ++B)
+        Slots[Slot++] = Field[B];
+      break;
+    }
+  }
+}
+
 // Appends Layout's text with Pieces, the split of its format.
 VOID AppendNodeFields(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
                       const FixedLayout &Layout, const FormatPieces &Pieces);
@@ -49,5 +85,12 @@ VOID AppendNodeFields(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
 template <const FixedLayout *Layout>
 VOID AppendLayoutFields(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node) {
   static_assert(LayoutSplit(*Layout).Split, "a layout's format is one the split takes");
+#if defined(NSG_EFI_TARGET)
+  // The image is built for size: one shared loop.
   AppendNodeFields(Buffer, Node, *Layout, LayoutPieces<Layout>);
+#else
+  UINT64 Slots[MaxLayoutSlots] = {};
+  ReadLayoutSlots(*Layout, NodeBytes(Node), Slots);
+  AppendPieces(Buffer, Layout->Format, LayoutPieces<Layout>, Slots);
+#endif
 }
