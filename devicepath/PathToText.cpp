@@ -3,6 +3,7 @@
 
 #include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
+#include "devicepath/NodeKinds.h"
 #include "devicepath/totext/NodeFit.h"
 #include "devicepath/totext/NodeRenderers.h"
 #include "platform/ServiceTables.h"
@@ -185,21 +186,26 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
   while (Offset < Outline.NodesEnd) {
     const UINT8 *Node = Bytes + Offset;
     const UINT16 Length = ReadUnaligned16(Node + 2);
-    const NodeToTextEntry *Kind = FindNodeKind(Node[0], Node[1]);
-    if (!ReserveNodeText(&Buffer, SizeOf(Kind).Room.For(Length)))
-      return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
+    Offset += Length;
+    // The end of an instance is its "," alone, written here.
     if (IsEndInstance(Node, Length)) {
-      // Its text, the "," that ends an instance, has its room reserved.
+      if (!ReserveNodeText(&Buffer, EndInstanceTextSize.Room.For(Length)))
+        return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
       Buffer.Str[Buffer.Count++] = u',';
       Buffer.Str[Buffer.Count] = 0;
       NeedSeparator = false;
-    } else {
-      if (NeedSeparator)
-        AppendTextChar(&Buffer, u'/');
-      AppendNode(&Buffer, Kind, Node, Length, DisplayOnly, AllowShortcuts);
-      NeedSeparator = true;
+      continue;
     }
-    Offset += Length;
+    const NodeToTextEntry *Kind = FindNodeKind(Node[0], Node[1]);
+    if (!ReserveNodeText(&Buffer, SizeOf(Kind).Room.For(Length)))
+      return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
+    // Every node's room counts its separator.
+    if (NeedSeparator) {
+      Buffer.Str[Buffer.Count++] = u'/';
+      Buffer.Str[Buffer.Count] = 0;
+    }
+    AppendNode(&Buffer, Kind, Node, Length, DisplayOnly, AllowShortcuts);
+    NeedSeparator = true;
   }
   return Finish(&Buffer, Outline.Fault, Outline.Consumed);
 }
