@@ -20,6 +20,26 @@ UINTN BoundedTextLength(const UINT8 *Text, UINTN Size) {
   return Length;
 }
 
+// Widens the 8-bit text at Text, up to its first zero byte or its Size
+// bytes, to Out; returns the end. Eight bytes a step while eight remain: a
+// URI is some tens of characters.
+CHAR16 *WidenBoundedText(CHAR16 *Out, const UINT8 *Text, UINTN Size) {
+  constexpr UINT64 Ones = 0x0101010101010101ull;
+  constexpr UINT64 Highs = 0x8080808080808080ull;
+  UINTN I = 0;
+  for (; I + 8 <= Size; I += 8) {
+    const UINT64 Word = ReadUnaligned64(Text + I);
+    // Non-zero exactly when one of the eight bytes is zero.
+    if (((Word - Ones) & ~Word & Highs) != 0)
+      break;
+    for (UINTN B = 0; B < 8; ++B)
+      Out[I + B] = Text[I + B];
+  }
+  for (; I < Size && Text[I] != 0; ++I)
+    Out[I] = Text[I];
+  return Out + I;
+}
+
 VOID AppendIpProtocol(TextBuffer *Buffer, UINT16 Protocol) {
   if (const CHAR16 *Word = IpProtocolName(Protocol)) {
     AppendFormatted(Buffer, Word);
@@ -171,20 +191,16 @@ VOID RenderUri(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   const UINTN UriLength = Length < UriNode::MinSize ? 0 : Length - UriNode::MinSize;
 
   // The node holds no terminator: the text ends at the node's end or at a
-  // zero byte inside it, copied as it stands.
-  // Room for the whole text first, so that it is appended whole or not at
-  // all.
-  const UINT8 *Uri = NodeBytes(Node) + UriNode::Uri;
-  const UINTN TextLength = BoundedTextLength(Uri, UriLength);
+  // zero byte inside it, copied as it stands. Room for the longest text
+  // first, so that it is appended whole or not at all, in one pass.
   static constexpr CHAR16 Open[] = u"Uri(";
   constexpr UINTN OpenLength = ArrayLength(Open) - 1;
-  CHAR16 *Out = ReserveAppend(Buffer, OpenLength + TextLength + 1);
+  CHAR16 *Out = ReserveAppend(Buffer, OpenLength + UriLength + 1);
   if (Out == nullptr)
     return;
   for (UINTN I = 0; I < OpenLength; ++I)
     *Out++ = Open[I];
-  for (UINTN I = 0; I < TextLength; ++I)
-    *Out++ = Uri[I];
+  Out = WidenBoundedText(Out, NodeBytes(Node) + UriNode::Uri, UriLength);
   *Out++ = u')';
   CommitText(Buffer, Out);
 }
