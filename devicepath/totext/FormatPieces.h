@@ -33,7 +33,7 @@ struct FormatPiece {
   PieceKind Kind;
   UINT8 Width;  // the zero fill of a hex number
   UINT8 Length; // the literal run before the conversion
-  UINT16 Start;
+  UINT8 Start;  // formats longer than 255 characters are left whole
 };
 
 // The most pieces a split format has (one a directive, and the literal run
@@ -110,12 +110,12 @@ constexpr FormatSplit SplitFormat(const CHAR16 *Format, const UINT8 *SlotBytes, 
         return Fail();
       ++I;
     }
-    if (I - Start > 0xFF || Start > 0xFFFF)
+    if (I > 0xFF)
       return Fail();
     const UINT8 Length = static_cast<UINT8>(I - Start);
     Bound += Length;
     if (Format[I] == 0) {
-      S.Pieces[S.Count++] = {PieceKind::Literal, 0, Length, static_cast<UINT16>(Start)};
+      S.Pieces[S.Count++] = {PieceKind::Literal, 0, Length, static_cast<UINT8>(Start)};
       break;
     }
     ++I;
@@ -175,7 +175,7 @@ constexpr FormatSplit SplitFormat(const CHAR16 *Format, const UINT8 *SlotBytes, 
       Bound += format_detail::GuidTextLength;
     if (Kind >= PieceKind::WideString)
       S.Measured = true;
-    S.Pieces[S.Count++] = {Kind, static_cast<UINT8>(Width), Length, static_cast<UINT16>(Start)};
+    S.Pieces[S.Count++] = {Kind, static_cast<UINT8>(Width), Length, static_cast<UINT8>(Start)};
   }
   if (Bound > 0xFFFF)
     return Fail();
@@ -253,8 +253,9 @@ inline constexpr FormatPieces PiecesOf = format_pieces::MakePieces<S>(MakeIndexL
 // AppendFormatted of a constant format, split when compiled: the usual
 // append of a renderer. A format the split does not take is handed to the
 // engine whole.
+// Inline: the call it leaves is the one the engine's append would be.
 template <FormatText F, typename... Args>
-CHAR16 *AppendFormat(TextBuffer *Buffer, Args... args) {
+[[gnu::always_inline]] inline CHAR16 *AppendFormat(TextBuffer *Buffer, Args... args) {
   constexpr FormatSplit Split = format_pieces::SplitOf<F, Args...>;
   const UINT64 Slots[sizeof...(Args) + 1] = {FormatSlot(args)..., 0};
   if constexpr (Split.Split) {
