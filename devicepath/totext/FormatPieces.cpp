@@ -20,12 +20,8 @@ CHAR16 *WriteHex(CHAR16 *Out, UINT64 Value, UINTN Width) {
 }
 
 CHAR16 *WriteDecimal(CHAR16 *Out, UINT64 Value) {
-  CHAR16 Digits[20];
-  UINTN Count = 0;
-  do {
-    Digits[Count++] = static_cast<CHAR16>(u'0' + Value % 10);
-    Value /= 10;
-  } while (Value != 0);
+  CHAR16 Digits[MaxDecimalDigits];
+  UINTN Count = ReversedDecimalDigits(Value, Digits);
   while (Count != 0)
     *Out++ = Digits[--Count];
   return Out;

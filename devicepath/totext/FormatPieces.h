@@ -21,7 +21,7 @@ enum class PieceKind : UINT8 {
   Hex64,       // "lx", "lX"
   Signed32,    // "d": the low 32 bits as a signed number
   Unsigned32,  // "u"
-  Unsigned64,  // "lu", "ld"
+  Unsigned64,  // "lu"
   Character,   // "c": one CHAR16, a blank when it is 0
   WideString,  // "s": a CHAR16 string
   AsciiString, // "a": an 8-bit string, each byte its CHAR16
@@ -87,6 +87,33 @@ constexpr UINTN NumberBound(PieceKind Kind, UINTN SlotBytes, UINTN Width) {
   return Digits > Width ? Digits : Width;
 }
 
+// The conversion letters the split takes, with what each converts, plain
+// and after "l" (Literal: not taken with "l"). A 64-bit "d" may be negative
+// and is left to the engine.
+struct Conversion {
+  CHAR16 Letter;
+  PieceKind Plain;
+  PieceKind Long;
+};
+
+inline constexpr Conversion Conversions[] = {
+    {u'x', PieceKind::Hex32, PieceKind::Hex64},
+    {u'X', PieceKind::Hex32, PieceKind::Hex64},
+    {u'd', PieceKind::Signed32, PieceKind::Literal},
+    {u'u', PieceKind::Unsigned32, PieceKind::Unsigned64},
+    {u'c', PieceKind::Character, PieceKind::Literal},
+    {u's', PieceKind::WideString, PieceKind::Literal},
+    {u'a', PieceKind::AsciiString, PieceKind::Literal},
+    {u'g', PieceKind::Guid, PieceKind::Literal},
+};
+
+constexpr const Conversion *FindConversion(CHAR16 Letter) {
+  for (const Conversion &C : Conversions)
+    if (C.Letter == Letter)
+      return &C;
+  return nullptr;
+}
+
 } // namespace format_pieces
 
 // Splits Format. SlotBytes[I] is the width in bytes of the unsigned value
@@ -131,41 +158,15 @@ constexpr FormatSplit SplitFormat(const CHAR16 *Format, const UINT8 *SlotBytes, 
       Long = true;
       ++I;
     }
-    PieceKind Kind = PieceKind::Literal;
-    switch (Format[I]) {
-    case u'x':
-    case u'X':
-      Kind = Long ? PieceKind::Hex64 : PieceKind::Hex32;
-      break;
-    case u'd':
-      Kind = Long ? PieceKind::Unsigned64 : PieceKind::Signed32;
-      // A 64-bit "d" may be negative; only the 32-bit one is taken.
-      if (Long)
-        return Fail();
-      break;
-    case u'u':
-      Kind = Long ? PieceKind::Unsigned64 : PieceKind::Unsigned32;
-      break;
-    case u'c':
-      Kind = PieceKind::Character;
-      break;
-    case u's':
-      Kind = PieceKind::WideString;
-      break;
-    case u'a':
-      Kind = PieceKind::AsciiString;
-      break;
-    case u'g':
-      Kind = PieceKind::Guid;
-      break;
-    default:
+    const format_pieces::Conversion *Found = format_pieces::FindConversion(Format[I++]);
+    const PieceKind Kind = Found == nullptr ? PieceKind::Literal
+                           : Long           ? Found->Long
+                                            : Found->Plain;
+    // A zero fill is taken for hex digits only.
+    if (Kind == PieceKind::Literal ||
+        (Width != 0 && Kind != PieceKind::Hex32 && Kind != PieceKind::Hex64))
       return Fail();
-    }
-    ++I;
     const bool Number = Kind <= PieceKind::Unsigned64;
-    // A zero fill is taken for hex digits only; "l" only on numbers.
-    if ((Width != 0 && Kind != PieceKind::Hex32 && Kind != PieceKind::Hex64) || (Long && !Number))
-      return Fail();
     const UINTN Slot = S.Slots++;
     if (Number)
       Bound += format_pieces::NumberBound(Kind, Slot < SlotCount ? SlotBytes[Slot] : 0, Width);

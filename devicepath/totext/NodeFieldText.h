@@ -50,30 +50,18 @@ inline constexpr FormatPieces LayoutPieces = PiecesOf<LayoutSplit(*Layout)>;
   for (UINTN Index = 0; Index < Layout.FieldCount && Index < MaxLayoutFields; ++Index) {
     const LayoutField &F = Layout.Fields[Index];
     const UINT8 *Field = Bytes + F.Offset;
-    switch (F.Kind) {
-    case FieldUint8:
-      Slots[Slot++] = *Field;
-      break;
-    case FieldUint16:
-      Slots[Slot++] = ReadUnaligned16(Field);
-      break;
-    case FieldUint32:
-      Slots[Slot++] = ReadUnaligned32(Field);
-      break;
-    case FieldUint64:
-      Slots[Slot++] = ReadUnaligned64(Field);
-      break;
-    case FieldBigEndian64:
-      Slots[Slot++] = ReadBigEndian64(Field);
-      break;
-    case FieldGuid:
-      Slots[Slot++] = FormatSlot(Field);
-      break;
-    case FieldBytes:
+    if (F.Kind == FieldBytes) {
       for (UINTN B = 0; B < F.Bytes && Slot < MaxLayoutSlots; ++B)
         Slots[Slot++] = Field[B];
-      break;
+      continue;
     }
+    // A number of the field's width, or for a GUID its address ("%g").
+    Slots[Slot++] = F.Kind == FieldUint8         ? *Field
+                    : F.Kind == FieldUint16      ? ReadUnaligned16(Field)
+                    : F.Kind == FieldUint32      ? ReadUnaligned32(Field)
+                    : F.Kind == FieldUint64      ? ReadUnaligned64(Field)
+                    : F.Kind == FieldBigEndian64 ? ReadBigEndian64(Field)
+                                                 : FormatSlot(Field);
   }
 }
 

@@ -149,54 +149,54 @@ TEST_F(FormatPiecesTest, FailedGrowthLeavesTheTextAsTheEngineDoes) {
   EXPECT_EQ(Buffer.Lost, 1);
 }
 
-TEST_F(FormatPiecesTest, SplitTakesPlainDirectivesOnly) {
+// Which formats the split takes, the slots it reads, and its bound: the
+// bound is what lets the pieces write without a check per character, so
+// the widest value of each slot width must fit in it.
+TEST_F(FormatPiecesTest, SplitTakesPlainDirectivesAndBoundsTheirText) {
   struct Row {
     const CHAR16 *Format;
     bool Split;
     UINT8 Slots;
+    UINT8 SlotBytes; // of every slot; 0: unknown
+    UINT64 Widest;   // the value each slot is given
   };
   const Row Rows[] = {
-      {u"Pci(0x%x,0x%x)", true, 2},
-      {u"%016lx%02X%u%lu%c%s%a%g", true, 8},
-      {u"%5x", false, 0},  // a blank-filled width
-      {u"%-x", false, 0},  // a flag
-      {u"%.*a", false, 0}, // a precision
-      {u"%ld", false, 0},  // a signed 64-bit number
-      {u"%04d", false, 0}, // a zero fill of a decimal number
-      {u"%%", false, 0},   // a percent sign
-      {u"%r", false, 0},   // a status
-      {u"a\nb", false, 0}, // a line end, which the engine turns into two characters
-      {u"%", false, 0},    // a format ending inside its directive
+      {u"Pci(0x%x,0x%x)", true, 2, 1, 0xFF},
+      {u"%x", true, 1, 2, 0xFFFF},
+      {u"%x", true, 1, 4, 0xFFFFFFFF},
+      {u"%x", true, 1, 0, ~0ull},
+      {u"%lx", true, 1, 0, ~0ull},
+      {u"%lx", true, 1, 4, 0xFFFFFFFF},
+      {u"%d", true, 1, 1, 0xFF},
+      {u"%d", true, 1, 2, 0xFFFF},
+      {u"%d", true, 1, 0, 0x80000000},
+      {u"%u", true, 1, 4, 0xFFFFFFFF},
+      {u"%u", true, 1, 0, 0xFFFFFFFF},
+      {u"%lu", true, 1, 0, ~0ull},
+      {u"%lu", true, 1, 2, 0xFFFF},
+      {u"%016lx|%02X", true, 2, 1, 0xFF},
+      {u"%c%c", true, 2, 0, u'N'},
+      {u"%5x", false, 0, 0, 0},  // a blank-filled width
+      {u"%-x", false, 0, 0, 0},  // a flag
+      {u"%.*a", false, 0, 0, 0}, // a precision
+      {u"%ld", false, 0, 0, 0},  // a signed 64-bit number
+      {u"%04d", false, 0, 0, 0}, // a zero fill of a decimal number
+      {u"%%", false, 0, 0, 0},   // a percent sign
+      {u"%r", false, 0, 0, 0},   // a status
+      {u"%ls", false, 0, 0, 0},  // "l" on a string
+      {u"a\nb", false, 0, 0, 0}, // a line end, which the engine turns into two characters
+      {u"%", false, 0, 0, 0},    // a format ending inside its directive
   };
   for (const Row &R : Rows) {
-    SCOPED_TRACE(Narrow(R.Format));
-    const FormatSplit S = SplitFormat(R.Format, nullptr, 0);
+    SCOPED_TRACE(Narrow(R.Format) + ", slots of " + std::to_string(R.SlotBytes) + " bytes");
+    const UINT8 Widths[] = {R.SlotBytes, R.SlotBytes};
+    const FormatSplit S = SplitFormat(R.Format, Widths, ArrayLength(Widths));
     EXPECT_EQ(S.Split, R.Split);
-    if (R.Split) {
-      EXPECT_EQ(S.Slots, R.Slots);
-    }
-  }
-}
-
-// The bound is what lets the pieces write without a check per character:
-// the widest value of each slot width must fit in it.
-TEST_F(FormatPiecesTest, BoundHoldsTheWidestValueOfEachWidth) {
-  struct Row {
-    const CHAR16 *Format;
-    UINT8 Bytes;
-    UINT64 Widest;
-  };
-  const Row Rows[] = {
-      {u"%x", 1, 0xFF},       {u"%x", 2, 0xFFFF},      {u"%x", 4, 0xFFFFFFFF}, {u"%x", 0, ~0ull},
-      {u"%lx", 0, ~0ull},     {u"%lx", 4, 0xFFFFFFFF}, {u"%d", 1, 0xFF},       {u"%d", 2, 0xFFFF},
-      {u"%d", 0, 0x80000000}, {u"%u", 4, 0xFFFFFFFF},  {u"%u", 0, 0xFFFFFFFF}, {u"%lu", 0, ~0ull},
-      {u"%lu", 2, 0xFFFF},    {u"%016lx", 1, 0xFF},
-  };
-  for (const Row &R : Rows) {
-    SCOPED_TRACE(Narrow(R.Format) + " of " + std::to_string(R.Bytes) + " bytes");
-    const FormatSplit S = SplitFormat(R.Format, &R.Bytes, 1);
-    ASSERT_TRUE(S.Split);
-    const FormatArgList Args = {&R.Widest, 1};
+    if (!R.Split)
+      continue;
+    EXPECT_EQ(S.Slots, R.Slots);
+    const UINT64 Values[] = {R.Widest, R.Widest};
+    const FormatArgList Args = {Values, R.Slots};
     const UINTN Length = FormatToBuffer(
         nullptr, 0, FMT_WIDE_FORMAT | FMT_WIDE_OUTPUT | FMT_MEASURE_ONLY, R.Format, &Args);
     EXPECT_GE(S.FixedBound, Length);
