@@ -107,11 +107,13 @@ inline constexpr Conversion Conversions[] = {
     {u'g', PieceKind::Guid, PieceKind::Literal},
 };
 
-constexpr const Conversion *FindConversion(CHAR16 Letter) {
+// The conversion of Letter, or one that is not taken (Literal). By value:
+// a sanitizer build cannot compare addresses at compile time.
+constexpr Conversion FindConversion(CHAR16 Letter) {
   for (const Conversion &C : Conversions)
     if (C.Letter == Letter)
-      return &C;
-  return nullptr;
+      return C;
+  return {Letter, PieceKind::Literal, PieceKind::Literal};
 }
 
 } // namespace format_pieces
@@ -158,10 +160,8 @@ constexpr FormatSplit SplitFormat(const CHAR16 *Format, const UINT8 *SlotBytes, 
       Long = true;
       ++I;
     }
-    const format_pieces::Conversion *Found = format_pieces::FindConversion(Format[I++]);
-    const PieceKind Kind = Found == nullptr ? PieceKind::Literal
-                           : Long           ? Found->Long
-                                            : Found->Plain;
+    const format_pieces::Conversion Found = format_pieces::FindConversion(Format[I++]);
+    const PieceKind Kind = Long ? Found.Long : Found.Plain;
     // A zero fill is taken for hex digits only.
     if (Kind == PieceKind::Literal ||
         (Width != 0 && Kind != PieceKind::Hex32 && Kind != PieceKind::Hex64))
