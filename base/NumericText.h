@@ -8,6 +8,20 @@
 // The longest string, in characters, that a conversion accepts.
 inline constexpr UINTN StringLengthLimit = 1000000;
 
+// Decimal digits of the largest UINT64.
+inline constexpr UINTN MaxDecimalDigits = 20;
+
+// The decimal digits of Value as characters, least significant first, into
+// Digits; returns how many there are (one for 0).
+constexpr UINTN ReversedDecimalDigits(UINT64 Value, CHAR16 (&Digits)[MaxDecimalDigits]) {
+  UINTN Count = 0;
+  do {
+    Digits[Count++] = static_cast<CHAR16>(u'0' + Value % 10);
+    Value /= 10;
+  } while (Value != 0);
+  return Count;
+}
+
 // Value 0..15 of a character already known to be a hexadecimal digit.
 UINTN HexCharToValue(CHAR16 Char);
 

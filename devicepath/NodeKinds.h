@@ -28,8 +28,8 @@ inline constexpr ShortcutKeyword NoShortcut = {u"", nullptr};
 inline constexpr TextSize FilePathTextSize = {{1, 2}, {1, 2}};
 inline constexpr TextSize UsbWwidTextSize = {{1, 40}, {6, 10}};
 inline constexpr TextSize UriTextSize = {{2, 6}, {6, 10}};
-// The "," that ends an instance.
-inline constexpr TextSize EndInstanceTextSize = {{0, 1}, {6, 10}};
+// The "," that ends an instance, and nothing else.
+inline constexpr TextSize EndInstanceTextSize = {{0, 1}, {0, 1}};
 
 inline constexpr NodeKind NodeKinds[] = {
     {HARDWARE_DEVICE_PATH,

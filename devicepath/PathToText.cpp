@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "devicepath/PathToText.h"
 
+#include "base/Pool.h"
 #include "devicepath/DevicePathNodes.h"
+#include "devicepath/NodeKinds.h"
 #include "devicepath/totext/NodeFit.h"
 #include "devicepath/totext/NodeRenderers.h"
 #include "platform/ServiceTables.h"
@@ -20,18 +22,19 @@ const CHAR16 *TypeName(UINT8 Type) {
 void AppendGenericNode(TextBuffer *Buffer, const UINT8 *Node, UINT16 Length) {
   const CHAR16 *Name = TypeName(Node[0]);
   if (Name != nullptr)
-    AppendFormatted(Buffer, u"%s(0x%x,", Name, Node[1]);
+    AppendFormat<u"%s(0x%x,">(Buffer, Name, Node[1]);
   else
-    AppendFormatted(Buffer, u"Path(0x%x,0x%x,", Node[0], Node[1]);
+    AppendFormat<u"Path(0x%x,0x%x,">(Buffer, Node[0], Node[1]);
   AppendHexBytes(Buffer, Node + NodeHeaderSize, Length - NodeHeaderSize);
-  AppendFormatted(Buffer, u")");
+  AppendFormat<u")">(Buffer);
 }
 
 // A node whose renderer writes nothing (a UART flow-control node with
 // FlowControlMap 3, say) would vanish from the text and the path read back
 // would be shorter: it takes the generic form too.
-void AppendNode(TextBuffer *Buffer, const NodeToTextEntry *Kind, const UINT8 *Node, UINT16 Length,
-                BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts) {
+[[gnu::always_inline]] inline void AppendNode(TextBuffer *Buffer, const NodeToTextEntry *Kind,
+                                              const UINT8 *Node, UINT16 Length, BOOLEAN DisplayOnly,
+                                              BOOLEAN AllowShortcuts) {
   // A fixed Length, the rule of most kinds, is checked here; the others by
   // their rule.
   if (Kind != nullptr &&
@@ -62,7 +65,7 @@ PathToTextResult Release(TextBuffer *Buffer, const PathToTextResult &Result) {
 // terminated buffer. A text that lacks a piece is no text at all.
 PathToTextResult Finish(TextBuffer *Buffer, PathToTextFault Fault, UINTN Consumed) {
   if (Buffer->Str == nullptr)
-    AppendFormatted(Buffer, u"");
+    AppendFormat<u"">(Buffer);
   if (Buffer->Lost)
     return Release(Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Consumed});
   return {Buffer->Str, Buffer->Count, Fault, 0, Consumed};
@@ -98,7 +101,18 @@ const TextSize &SizeOf(const NodeToTextEntry *Kind) {
 // when that allocation fails: the text cannot be had, as when the first
 // append of an unsized buffer fails.
 bool Presize(TextBuffer *Buffer, UINTN Expected) {
-  return Expected == 0 || ReserveText(Buffer, Expected, 0);
+  if (Expected == 0)
+    return true;
+  // An empty buffer: one allocation for the text and its terminator.
+  if (Expected > ~static_cast<UINTN>(0) / 2 - 1)
+    return false;
+  const UINTN Capacity = 2 * (Expected + 1);
+  auto *Str = static_cast<CHAR16 *>(PoolAllocate(Capacity));
+  if (Str == nullptr)
+    return false;
+  Str[0] = 0;
+  *Buffer = {Str, 0, Capacity, 0};
+  return true;
 }
 
 // Before each node of a path: room for its text (its kind's Room) and the
@@ -172,19 +186,26 @@ PathToTextResult DevicePathToText(const VOID *Path, UINTN PathSize, BOOLEAN Disp
   while (Offset < Outline.NodesEnd) {
     const UINT8 *Node = Bytes + Offset;
     const UINT16 Length = ReadUnaligned16(Node + 2);
+    Offset += Length;
+    // The end of an instance is its "," alone, written here.
+    if (IsEndInstance(Node, Length)) {
+      if (!ReserveNodeText(&Buffer, EndInstanceTextSize.Room.For(Length)))
+        return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
+      Buffer.Str[Buffer.Count++] = u',';
+      Buffer.Str[Buffer.Count] = 0;
+      NeedSeparator = false;
+      continue;
+    }
     const NodeToTextEntry *Kind = FindNodeKind(Node[0], Node[1]);
     if (!ReserveNodeText(&Buffer, SizeOf(Kind).Room.For(Length)))
       return Release(&Buffer, {nullptr, 0, PathToTextOutOfResources, 0, Outline.Consumed});
-    if (IsEndInstance(Node, Length)) {
-      AppendNode(&Buffer, Kind, Node, Length, DisplayOnly, AllowShortcuts);
-      NeedSeparator = false;
-    } else {
-      if (NeedSeparator)
-        AppendTextChar(&Buffer, u'/');
-      AppendNode(&Buffer, Kind, Node, Length, DisplayOnly, AllowShortcuts);
-      NeedSeparator = true;
+    // Every node's room counts its separator.
+    if (NeedSeparator) {
+      Buffer.Str[Buffer.Count++] = u'/';
+      Buffer.Str[Buffer.Count] = 0;
     }
-    Offset += Length;
+    AppendNode(&Buffer, Kind, Node, Length, DisplayOnly, AllowShortcuts);
+    NeedSeparator = true;
   }
   return Finish(&Buffer, Outline.Fault, Outline.Consumed);
 }

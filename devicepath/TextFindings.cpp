@@ -2,6 +2,7 @@
 // The reason text of a strict-reading finding.
 #include "devicepath/TextFindings.h"
 
+#include "base/NumericText.h"
 #include "print/FormatEngine.h"
 
 namespace {
@@ -22,12 +23,8 @@ struct ReasonWriter {
       Put(*Text++);
   }
   void PutDecimal(UINTN Value) {
-    CHAR16 Digits[20];
-    UINTN N = 0;
-    do {
-      Digits[N++] = static_cast<CHAR16>(u'0' + Value % 10);
-      Value /= 10;
-    } while (Value != 0);
+    CHAR16 Digits[MaxDecimalDigits];
+    UINTN N = ReversedDecimalDigits(Value, Digits);
     while (N != 0)
       Put(Digits[--N]);
   }

@@ -17,6 +17,15 @@ VOID EisaIdToText(UINT32 EisaId, CHAR16 (&Text)[EisaIdTextSize]) {
                      EisaIdLetter(EisaId, 1), EisaIdLetter(EisaId, 2), EisaIdProduct(EisaId));
 }
 
+// The short forms' formats, each with the 32-bit UID.
+constexpr FormatSplit PnpShortFormSplit(UINTN I) {
+  constexpr UINT8 UidBytes[] = {4};
+  return SplitFormat(PnpShortForms[I].Format, UidBytes, ArrayLength(UidBytes));
+}
+
+constexpr auto PnpShortFormPieces =
+    SplitEach<PnpShortFormSplit>(MakeIndexList<ArrayLength(PnpShortForms)>());
+
 const CHAR8 *NextString(const CHAR8 *String) {
   return String + AsciiStrLenBounded(String) + 1;
 }
@@ -29,17 +38,18 @@ VOID RenderAcpi(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEA
   const UINT32 Uid = ReadUnaligned32(Bytes + AcpiHidNode::UID);
 
   if ((Hid & 0xFFFF) != EisaPnpVendor) {
-    AppendFormatted(Buffer, u"Acpi(0x%08x,0x%x)", Hid, Uid);
+    AppendFormat<u"Acpi(0x%08x,0x%x)">(Buffer, Hid, Uid);
     return;
   }
   const UINT16 Product = EisaIdProduct(Hid);
-  for (const PnpShortForm &Form : PnpShortForms) {
-    if (Form.Product == Product) {
-      AppendFormatted(Buffer, Form.Format, Uid);
+  for (UINTN I = 0; I < ArrayLength(PnpShortForms); ++I) {
+    if (PnpShortForms[I].Product == Product) {
+      const UINT64 Slots[] = {Uid};
+      AppendPieces(Buffer, PnpShortForms[I].Format, PnpShortFormPieces.Pieces[I], Slots);
       return;
     }
   }
-  AppendFormatted(Buffer, u"Acpi(PNP%04x,0x%x)", Product, Uid);
+  AppendFormat<u"Acpi(PNP%04x,0x%x)">(Buffer, Product, Uid);
 }
 
 VOID RenderAcpiEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
@@ -82,39 +92,39 @@ VOID RenderAcpiEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOL
 
   if (HidStr[0] != '\0' || CidStr[0] != '\0' || UidStr[0] == '\0') {
     if (!DisplayOnly) {
-      AppendFormatted(Buffer, u"AcpiEx(%s,%s,0x%x,%a,%a,%a)", HidText, CidText, Uid, HidStr, CidStr,
-                      UidStr);
+      AppendFormat<u"AcpiEx(%s,%s,0x%x,%a,%a,%a)">(Buffer, HidText, CidText, Uid, HidStr, CidStr,
+                                                   UidStr);
       return;
     }
     if (Hid != 0) {
-      AppendFormatted(Buffer, u"AcpiEx(%s,", HidText);
+      AppendFormat<u"AcpiEx(%s,">(Buffer, HidText);
     } else {
-      AppendFormatted(Buffer, u"AcpiEx(%a,", HidStr);
+      AppendFormat<u"AcpiEx(%a,">(Buffer, HidStr);
     }
     if (Cid != 0) {
-      AppendFormatted(Buffer, u"%s,", CidText);
+      AppendFormat<u"%s,">(Buffer, CidText);
     } else {
-      AppendFormatted(Buffer, u"%a,", CidStr);
+      AppendFormat<u"%a,">(Buffer, CidStr);
     }
     if (Uid != 0) {
-      AppendFormatted(Buffer, u"0x%x)", Uid);
+      AppendFormat<u"0x%x)">(Buffer, Uid);
     } else {
-      AppendFormatted(Buffer, u"%a)", UidStr);
+      AppendFormat<u"%a)">(Buffer, UidStr);
     }
     return;
   }
 
   if (Cid != 0) {
-    AppendFormatted(Buffer, u"AcpiExp(%s,%s,%a)", HidText, CidText, UidStr);
+    AppendFormat<u"AcpiExp(%s,%s,%a)">(Buffer, HidText, CidText, UidStr);
   } else {
-    AppendFormatted(Buffer, u"AcpiExp(%s,0,%a)", HidText, UidStr);
+    AppendFormat<u"AcpiExp(%s,0,%a)">(Buffer, HidText, UidStr);
   }
 }
 
 VOID RenderAcpiAdr(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT16 Length = NodeLength(Node);
-  AppendFormatted(Buffer, u"AcpiAdr(0x%x", ReadUnaligned32(Bytes + AcpiAdrNode::ADR));
+  AppendFormat<u"AcpiAdr(0x%x">(Buffer, ReadUnaligned32(Bytes + AcpiAdrNode::ADR));
 
   // Only whole values inside the node; a node shorter than one value has no
   // further values rather than a wrapped count.
@@ -123,8 +133,8 @@ VOID RenderAcpiAdr(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOO
           ? 0
           : static_cast<UINT16>((Length - AcpiAdrNode::MinSize) / AcpiAdrNode::AdrSize);
   for (UINT16 Index = 1; Index <= Further; ++Index) {
-    AppendFormatted(Buffer, u",0x%x",
-                    ReadUnaligned32(Bytes + AcpiAdrNode::ADR + Index * AcpiAdrNode::AdrSize));
+    AppendFormat<u",0x%x">(
+        Buffer, ReadUnaligned32(Bytes + AcpiAdrNode::ADR + Index * AcpiAdrNode::AdrSize));
   }
-  AppendFormatted(Buffer, u")");
+  AppendFormat<u")">(Buffer);
 }

@@ -3,6 +3,7 @@
 // drives, CD-ROMs, file paths and RAM disks. The vendor media node has its
 // own file; protocol, firmware volume and file, and offset range nodes
 // render from their layouts.
+#include "base/IndexList.h"
 #include "base/Pool.h"
 #include "devicepath/KeywordFamilies.h"
 #include "devicepath/totext/NodeFieldText.h"
@@ -21,6 +22,13 @@ constexpr FixedLayout CdromDisplay = MakeLayout(MEDIA_DEVICE_PATH, MEDIA_CDROM_D
                                                 u"CDROM(0x%x)", InText(CdromNode::BootEntry));
 static_assert(LayoutIsConsistent(CdromDisplay));
 
+constexpr FormatSplit RamDiskKindSplit(UINTN I) {
+  return LayoutSplit(RamDiskKinds[I].Layout);
+}
+
+constexpr auto RamDiskKindPieces =
+    SplitEach<RamDiskKindSplit>(MakeIndexList<ArrayLength(RamDiskKinds)>());
+
 } // namespace
 
 VOID RenderHardDrive(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
@@ -31,29 +39,31 @@ VOID RenderHardDrive(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, B
 
   switch (SignatureType) {
   case HardDriveNode::MbrSignature:
-    AppendFormatted(Buffer, u"HD(%u,%s,0x%08x,", PartitionNumber, u"MBR",
-                    ReadUnaligned32(Signature));
+    AppendFormat<u"HD(%u,%s,0x%08x,">(Buffer, PartitionNumber, u"MBR", ReadUnaligned32(Signature));
     break;
   case HardDriveNode::GuidSignature:
-    AppendFormatted(Buffer, u"HD(%u,%s,%g,", PartitionNumber, u"GPT", Signature);
+    AppendFormat<u"HD(%u,%s,%g,">(Buffer, PartitionNumber, u"GPT", Signature);
     break;
   default:
-    AppendFormatted(Buffer, u"HD(%u,%d,0,", PartitionNumber, SignatureType);
+    AppendFormat<u"HD(%u,%d,0,">(Buffer, PartitionNumber, SignatureType);
     break;
   }
   // MBRType has no place in the text.
-  AppendNodeFields(Buffer, Node, PartitionRange);
+  AppendLayoutFields<&PartitionRange>(Buffer, Node);
 }
 
 VOID RenderCdrom(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
                  BOOLEAN) {
-  AppendNodeFields(Buffer, Node, DisplayOnly ? CdromDisplay : CdromNode::Layout);
+  if (DisplayOnly)
+    AppendLayoutFields<&CdromDisplay>(Buffer, Node);
+  else
+    AppendLayoutFields<&CdromNode::Layout>(Buffer, Node);
 }
 
 VOID RenderFilePath(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *Name = NodeBytes(Node) + FilePathNode::PathName;
   if (reinterpret_cast<UINTN>(Name) % alignof(CHAR16) == 0) {
-    AppendFormatted(Buffer, u"%s", reinterpret_cast<const CHAR16 *>(Name));
+    AppendFormat<u"%s">(Buffer, reinterpret_cast<const CHAR16 *>(Name));
     return;
   }
   // The engine reads the name as CHAR16 units, which a node at an odd
@@ -67,17 +77,17 @@ VOID RenderFilePath(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BO
     Buffer->Lost = 1; // the name could not be had: the text lacks it
     return;
   }
-  AppendFormatted(Buffer, u"%s", Copy);
+  AppendFormat<u"%s">(Buffer, Copy);
   gBS->FreePool(Copy);
 }
 
 VOID RenderRamDisk(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *TypeGuid = NodeBytes(Node) + RamDiskNode::TypeGuid;
-  for (const RamDiskKind &Kind : RamDiskKinds) {
-    if (GuidFieldEquals(TypeGuid, *Kind.TypeGuid)) {
-      AppendNodeFields(Buffer, Node, Kind.Layout);
+  for (UINTN I = 0; I < ArrayLength(RamDiskKinds); ++I) {
+    if (GuidFieldEquals(TypeGuid, *RamDiskKinds[I].TypeGuid)) {
+      AppendNodeFields(Buffer, Node, RamDiskKinds[I].Layout, RamDiskKindPieces.Pieces[I]);
       return;
     }
   }
-  AppendNodeFields(Buffer, Node, RamDiskNode::Layout);
+  AppendLayoutFields<&RamDiskNode::Layout>(Buffer, Node);
 }

@@ -19,19 +19,18 @@ constexpr bool IsPlainTopologyNumber(UINT16 Topology) {
 
 VOID AppendSasTopology(TextBuffer *Buffer, UINT16 Topology, const CHAR16 *Tail) {
   if ((Topology & (SasTopology::InfoMask | SasTopology::Undefined)) == 0) {
-    AppendFormatted(Buffer, u"%s,0,0,0%s", SasNoTopologyWord, Tail);
+    AppendFormat<u"%s,0,0,0%s">(Buffer, SasNoTopologyWord, Tail);
   } else if (IsPlainTopologyNumber(Topology)) {
-    AppendFormatted(Buffer, u"0x%x,0,0,0%s", Topology, Tail);
+    AppendFormat<u"0x%x,0,0,0%s">(Buffer, Topology, Tail);
   } else {
-    AppendFormatted(
-        Buffer, u"%s,%s,%s,",
-        SasDeviceWords[(Topology & SasTopology::Sata) ? SasDeviceSata : SasDeviceSas],
+    AppendFormat<u"%s,%s,%s,">(
+        Buffer, SasDeviceWords[(Topology & SasTopology::Sata) ? SasDeviceSata : SasDeviceSas],
         SasLocationWords[(Topology & SasTopology::External) ? SasExternal : SasInternal],
         SasConnectionWords[(Topology & SasTopology::Expanded) ? SasExpanded : SasDirect]);
     if ((Topology & SasTopology::InfoMask) == SasTopology::DriveBayZero) {
-      AppendFormatted(Buffer, u"0%s", Tail);
+      AppendFormat<u"0%s">(Buffer, Tail);
     } else {
-      AppendFormatted(Buffer, u"0x%x%s", (Topology >> SasTopology::DriveBayShift) + 1, Tail);
+      AppendFormat<u"0x%x%s">(Buffer, (Topology >> SasTopology::DriveBayShift) + 1, Tail);
     }
   }
 }
@@ -41,22 +40,22 @@ VOID RenderAta(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT16 Lun = ReadUnaligned16(Bytes + AtaNode::Lun);
   if (DisplayOnly) {
-    AppendFormatted(Buffer, u"Ata(0x%x)", Lun);
+    AppendFormat<u"Ata(0x%x)">(Buffer, Lun);
     return;
   }
   const CHAR16 *Channel =
       AtaChannelWords[Bytes[AtaNode::PrimarySecondary] == AtaSecondary ? AtaSecondary : AtaPrimary];
   const CHAR16 *Drive =
       AtaDriveWords[Bytes[AtaNode::SlaveMaster] == AtaSlave ? AtaSlave : AtaMaster];
-  AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", Channel, Drive, Lun);
+  AppendFormat<u"Ata(%s,%s,0x%x)">(Buffer, Channel, Drive, Lun);
 }
 
 VOID RenderSasEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *Bytes = NodeBytes(Node);
-  AppendFormatted(Buffer, u"SasEx(0x%016lx,0x%016lx,0x%x,",
-                  ReadBigEndian64(Bytes + SasExNode::SasAddress),
-                  ReadBigEndian64(Bytes + SasExNode::Lun),
-                  ReadUnaligned16(Bytes + SasExNode::RelativeTargetPort));
+  AppendFormat<u"SasEx(0x%016lx,0x%016lx,0x%x,">(
+      Buffer, ReadBigEndian64(Bytes + SasExNode::SasAddress),
+      ReadBigEndian64(Bytes + SasExNode::Lun),
+      ReadUnaligned16(Bytes + SasExNode::RelativeTargetPort));
 
   AppendSasTopology(Buffer, ReadUnaligned16(Bytes + SasExNode::DeviceTopology), u")");
 }
@@ -65,7 +64,7 @@ VOID RenderSasEx(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLE
 VOID RenderNvme(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
   const UINT8 *Bytes = NodeBytes(Node);
   const UINT8 *Eui = Bytes + NvmeNode::EUI64;
-  AppendFormatted(Buffer, u"NVMe(0x%x,%02x-%02x-%02x-%02x-%02x-%02x-%02x-%02x)",
-                  ReadUnaligned32(Bytes + NvmeNode::NamespaceId), Eui[7], Eui[6], Eui[5], Eui[4],
-                  Eui[3], Eui[2], Eui[1], Eui[0]);
+  AppendFormat<u"NVMe(0x%x,%02x-%02x-%02x-%02x-%02x-%02x-%02x-%02x)">(
+      Buffer, ReadUnaligned32(Bytes + NvmeNode::NamespaceId), Eui[7], Eui[6], Eui[5], Eui[4],
+      Eui[3], Eui[2], Eui[1], Eui[0]);
 }

@@ -49,11 +49,11 @@ VOID RenderUsbWwid(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOO
     Serial = Copy;
   }
 
-  AppendFormatted(Buffer, u"UsbWwid(0x%x,0x%x,0x%x,\"%.*s\")",
-                  ReadUnaligned16(Bytes + UsbWwidNode::VendorId),
-                  ReadUnaligned16(Bytes + UsbWwidNode::ProductId),
-                  ReadUnaligned16(Bytes + UsbWwidNode::InterfaceNumber),
-                  SerialLength == 0 ? 0 : WideStrLenBounded(Serial, SerialLength), Serial);
+  AppendFormat<u"UsbWwid(0x%x,0x%x,0x%x,\"%.*s\")">(
+      Buffer, ReadUnaligned16(Bytes + UsbWwidNode::VendorId),
+      ReadUnaligned16(Bytes + UsbWwidNode::ProductId),
+      ReadUnaligned16(Bytes + UsbWwidNode::InterfaceNumber),
+      SerialLength == 0 ? 0 : WideStrLenBounded(Serial, SerialLength), Serial);
 
   if (Copy != nullptr) {
     gBS->FreePool(Copy);
@@ -69,16 +69,16 @@ VOID RenderUsbClass(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BO
   const UINT8 DeviceProtocol = Bytes[UsbClassNode::DeviceProtocol];
 
   if (const CHAR16 *Keyword = FindKeyword(UsbClassKeywords, DeviceClass)) {
-    AppendFormatted(Buffer, u"%s(0x%x,0x%x,0x%x,0x%x)", Keyword, VendorId, ProductId,
-                    DeviceSubClass, DeviceProtocol);
+    AppendFormat<u"%s(0x%x,0x%x,0x%x,0x%x)">(Buffer, Keyword, VendorId, ProductId, DeviceSubClass,
+                                             DeviceProtocol);
     return;
   }
   if (DeviceClass == UsbClassCode::ApplicationSpecific) {
     if (const CHAR16 *Keyword = FindKeyword(ApplicationSubClassKeywords, DeviceSubClass)) {
-      AppendFormatted(Buffer, u"%s(0x%x,0x%x,0x%x)", Keyword, VendorId, ProductId, DeviceProtocol);
+      AppendFormat<u"%s(0x%x,0x%x,0x%x)">(Buffer, Keyword, VendorId, ProductId, DeviceProtocol);
       return;
     }
   }
-  AppendFormatted(Buffer, u"UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, DeviceClass,
-                  DeviceSubClass, DeviceProtocol);
+  AppendFormat<u"UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)">(Buffer, VendorId, ProductId, DeviceClass,
+                                                      DeviceSubClass, DeviceProtocol);
 }

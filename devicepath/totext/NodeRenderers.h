@@ -4,6 +4,7 @@
 #pragma once
 
 #include "devicepath/NodeKind.h"
+#include "devicepath/totext/FormatPieces.h"
 #include "devicepath/totext/KindIndex.h"
 #include "devicepath/totext/TextBuffer.h"
 #include "platform/EfiTypes.h"

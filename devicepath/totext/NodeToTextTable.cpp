@@ -13,7 +13,7 @@ namespace {
 
 template <const FixedLayout *Layout>
 VOID RenderFixed(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN, BOOLEAN) {
-  AppendNodeFields(Buffer, Node, *Layout);
+  AppendLayoutFields<Layout>(Buffer, Node);
 }
 
 constexpr UINTN LayoutRows = ArrayLength(TextLayouts);

@@ -5,6 +5,7 @@
 
 #include "base/NumericText.h"
 #include "base/Pool.h"
+#include "devicepath/totext/FormatPieces.h"
 
 namespace {
 
@@ -83,19 +84,24 @@ BOOLEAN ReserveText(TextBuffer *Buffer, UINTN Characters, UINTN Capacity) {
   return 1;
 }
 
-VOID AppendNarrowText(TextBuffer *Buffer, const UINT8 *Text, UINTN Length) {
-  // The growth of an append of Length characters: 2 * (Count + 2N + 2)
-  // bytes (an absurd Length is refused by ReserveText before it wraps).
-  if (Length > StringLengthLimit ||
-      !ReserveText(Buffer, Length, 2 * (Buffer->Count + 2 * Length + 2))) {
+CHAR16 *ReserveAppend(TextBuffer *Buffer, UINTN Characters) {
+  // The growth of an append of N characters: 2 * (Count + 2N + 2) bytes
+  // (an absurd N is refused by ReserveText before it wraps).
+  if (Characters > StringLengthLimit ||
+      !ReserveText(Buffer, Characters, 2 * (Buffer->Count + 2 * Characters + 2))) {
     Buffer->Lost = 1;
-    return;
+    return nullptr;
   }
-  CHAR16 *Out = Buffer->Str + Buffer->Count;
+  return Buffer->Str + Buffer->Count;
+}
+
+VOID AppendNarrowText(TextBuffer *Buffer, const UINT8 *Text, UINTN Length) {
+  CHAR16 *Out = ReserveAppend(Buffer, Length);
+  if (Out == nullptr)
+    return;
   for (UINTN I = 0; I < Length; ++I)
     Out[I] = Text[I];
-  Out[Length] = 0;
-  Buffer->Count += Length;
+  CommitText(Buffer, Out + Length);
 }
 
 VOID AppendTextChar(TextBuffer *Buffer, CHAR16 Char) {
@@ -160,9 +166,9 @@ CHAR16 *AppendConstantFormatList(TextBuffer *Buffer, const CHAR16 *Format,
 VOID AppendHexBytes(TextBuffer *Buffer, const UINT8 *Bytes, UINTN Count) {
   UINTN I = 0;
   for (; I + 8 <= Count; I += 8)
-    AppendFormatted(Buffer, u"%02x%02x%02x%02x%02x%02x%02x%02x", Bytes[I], Bytes[I + 1],
-                    Bytes[I + 2], Bytes[I + 3], Bytes[I + 4], Bytes[I + 5], Bytes[I + 6],
-                    Bytes[I + 7]);
+    AppendFormat<u"%02x%02x%02x%02x%02x%02x%02x%02x">(Buffer, Bytes[I], Bytes[I + 1], Bytes[I + 2],
+                                                      Bytes[I + 3], Bytes[I + 4], Bytes[I + 5],
+                                                      Bytes[I + 6], Bytes[I + 7]);
   for (; I < Count; ++I)
-    AppendFormatted(Buffer, u"%02x", Bytes[I]);
+    AppendFormat<u"%02x">(Buffer, Bytes[I]);
 }

@@ -28,6 +28,18 @@ struct TextBuffer {
 // as it was, when the pool refuses or the sizes would wrap.
 BOOLEAN ReserveText(TextBuffer *Buffer, UINTN Characters, UINTN Capacity);
 
+// The place to write Characters more characters (more than the engine's
+// limit are refused), the buffer grown as an append of that many characters
+// grows it; NULL, with Lost set and the text as it was, when the growth is
+// refused. CommitText ends the append.
+CHAR16 *ReserveAppend(TextBuffer *Buffer, UINTN Characters);
+
+// Ends an append written from ReserveAppend's place up to End.
+inline VOID CommitText(TextBuffer *Buffer, CHAR16 *End) {
+  *End = 0;
+  Buffer->Count = static_cast<UINTN>(End - Buffer->Str);
+}
+
 // Appends one character: stored straight after the text when there is room,
 // else after a growth as an append of one character makes. Lost is set when
 // the growth is refused.

@@ -21,7 +21,7 @@ VOID RenderSas(TextBuffer *Buffer, const CHAR16 *Format, const UINT8 *Bytes) {
                   ReadUnaligned16(Bytes + SasNode::RelativeTargetPort));
 
   AppendSasTopology(Buffer, ReadUnaligned16(Bytes + SasNode::DeviceTopology), u",");
-  AppendFormatted(Buffer, u"0x%x)", ReadUnaligned32(Bytes + SasNode::Reserved));
+  AppendFormat<u"0x%x)">(Buffer, ReadUnaligned32(Bytes + SasNode::Reserved));
 }
 
 BOOLEAN RenderMessagingShortcut(TextBuffer *Buffer, const UINT8 *Bytes) {
@@ -65,14 +65,14 @@ VOID RenderVendorNode(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, 
     return;
   }
 
-  AppendFormatted(Buffer, u"Ven%s(%g", VendorTypeWord(Node->Type), Bytes + VendorNode::Guid);
+  AppendFormat<u"Ven%s(%g">(Buffer, VendorTypeWord(Node->Type), Bytes + VendorNode::Guid);
   // Data only from bytes inside the node; a node shorter than its GUID part
   // has none.
   const UINT16 Length = NodeLength(Node);
   const UINT16 DataLength = Length > VendorNode::MinSize ? Length - VendorNode::MinSize : 0;
   if (DataLength != 0) {
-    AppendFormatted(Buffer, u",");
+    AppendFormat<u",">(Buffer);
     AppendHexBytes(Buffer, Bytes + VendorNode::VendorDefinedData, DataLength);
   }
-  AppendFormatted(Buffer, u")");
+  AppendFormat<u")">(Buffer);
 }

@@ -226,6 +226,28 @@ TEST_F(NetworkRenderTest, UriFromLength) {
   CheckMessagingCases(Cases);
 }
 
+// The URI is read eight bytes a step while eight remain, then byte by byte:
+// a zero byte anywhere in a step or in the tail ends the text there, and a
+// text without one runs to the node's end.
+TEST_F(NetworkRenderTest, UriEndsAtItsFirstZeroByteInAnyStep) {
+  for (const std::size_t Size : {1, 7, 8, 9, 15, 16, 17, 24, 33}) {
+    std::string Uri;
+    for (std::size_t I = 0; I < Size; ++I)
+      Uri += static_cast<char>('a' + I % 26);
+    for (const std::size_t ZeroAt : {Size, std::size_t{0}, std::size_t{1}, std::size_t{7},
+                                     std::size_t{8}, std::size_t{9}, Size - 1}) {
+      if (ZeroAt > Size)
+        continue;
+      std::string Stored = Uri;
+      if (ZeroAt < Size)
+        Stored[ZeroAt] = '\0';
+      SCOPED_TRACE("size " + std::to_string(Size) + ", zero at " + std::to_string(ZeroAt));
+      EXPECT_EQ(RenderWith(RenderUri, Node(Msg, MSG_URI_DP, {Ascii(Stored, false)}), false, false),
+                "Uri(" + Uri.substr(0, ZeroAt) + ")");
+    }
+  }
+}
+
 // The URI is read in place: the text buffer is the one allocation, and when
 // it cannot grow nothing is appended and the text is marked as lacking.
 TEST_F(NetworkRenderTest, UriReadInPlaceAndARefusedGrowth) {
