@@ -42,13 +42,10 @@ if(NOT NSG_EFI_IMAGES)
   function(nsg_efi_image)
     cmake_parse_arguments(IMG "${_nsg_image_options}" "${_nsg_image_values}" "${_nsg_image_lists}"
                           ${ARGN})
+    # The images need to be there only when installing (or packaging).
     if(IMG_INSTALL AND NSG_EFI_IMAGES_FROM)
-      set(_made ${NSG_EFI_IMAGES_FROM}/${IMG_OUTPUT})
-      if(NOT EXISTS ${_made})
-        message(FATAL_ERROR "NSG_EFI_IMAGES_FROM: ${_made} is not there "
-                            "(build the images there first)")
-      endif()
-      install(FILES ${_made} DESTINATION ${NSG_IMAGE_INSTALL_DIR} COMPONENT images)
+      install(FILES ${NSG_EFI_IMAGES_FROM}/${IMG_OUTPUT} DESTINATION ${NSG_IMAGE_INSTALL_DIR}
+              COMPONENT images)
     endif()
   endfunction()
   return()
