@@ -79,8 +79,11 @@ check_debs() {
       { cat "$work/lintian.log"; fail "lintian finds errors in $package"; }
     grep -E '^[EW]: ' "$work/lintian.log" || true
   done
-  expect "$arch package Depends" '(^|, )libc6 .*libstdc\+\+6' "$(dpkg-deb -f "$deb" Depends)"
-  expect "$arch package Depends" '(^|, )libblkid1 ' "$(dpkg-deb -f "$deb" Depends)"
+  # The tools' shared libraries, as dpkg-shlibdeps found their packages.
+  local needed
+  for needed in libblkid1 libc6 'libstdc\+\+6'; do
+    expect "$arch package Depends" "(^|, )$needed \\(>= " "$(dpkg-deb -f "$deb" Depends)"
+  done
   expect "$arch development package Depends" "^libnsgdevpath1 \(= $version\)\$" \
     "$(dpkg-deb -f "$dev_deb" Depends)"
   ! dpkg-deb -c "$deb" | grep -E 'Probe|\.so' || fail "the $arch runtime package holds a test image or the library"

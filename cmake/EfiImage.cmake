@@ -82,7 +82,7 @@ set_target_properties(nsg_efi_aa64 PROPERTIES NSG_EFI_MACHINE arm64)
 # INSTALL puts the image in the package's library folder.
 function(nsg_efi_image)
   cmake_parse_arguments(IMG "${_nsg_image_options}" "${_nsg_image_values}" "${_nsg_image_lists}"
-                          ${ARGN})
+                        ${ARGN})
   if(NOT IMG_ARCH)
     set(IMG_ARCH x64)
   endif()
