@@ -156,15 +156,17 @@ def guest_parts(cache, target):
     return GuestParts(kernel, modules, busybox, version)
 
 
+def depends_names(listed):
+    """The package names a Depends field's text LISTED names: the first of
+    each set of alternatives, without version or architecture qualifier."""
+    return [re.split(r"[\s(:]", item.split("|")[0].strip(), maxsplit=1)[0]
+            for item in (part.strip() for part in listed.split(",")) if item]
+
+
 def _depends(deb):
-    """The names of the packages DEB's Pre-Depends and Depends name (the
-    first of each set of alternatives)."""
-    names = []
-    for field in ("Pre-Depends", "Depends"):
-        listed = deb_field(deb, field)
-        for item in filter(None, (part.strip() for part in listed.split(","))):
-            names.append(re.split(r"[\s(:|]", item.split("|")[0].strip(), maxsplit=1)[0])
-    return names
+    """The names of the packages DEB's Pre-Depends and Depends name."""
+    return [name for field in ("Pre-Depends", "Depends")
+            for name in depends_names(deb_field(deb, field))]
 
 
 def installed_trees(cache, target, debs):
