@@ -3,7 +3,8 @@
 // parsing and the number, character and string conversions. One walk reads
 // ASCII and CHAR16 formats alike through FormatReader; it is instantiated
 // once per output kind (CHAR16, ASCII, count only), so the inner loops test
-// no output width.
+// no output width, and the host build inlines it once per format unit size,
+// so they test no format width either.
 #include "print/FormatEngine.h"
 
 #include "base/NumericText.h"
@@ -129,6 +130,28 @@ NSG_FORMAT_INLINE UINTN DecimalDigitCount(UINT64 Value) {
   return Guess + (Odd >= PowersOfTen[Guess] ? 1 : 0);
 }
 
+// Whether a format's terminator lies within StringLengthLimit units, which
+// a write must know before it stores anything. Eight units a step with the
+// bound checked once per step; nothing past the terminator is read.
+template <typename UnitT>
+NSG_FORMAT_INLINE bool FormatWithinLimit(const UnitT *Format) {
+  // Left counts the units still allowed before the terminator's last
+  // place, so no position past the string is formed.
+  const UnitT *Unit = Format;
+  UINTN Left = StringLengthLimit;
+  for (; Left >= 8; Left -= 8, Unit += 8) {
+    if (Unit[0] == 0 || Unit[1] == 0 || Unit[2] == 0 || Unit[3] == 0 || Unit[4] == 0 ||
+        Unit[5] == 0 || Unit[6] == 0 || Unit[7] == 0)
+      return true;
+  }
+  for (;; --Left, ++Unit) {
+    if (*Unit == 0)
+      return true;
+    if (Left == 0)
+      return false;
+  }
+}
+
 // The state of one directive once its modifiers are read.
 struct Directive {
   UINTN Flags;
@@ -171,8 +194,11 @@ public:
   // Characters of the format before its terminator, once a count-only walk
   // is done: it stops at the terminator.
   NSG_FORMAT_INLINE UINTN FormatLength(const UINT8 *Format) const {
-    return static_cast<UINTN>(Cursor.Pos - Format) >> (Cursor.Step - 1);
+    return Units(static_cast<UINTN>(Cursor.Pos - Format));
   }
+
+  // Format characters in Bytes bytes of the format.
+  NSG_FORMAT_INLINE UINTN Units(UINTN Bytes) const { return Bytes >> (Cursor.Step - 1); }
 
   // Each turn takes the run of plain characters at the cursor (perhaps
   // none), then the item that ended it. Writing stops once the output has
@@ -214,18 +240,17 @@ private:
 
   template <typename OutT, typename FmtT>
   NSG_FORMAT_INLINE void PlainRunOf(StoreSink<OutT> &Out, const FmtT *Format) {
-    OutT *const Pos = Out.Pos;
-    const UINTN Room = static_cast<UINTN>(Out.Limit - Pos);
-    UINTN Index = 0;
+    OutT *Pos = Out.Pos;
+    OutT *const Limit = Out.Limit;
     NSG_SCALAR_LOOP
-    for (; Index != Room; ++Index) {
-      const UINTN Char = Format[Index];
+    for (; Pos != Limit; ++Pos, ++Format) {
+      const UINTN Char = *Format;
       if (!IsPlain(Char))
         break;
-      Pos[Index] = static_cast<OutT>(Char);
+      *Pos = static_cast<OutT>(Char);
     }
-    Out.Pos = Pos + Index;
-    Cursor.Pos = reinterpret_cast<const UINT8 *>(Format + Index);
+    Out.Pos = Pos;
+    Cursor.Pos = reinterpret_cast<const UINT8 *>(Format);
   }
 
   template <typename FmtT>
@@ -239,7 +264,8 @@ private:
         break;
       ++End;
     }
-    Out.Add(static_cast<UINTN>(End - Format));
+    Out.PlainBytes += static_cast<UINTN>(reinterpret_cast<const UINT8 *>(End) -
+                                         reinterpret_cast<const UINT8 *>(Format));
     Cursor.Pos = reinterpret_cast<const UINT8 *>(End);
   }
 
@@ -270,6 +296,13 @@ private:
   NSG_FORMAT_INLINE bool DirectiveItem(Sink &Out) {
     Directive Item{CallerFlags, 0, 1};
     UINTN Char = Cursor.Take();
+    // "%x" without modifiers, the commonest directive of device path texts,
+    // skips the tests below and the conversion dispatch.
+    if (Char == 'x') {
+      Item.Flags |= FMT_HEX_RADIX;
+      Number(Out, Item, false);
+      return true;
+    }
     // Every modifier but "l" and "L" lies below "A": a conversion letter
     // straight after the "%" needs no look at the modifiers.
     if (Char >= 'A' && (Char | 0x20) != 'l')
@@ -557,18 +590,20 @@ private:
   CHAR8 *Scratch;
 };
 
-NSG_FORMAT_INLINE UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
-                                   const FormatArgList *ArgList) {
+NSG_FORMAT_INLINE UINTN FormatWithStep(VOID *Buffer, UINTN BufferSize, UINTN Flags,
+                                       const VOID *Format, UINTN Step,
+                                       const FormatArgList *ArgList) {
   CHAR8 Scratch[ScratchSize];
   const UINT8 *const Start = static_cast<const UINT8 *>(Format);
-  FormatWalk Walk(FormatReader{Start, (Flags & FMT_WIDE_FORMAT) != 0 ? 2u : 1u}, ArgList, Flags,
-                  Scratch);
+  FormatWalk Walk(FormatReader{Start, Step}, ArgList, Flags, Scratch);
   if ((Flags & FMT_MEASURE_ONLY) != 0) {
     // Counting reads the whole format, so the walk itself finds a format
     // over the limit.
-    CountSink Out{0};
+    CountSink Out{0, 0};
     Walk.Run(Out);
-    return Walk.FormatLength(Start) > StringLengthLimit ? 0 : Out.Count;
+    if (Walk.FormatLength(Start) > StringLengthLimit)
+      return 0;
+    return SaturatingAdd(Out.Count, Walk.Units(Out.PlainBytes));
   }
   if ((Flags & FMT_WIDE_OUTPUT) != 0) {
     CHAR16 *const First = static_cast<CHAR16 *>(Buffer);
@@ -582,6 +617,15 @@ NSG_FORMAT_INLINE UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, 
   Walk.Run(Out);
   *Out.Pos = 0;
   return static_cast<UINTN>(Out.Pos - First);
+}
+
+// The walk with the format's unit size as a constant, so that the host
+// build, which inlines each call, tests no format width in its loops.
+NSG_FORMAT_INLINE UINTN FormatWith(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
+                                   const FormatArgList *ArgList) {
+  if ((Flags & FMT_WIDE_FORMAT) != 0)
+    return FormatWithStep(Buffer, BufferSize, Flags, Format, 2, ArgList);
+  return FormatWithStep(Buffer, BufferSize, Flags, Format, 1, ArgList);
 }
 
 } // namespace
@@ -600,10 +644,8 @@ UINTN FormatToBuffer(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Fo
   // A count-only call checks the format's length on its walk (FormatWith);
   // a write must know it before it stores anything.
   if (!Measure) {
-    const UINTN FormatLength =
-        WideFormat ? WideStrLenBounded(static_cast<const CHAR16 *>(Format), StringLengthLimit + 1)
-                   : AsciiStrLenBounded(static_cast<const CHAR8 *>(Format));
-    if (FormatLength > StringLengthLimit)
+    if (WideFormat ? !FormatWithinLimit(static_cast<const CHAR16 *>(Format))
+                   : !FormatWithinLimit(static_cast<const UINT8 *>(Format)))
       return 0;
     if (BufferSize == 0)
       return 0;

@@ -126,10 +126,14 @@ struct StoreSink {
   }
 };
 
-// Counts the characters an output would take; saturates at all ones.
+// Counts the characters an output would take: Count those of the items,
+// saturating at all ones, PlainBytes the bytes of the format's plain
+// characters (the format is far shorter than a UINTN's range), which the
+// caller adds once the walk is done.
 struct CountSink {
   static constexpr bool Measure = true;
   UINTN Count;
+  UINTN PlainBytes;
 
   NSG_FORMAT_INLINE void Add(UINTN Length) { Count = SaturatingAdd(Count, Length); }
 };

@@ -36,6 +36,9 @@ TEST(FormatBufferLimit, OutputIsCutBeforeTheReservedSlot) {
       {u"abcdef", {}, 6, u"abcde", 6},
       {u"abcdef", {}, 7, u"abcdef", 6},
       {u"%d", Slots(12345), 3, u"12", 5},
+      {u"%x", Slots(0xABCDE), 3, u"AB", 5},
+      {u"P%x", Slots(0x1F), 3, u"P1", 3},
+      {u"%x-", Slots(0xAB), 3, u"AB", 3},
       {u"%,d", Slots(1234567), 4, u"1,2", 9},
       {u"%,d", Slots(1234567), 3, u"1,", 9},
       {u"%+05d", Slots(42), 3, u"+0", 5},
@@ -117,6 +120,11 @@ TEST(FormatBufferLimit, EntryChecksWriteNothing) {
             StringLengthLimit - 1);
   EXPECT_EQ(Out.back(), 0);
   EXPECT_EQ(Out[StringLengthLimit - 2], u'a');
+  std::string NarrowOut(StringLengthLimit, '\xCD');
+  EXPECT_EQ(FormatToBuffer(NarrowOut.data(), StringLengthLimit, 0, NarrowMillion.c_str(), nullptr),
+            StringLengthLimit - 1);
+  EXPECT_EQ(NarrowOut.back(), 0);
+  EXPECT_EQ(NarrowOut[StringLengthLimit - 2], 'a');
 
   // Count-only mode never touches a buffer it is given.
   UINT8 Untouched[8] = {0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD};
