@@ -27,8 +27,26 @@ function(nsg_image_library NAME)
   set_property(GLOBAL PROPERTY NSG_IMAGE_SOURCES_${NAME} ${_abs})
 endfunction()
 
+# nsg_efi_image()'s options, one-value and multi-value keywords.
+set(_nsg_image_options INSTALL)
+set(_nsg_image_values TARGET OUTPUT SUBSYSTEM ENTRY ARCH)
+set(_nsg_image_lists LIBRARIES SOURCES)
+
+# A build that makes no images may still install those another build of the
+# same sources made: the images are the same files for every host machine,
+# so a package for another machine takes them from the host's build
+# (NSG_EFI_IMAGES_FROM, that build's folder) instead of building them again.
+set(NSG_EFI_IMAGES_FROM "" CACHE PATH
+    "With NSG_EFI_IMAGES off: the build folder whose EFI images are installed")
 if(NOT NSG_EFI_IMAGES)
   function(nsg_efi_image)
+    cmake_parse_arguments(IMG "${_nsg_image_options}" "${_nsg_image_values}" "${_nsg_image_lists}"
+                          ${ARGN})
+    # The images need to be there only when installing (or packaging).
+    if(IMG_INSTALL AND NSG_EFI_IMAGES_FROM)
+      install(FILES ${NSG_EFI_IMAGES_FROM}/${IMG_OUTPUT} DESTINATION ${NSG_IMAGE_INSTALL_DIR}
+              COMPONENT images)
+    endif()
   endfunction()
   return()
 endif()
@@ -63,7 +81,7 @@ set_target_properties(nsg_efi_aa64 PROPERTIES NSG_EFI_MACHINE arm64)
 #               [INSTALL])
 # INSTALL puts the image in the package's library folder.
 function(nsg_efi_image)
-  cmake_parse_arguments(IMG "INSTALL" "TARGET;OUTPUT;SUBSYSTEM;ENTRY;ARCH" "LIBRARIES;SOURCES"
+  cmake_parse_arguments(IMG "${_nsg_image_options}" "${_nsg_image_values}" "${_nsg_image_lists}"
                         ${ARGN})
   if(NOT IMG_ARCH)
     set(IMG_ARCH x64)

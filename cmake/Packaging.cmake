@@ -61,6 +61,23 @@ set(CPACK_COMPONENT_DEVELOPMENT_GROUP development)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build (the arm64 packages) is packaged for the machine it was
+# compiled for: the Debian architecture of the compiler's GNU type, which
+# dpkg-shlibdeps is told too (through the environment cpack gives it), so
+# that it reads the binaries with that machine's objdump and finds their
+# libraries in that machine's multiarch folders (Debian's libc6:arm64,
+# libstdc++6:arm64, libblkid1:arm64).
+if(CMAKE_CROSSCOMPILING)
+  find_program(NSG_DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
+  execute_process(
+    COMMAND ${NSG_DPKG_ARCHITECTURE} -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE NSG_DEBIAN_ARCH
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${NSG_DEBIAN_ARCH})
+  file(WRITE ${PROJECT_BINARY_DIR}/CPackCrossArchitecture.cmake
+       "set(ENV{DEB_HOST_ARCH} ${NSG_DEBIAN_ARCH})\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackCrossArchitecture.cmake)
+endif()
 # A shlibs file for the library package (the others hold no shared library).
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 

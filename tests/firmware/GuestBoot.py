@@ -80,13 +80,14 @@ def read_steps(transcript):
 
 class GuestDisk:
     """The case's disk, made once: the kernel, an initramfs with TOOLS in
-    /bin, and FILES ((source, "DIR/NAME") pairs) on the system partition."""
+    /bin (and TREES laid over its root, see make_initramfs), and FILES
+    ((source, "DIR/NAME") pairs) on the system partition."""
 
-    def __init__(self, work, parts, tools, files=(), mib=64):
+    def __init__(self, work, parts, tools, files=(), mib=64, trees=()):
         os.makedirs(work, exist_ok=True)
         self.work = work
         initrd = os.path.join(work, "initrd.img")
-        make_initramfs(initrd, parts.busybox, tools, parts.modules)
+        make_initramfs(initrd, parts.busybox, tools, parts.modules, trees)
         steps = os.path.join(work, "steps.sh")
         with open(steps, "w") as out:
             out.write("")

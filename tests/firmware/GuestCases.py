@@ -30,6 +30,10 @@ what each checks.
   disk image's own GPT. On AArch64 each Linux
   boot after the first also lists the entries as the firmware serves them
   through efivarfs; on x86-64 (no runtime services) it lists the file.
+- installed_package (not a CTest case: the packaging checks run it on the
+  arm64 .debs they build): the tools of the unpacked package, with the
+  libraries of what it depends on, run on AArch64 Linux from their installed
+  places.
 """
 
 import json
@@ -351,6 +355,56 @@ def varstore_reboot(guest):
                linux=False)
 
 
+INSTALLED_IMAGE = "/usr/lib/networkstackgate/NetworkStackGate-aa64.efi"
+INSTALLED_ROW = "setup_closed_by_0"
+
+
+def installed_package(guest):
+    """The arm64 packages' own files (RunGuestCase.py --installed) in use on
+    AArch64 Linux: the tools start with the shared libraries of the packages
+    they depend on, gate-run finds the AArch64 image where the package put
+    it and decides from the firmware's variables as U-Boot does, devpath
+    lists the entries set at the prompt."""
+    mib, check = guest.mib, guest.check
+    row = GATE_ROWS[INSTALLED_ROW]
+    steps = [("devpath_version", ["devpath", "--version"]),
+             ("gate_run_version", ["gate-run", "--version"]),
+             ("from_text", ["devpath", "from-text", "PciRoot(0x0)/Pci(0x1F,0x2)"]),
+             ("gate_default", ["gate-run", "--json"]),
+             ("gate_efivarfs", ["gate-run", "--json", "--efivarfs", EFIVARS]),
+             ("entries", ["devpath", "boot-entries", "--json"])]
+
+    def prompt(boot):
+        set_boot_variables(boot, mib, ENTRIES, ORDER, NEXT, TIMEOUT)
+        target = boot.target
+        set_variable(boot.session, check, SETUP_GUID, "Setup", target.setup_at, row.setup)
+        set_variable(boot.session, check, NETWORK_STACK_GUID, "NetworkStackVar",
+                     target.network_stack_at, row.network_stack)
+
+    results = guest.boot("the installed arm64 package", steps, prompt)
+    for tool in ("devpath", "gate_run"):
+        result = results[tool + "_version"]
+        check.equal("installed %s --version" % tool, (result.status, result.out, result.err),
+                    (0, "%s %s\n" % (tool.replace("_", "-"), guest.installed_version), ""))
+    result = results["from_text"]
+    check.equal("installed devpath from-text", (result.status, result.out.strip(), result.err),
+                (0, "02010C00D041030A0000000001010600021F7FFF0400", ""))
+    default = results["gate_default"]
+    report = json.loads(default.out) if default.status == 0 else {}
+    check.equal("installed gate-run: the image it found, status, installed",
+                (report.get("image"), gate_result(check, "default", default)),
+                (INSTALLED_IMAGE, ("0x%016X" % 0, True)))
+    check.equal("installed gate-run --efivarfs (as U-Boot gives in %s)" % INSTALLED_ROW,
+                gate_result(check, "--efivarfs", results["gate_efivarfs"]),
+                ("0x%016X" % row.status, row.installs))
+    listed = results["entries"]
+    document = json.loads(listed.out) if listed.status == 0 else {}
+    check.equal("installed devpath boot-entries --json: status, BootOrder, entries",
+                (listed.status, document.get("BootOrder"),
+                 sorted(entry.get("description") for entry in document.get("entries", []))),
+                (0, ["%04X" % n for n in ORDER], sorted(entry.description for entry in ENTRIES)))
+
+
 # By machine: AArch64 has U-Boot's runtime services; x86-64 boots with
 # efi=noruntime (GuestBoot.BOOTARGS).
 CASES = {
@@ -360,6 +414,10 @@ CASES = {
         Case("varstore_reboot", varstore_reboot),),
     "x64": (Case("no_runtime", no_runtime), Case("varstore_reboot", varstore_reboot)),
 }
+
+
+# Run on the packages RunGuestCase.py --installed names, by machine.
+PACKAGE_CASES = {"aa64": Case("installed_package", installed_package)}
 
 
 def cases_for(arch):

@@ -78,9 +78,38 @@ def _entry(name, mode, data, inode):
     return record
 
 
-def make_initramfs(path, busybox, tools, modules):
+def _tree_entries(root, taken, names):
+    """The archive entries of the folder ROOT (an unpacked package): every
+    folder, file and symbolic link under it for which TAKEN(path) holds (all
+    when TAKEN is None), by its path from ROOT, skipping the names already
+    in NAMES (a folder two packages share)."""
+    entries = []
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = sorted(name for name in subfolders if taken is None or
+                               taken(os.path.relpath(os.path.join(folder, name), root)))
+        for name in subfolders + sorted(files):
+            source = os.path.join(folder, name)
+            member = os.path.relpath(source, root)
+            if member in names or (taken is not None and not taken(member)):
+                continue
+            names.add(member)
+            status = os.lstat(source)
+            if stat.S_ISLNK(status.st_mode):
+                entries.append((member, stat.S_IFLNK | 0o777, os.readlink(source).encode()))
+            elif stat.S_ISDIR(status.st_mode):
+                entries.append((member, stat.S_IFDIR | 0o755, b""))
+            else:
+                with open(source, "rb") as data:
+                    entries.append((member, stat.S_IFREG | stat.S_IMODE(status.st_mode),
+                                    data.read()))
+    return entries
+
+
+def make_initramfs(path, busybox, tools, modules, trees=()):
     """Writes the archive to PATH. TOOLS: paths of programs for /bin;
-    MODULES: kernel module files, loaded in this order."""
+    MODULES: kernel module files, loaded in this order; TREES: (folder,
+    TAKEN) pairs, each folder's contents laid over the root (unpacked
+    packages; TAKEN as for _tree_entries)."""
     names = [os.path.basename(module) for module in modules]
     entries = [
         ("bin", stat.S_IFDIR | 0o755, b""),
@@ -94,6 +123,9 @@ def make_initramfs(path, busybox, tools, modules):
         with open(source, "rb") as data:
             entries.append(("%s/%s" % (directory, os.path.basename(source)),
                             stat.S_IFREG | mode, data.read()))
+    named = {name for name, _, _ in entries}
+    for tree, wanted in trees:
+        entries += _tree_entries(tree, wanted, named)
     archive = b"".join(_entry(name, mode, data, inode)
                        for inode, (name, mode, data) in enumerate(entries, 1))
     archive += _entry("TRAILER!!!", 0, b"", 0)

@@ -154,3 +154,65 @@ def guest_parts(cache, target):
         if not os.path.isfile(path):
             raise PackageError("%s is not in the unpacked packages" % path)
     return GuestParts(kernel, modules, busybox, version)
+
+
+def depends_names(listed):
+    """The package names a Depends field's text LISTED names: the first of
+    each set of alternatives, without version or architecture qualifier."""
+    return [re.split(r"[\s(:]", item.split("|")[0].strip(), maxsplit=1)[0]
+            for item in (part.strip() for part in listed.split(",")) if item]
+
+
+def _depends(deb):
+    """The names of the packages DEB's Pre-Depends and Depends name."""
+    return [name for field in ("Pre-Depends", "Depends")
+            for name in depends_names(deb_field(deb, field))]
+
+
+def installed_trees(cache, target, debs):
+    """What installing the packages DEBS (.deb files for TARGET's machine)
+    puts on a system, as folders to lay over the guest's root: DEBS
+    unpacked whole, and the shared libraries (lib/, usr/lib/) of every
+    package they depend on, directly or through another, fetched from
+    Debian's archive into CACHE (the same cache and lock as guest_parts).
+    Each is (folder, which of its paths to take: None for all).
+    Only what the packages themselves name is fetched, so a missing Depends
+    shows in the guest as a program that cannot start."""
+    arch = ARCHES[target]
+    cache = os.path.abspath(cache)
+    os.makedirs(cache, exist_ok=True)
+    given = {deb_field(deb, "Package") for deb in debs}
+    trees = []
+    with open(os.path.join(cache, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        for deb in debs:
+            root = os.path.join(cache, "given", os.path.basename(deb)[:-len(".deb")])
+            _run(["rm", "-rf", root])
+            os.makedirs(root)
+            _run(["dpkg-deb", "-x", deb, root])
+            trees.append((root, None))
+        wanted = [name for deb in debs for name in _depends(deb)]
+        seen = set(given)
+        while wanted:
+            name = wanted.pop(0)
+            if name in seen:
+                continue
+            seen.add(name)
+            fetched = _fetched(cache, "%s:%s" % (name, arch.debian))
+            wanted += _depends(fetched)
+            trees.append((os.path.join(cache, _unpacked(fetched, cache)), shared_libraries))
+    return trees
+
+
+def shared_libraries(member):
+    """Whether the path MEMBER of an unpacked package is, or leads to, its
+    shared libraries (under lib/ or usr/lib/, without glibc's character-set
+    modules)."""
+    parts = member.split("/")
+    return (parts[0] == "lib" or parts[:2] in (["usr"], ["usr", "lib"])) and "gconv" not in parts
+
+
+def deb_field(deb, field):
+    """The control field FIELD of the package file DEB."""
+    return _run(["dpkg-deb", "-f", deb, field]).strip()
+

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Unit tests of the harness pieces that judge the firmware runs: the
 variable file reader and writer, the difference keys, the README tables and
-the inventory line reader. Run by CTest without QEMU."""
+the inventory line reader, the Depends reader of the guest's packages. Run
+by CTest without QEMU."""
 
 import os
 import struct
@@ -17,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from BootManagerCases import (MALFORMED, MALFORMED_HEADING, MalformedAnswer,  # noqa: E402
                               expected_malformed)
+from GuestPackages import depends_names  # noqa: E402
 from InventoryRecords import RecordError, TextField, read_run, unescape  # noqa: E402
 from PathDifferences import (Difference, TableError, differences,  # noqa: E402
                              expected_differences, expected_round_trip_exceptions,
@@ -236,6 +238,24 @@ class MalformedTableTest(unittest.TestCase):
             with self.subTest(name):
                 with self.assertRaises(TableError):
                     expected_malformed(self.readme(malformed_table(rows)))
+
+
+class DependsNamesTest(unittest.TestCase):
+    def test_fields(self):
+        rows = (
+            ("", []),
+            ("libc6 (>= 2.34)", ["libc6"]),
+            # As dpkg-shlibdeps writes it for the tools.
+            ("libblkid1 (>= 2.30.2), libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)",
+             ["libblkid1", "libc6", "libgcc-s1", "libstdc++6"]),
+            ("libgcc-s1 | libgcc1, gcc-12-base (= 12.2.0-14)", ["libgcc-s1", "gcc-12-base"]),
+            ("libgcc-s1|libgcc1", ["libgcc-s1"]),
+            ("python3:any (>= 3.9), debconf(>=0.5)", ["python3", "debconf"]),
+            ("  libc6  ,  , zlib1g", ["libc6", "zlib1g"]),
+        )
+        for listed, names in rows:
+            with self.subTest(listed=listed):
+                self.assertEqual(depends_names(listed), names)
 
 
 class InventoryRecordsTest(unittest.TestCase):

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Runs one case of GuestCases.py: Debian's Linux booted by U-Boot in QEMU
 (arm64 with --arch aa64, amd64 with --arch x64), with devpath and gate-run
-(statically linked for that machine) in its initramfs.
+(statically linked for that machine) in its initramfs, or (--installed)
+the arm64 packages the packaging checks built, unpacked there.
 
 Every check and the verdict are printed; the serial transcripts of the
 case's boots are kept in the work directory (transcript.log). Exit status:
@@ -21,8 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from FirmwareTargets import TARGETS, missing_prerequisites, refuse_missing  # noqa: E402
 from GuestBoot import STEPS, GuestBoot, GuestDisk, steps_script  # noqa: E402
-from GuestCases import CASES_BY_NAME, cases_for  # noqa: E402
-from GuestPackages import PackageError, guest_parts, missing_tools  # noqa: E402
+from GuestCases import CASES_BY_NAME, PACKAGE_CASES, cases_for  # noqa: E402
+from GuestPackages import PackageError, deb_field, guest_parts, installed_trees, missing_tools  # noqa: E402
 from ShellSteps import CaseFailure, Checker  # noqa: E402
 from UBootConsole import ConsoleError  # noqa: E402
 
@@ -40,6 +41,7 @@ class Guest:
         self.mib = mib
         self.check = Checker()
         self.boots = []  # (label, seconds from QEMU start to /init, seconds in all)
+        self.installed_version = None  # the Version of the --installed packages
 
     def file_named(self, prefix):
         """The --files path whose base name starts with PREFIX."""
@@ -78,6 +80,10 @@ def main():
     parser.add_argument("--case")
     parser.add_argument("--devpath", help="devpath built for AArch64 Linux")
     parser.add_argument("--gate-run", help="gate-run built for AArch64 Linux")
+    parser.add_argument("--installed", nargs="+", metavar="DEB",
+                        help="instead of --case, --devpath and --gate-run: run the installed "
+                             "package case on these .debs (unpacked into the guest's root with "
+                             "the libraries of what they depend on)")
     parser.add_argument("--files", nargs="*", default=[],
                         help="files for \\EFI\\NSG on the system partition")
     parser.add_argument("--cache", help="directory for the downloaded arm64 packages")
@@ -87,17 +93,25 @@ def main():
     if args.list:
         print(";".join(case.name for case in cases_for(args.arch)))
         return 0
-    case = CASES_BY_NAME.get(args.case)
-    if case is None or case not in cases_for(args.arch) or not (args.devpath and args.gate_run and args.cache and args.work):
-        parser.error("--case NAME (one of --list), --devpath, --gate-run, --cache and --work "
-                     "are required")
+    if args.installed:
+        case = PACKAGE_CASES.get(args.arch)
+        if case is None or args.case or args.devpath or args.gate_run or not (args.cache and args.work):
+            parser.error("--installed takes --cache and --work, and no --case, --devpath or "
+                         "--gate-run (on %s)" % ", ".join(sorted(PACKAGE_CASES)))
+        tools = []
+    else:
+        case = CASES_BY_NAME.get(args.case)
+        if case is None or case not in cases_for(args.arch) or not (args.devpath and args.gate_run and args.cache and args.work):
+            parser.error("--case NAME (one of --list), --devpath, --gate-run, --cache and --work "
+                         "are required")
+        tools = [args.devpath, args.gate_run]
 
     target = TARGETS[args.arch]
     qemu, rom = target.default_qemu(), target.default_rom()
     refused = refuse_missing(missing_prerequisites(target, qemu, rom) + missing_tools())
     if refused is not None:
         return refused
-    for tool in [args.devpath, args.gate_run] + args.files:
+    for tool in tools + (args.installed or []) + args.files:
         if not os.path.isfile(tool):
             print("FAIL: %s not built" % tool)
             return 1
@@ -105,6 +119,7 @@ def main():
     began = time.monotonic()
     try:
         parts = guest_parts(args.cache, target.name)
+        trees = installed_trees(args.cache, target.name, args.installed) if args.installed else []
     except PackageError as error:
         # Without the arm64 packages the guest cannot be made: a skip here,
         # a failure in CI (.ci/run adds the architecture).
@@ -115,11 +130,13 @@ def main():
     if os.path.exists(transcript):
         os.remove(transcript)
     mib = 64
-    disk = GuestDisk(args.work, parts, [args.devpath, args.gate_run],
-                     [(path, "EFI/NSG/" + os.path.basename(path)) for path in args.files], mib)
+    disk = GuestDisk(args.work, parts, tools,
+                     [(path, "EFI/NSG/" + os.path.basename(path)) for path in args.files], mib, trees)
     print("case %s on %s, kernel %s (packages ready in %.1f s)" %
           (case.name, target.name, parts.kernel_version, fetched))
     guest = Guest(target, qemu, rom, disk, time.monotonic() + args.timeout, mib, args.files)
+    if args.installed:
+        guest.installed_version = deb_field(args.installed[0], "Version")
     error = None
     try:
         case.run(guest)

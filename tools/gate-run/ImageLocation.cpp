@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "loader/PeFormat.h"
+
 #ifndef NSG_IMAGE_DIR_FROM_BIN
 #error "the build defines NSG_IMAGE_DIR_FROM_BIN, the image folder relative to the program's"
 #endif
@@ -10,7 +12,11 @@
 namespace gaterun {
 
 std::string DefaultImagePath() {
-  constexpr const char *ImageName = "NetworkStackGate.efi";
+  // The loader runs only images of this machine: the AArch64 build of the
+  // driver on AArch64.
+  constexpr const char *ImageName = loader::pe::HostMachine == loader::pe::MachineArm64
+                                        ? "NetworkStackGate-aa64.efi"
+                                        : "NetworkStackGate.efi";
   std::error_code Ec;
   const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Ec);
   if (Ec)

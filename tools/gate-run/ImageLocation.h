@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Where gate-run finds NetworkStackGate.efi when --image is not given.
+// Where gate-run finds the driver image of this machine when --image is not
+// given: NetworkStackGate.efi on x86-64, NetworkStackGate-aa64.efi on AArch64.
 #pragma once
 
 #include <string>
