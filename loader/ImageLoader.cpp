@@ -6,6 +6,7 @@
 // sections are not page aligned.
 #include "loader/ImageLoader.h"
 #include "base/ByteOrder.h"
+#include "loader/HexNumber.h"
 #include "loader/PeFormat.h"
 
 #include <algorithm>
@@ -18,12 +19,6 @@
 namespace loader {
 namespace {
 
-std::string Hex(std::uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof(Text), "0x%llX", static_cast<unsigned long long>(Value));
-  return Text;
-}
-
 // Applies the base relocation blocks to the mapped image; returns the number
 // of DIR64 fixups. Reads only within [Base, Base + SizeOfImage).
 std::size_t Relocate(std::uint8_t *Base, const ImageLayout &L) {
@@ -33,12 +28,12 @@ std::size_t Relocate(std::uint8_t *Base, const ImageLayout &L) {
   const std::uint64_t End = std::uint64_t{L.RelocationRva} + L.RelocationSize;
   while (Offset < End) {
     if (End - Offset < pe::RelocBlockHeaderSize)
-      throw ImageError("base relocation block at RVA " + Hex(Offset) +
+      throw ImageError("base relocation block at RVA " + HexNumber(Offset) +
                        " is cut off by the end of the relocation directory");
     const std::uint32_t Page = ReadUnaligned32(Base + Offset);
     const std::uint32_t BlockSize = ReadUnaligned32(Base + Offset + 4);
     if (BlockSize < pe::RelocBlockHeaderSize || BlockSize % 2 != 0 || BlockSize > End - Offset)
-      throw ImageError("base relocation block at RVA " + Hex(Offset) + " has bad size " +
+      throw ImageError("base relocation block at RVA " + HexNumber(Offset) + " has bad size " +
                        std::to_string(BlockSize));
     for (std::uint64_t E = Offset + pe::RelocBlockHeaderSize; E < Offset + BlockSize; E += 2) {
       const std::uint16_t Entry = ReadUnaligned16(Base + E);
@@ -48,10 +43,10 @@ std::size_t Relocate(std::uint8_t *Base, const ImageLayout &L) {
         continue;
       if (Type != pe::RelocDir64)
         throw ImageError("unsupported base relocation type " + std::to_string(Type) + " at RVA " +
-                         Hex(Target) + " (only DIR64 and ABSOLUTE are supported)");
+                         HexNumber(Target) + " (only DIR64 and ABSOLUTE are supported)");
       if (Target + 8 > L.SizeOfImage)
-        throw ImageError("DIR64 relocation at RVA " + Hex(Target) + " lies beyond SizeOfImage " +
-                         Hex(L.SizeOfImage));
+        throw ImageError("DIR64 relocation at RVA " + HexNumber(Target) +
+                         " lies beyond SizeOfImage " + HexNumber(L.SizeOfImage));
       WriteUnaligned64(Base + Target, ReadUnaligned64(Base + Target) + Delta);
       ++Fixups;
     }

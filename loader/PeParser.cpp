@@ -4,6 +4,7 @@
 // against the file and SizeOfImage in 64-bit arithmetic, so neither a short
 // file nor a corrupt field can make the loader read outside the file.
 #include "base/ByteOrder.h"
+#include "loader/HexNumber.h"
 #include "loader/ImageLoader.h"
 #include "loader/PeFormat.h"
 
@@ -20,12 +21,6 @@ namespace {
 constexpr std::uint64_t MaxImageSize = 256u << 20;
 constexpr std::uint32_t MaxSections = 96;
 
-std::string Hex(std::uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof(Text), "0x%llX", static_cast<unsigned long long>(Value));
-  return Text;
-}
-
 [[noreturn]] void Fail(const std::string &Message) {
   throw ImageError(Message);
 }
@@ -38,8 +33,9 @@ public:
 
   void Require(std::uint64_t Offset, std::uint64_t Length, const char *What) const {
     if (Offset > Bytes.size() || Length > Bytes.size() - Offset)
-      Fail(std::string("truncated image: ") + What + " at file offset " + Hex(Offset) + " needs " +
-           std::to_string(Length) + " bytes, the file has " + std::to_string(Bytes.size()));
+      Fail(std::string("truncated image: ") + What + " at file offset " + HexNumber(Offset) +
+           " needs " + std::to_string(Length) + " bytes, the file has " +
+           std::to_string(Bytes.size()));
   }
 
   std::uint16_t U16(std::uint64_t Offset, const char *What) const {
@@ -100,17 +96,18 @@ void ParseSections(const FileBytes &F, std::uint64_t TableOffset, std::uint32_t 
     const std::string Which = "section " + std::to_string(I + 1) + " (" + S.Name + ")";
 
     if (S.VirtualAddress % L.SectionAlignment != 0)
-      Fail(Which + " at RVA " + Hex(S.VirtualAddress) + " is not aligned to SectionAlignment " +
-           Hex(L.SectionAlignment));
+      Fail(Which + " at RVA " + HexNumber(S.VirtualAddress) +
+           " is not aligned to SectionAlignment " + HexNumber(L.SectionAlignment));
     if (S.VirtualAddress < PreviousEnd)
-      Fail(Which + " at RVA " + Hex(S.VirtualAddress) +
+      Fail(Which + " at RVA " + HexNumber(S.VirtualAddress) +
            " overlaps the headers or the previous section");
     const std::uint64_t End = std::uint64_t{S.VirtualAddress} + S.VirtualSize;
     if (End > L.SizeOfImage)
-      Fail(Which + " ends at RVA " + Hex(End) + ", beyond SizeOfImage " + Hex(L.SizeOfImage));
+      Fail(Which + " ends at RVA " + HexNumber(End) + ", beyond SizeOfImage " +
+           HexNumber(L.SizeOfImage));
     if (S.RawSize != 0) {
       if (std::uint64_t{S.FileOffset} + S.RawSize > F.Size())
-        Fail("truncated image: " + Which + " raw data at file offset " + Hex(S.FileOffset) +
+        Fail("truncated image: " + Which + " raw data at file offset " + HexNumber(S.FileOffset) +
              " needs " + std::to_string(S.RawSize) + " bytes, the file has " +
              std::to_string(F.Size()));
     }
@@ -126,13 +123,14 @@ void CheckEntryPoint(const ImageLayout &L) {
     if (!Inside)
       continue;
     if ((S.Characteristics & pe::SectionExecute) == 0)
-      Fail("entry point RVA " + Hex(L.EntryPoint) + " lies in non-executable section " + S.Name);
+      Fail("entry point RVA " + HexNumber(L.EntryPoint) + " lies in non-executable section " +
+           S.Name);
     if (L.EntryPoint - S.VirtualAddress >= S.RawSize)
-      Fail("entry point RVA " + Hex(L.EntryPoint) + " lies past the file data of section " +
+      Fail("entry point RVA " + HexNumber(L.EntryPoint) + " lies past the file data of section " +
            S.Name);
     return;
   }
-  Fail("entry point RVA " + Hex(L.EntryPoint) + " is not inside any section");
+  Fail("entry point RVA " + HexNumber(L.EntryPoint) + " is not inside any section");
 }
 
 } // namespace
@@ -146,19 +144,19 @@ ImageLayout ParseImage(std::span<const std::uint8_t> File) {
     Fail("not an EFI image: no \"MZ\" DOS signature");
   const std::uint64_t Pe = F.U32(pe::DosNewHeaderOffset, "DOS header");
   if (F.U32(Pe, "PE signature") != pe::PeSignature)
-    Fail("not a PE image: no \"PE\\0\\0\" signature at file offset " + Hex(Pe));
+    Fail("not a PE image: no \"PE\\0\\0\" signature at file offset " + HexNumber(Pe));
 
   const std::uint64_t Coff = Pe + 4;
   F.Require(Coff, pe::CoffHeaderSize, "COFF file header");
   L.Machine = F.U16(Coff + pe::CoffMachine, "COFF file header");
   if (L.Machine != pe::HostMachine)
-    Fail("unsupported machine " + Hex(L.Machine) + ": only " + pe::HostMachineName + " (" +
-         Hex(pe::HostMachine) + ") images are loaded on this host");
+    Fail("unsupported machine " + HexNumber(L.Machine) + ": only " + pe::HostMachineName + " (" +
+         HexNumber(pe::HostMachine) + ") images are loaded on this host");
   const std::uint32_t SectionCount = F.U16(Coff + pe::CoffNumberOfSections, "COFF file header");
   const std::uint32_t OptSize = F.U16(Coff + pe::CoffSizeOfOptionalHeader, "COFF file header");
   const std::uint16_t FileFlags = F.U16(Coff + pe::CoffCharacteristics, "COFF file header");
   if ((FileFlags & pe::FileExecutableImage) == 0)
-    Fail("not an executable image (COFF characteristics " + Hex(FileFlags) + ")");
+    Fail("not an executable image (COFF characteristics " + HexNumber(FileFlags) + ")");
   if ((FileFlags & pe::FileRelocsStripped) != 0)
     Fail("the image has its relocations stripped and cannot be loaded at another address");
 
@@ -170,7 +168,8 @@ ImageLayout ParseImage(std::span<const std::uint8_t> File) {
   if (Magic == pe::Pe32Magic)
     Fail("PE32 (32-bit) image: only PE32+ images are loaded");
   if (Magic != pe::Pe32PlusMagic)
-    Fail("unknown optional header magic " + Hex(Magic) + ": only PE32+ (0x20B) images are loaded");
+    Fail("unknown optional header magic " + HexNumber(Magic) +
+         ": only PE32+ (0x20B) images are loaded");
 
   L.Subsystem = F.U16(Opt + pe::OptSubsystem, "optional header");
   if (L.Subsystem < pe::SubsystemEfiApplication || L.Subsystem > pe::SubsystemEfiRuntimeDriver)
@@ -187,10 +186,10 @@ ImageLayout ParseImage(std::span<const std::uint8_t> File) {
 
   if (!IsPowerOfTwo(L.SectionAlignment) || !IsPowerOfTwo(FileAlignment) ||
       FileAlignment > L.SectionAlignment)
-    Fail("bad alignment: SectionAlignment " + Hex(L.SectionAlignment) + ", FileAlignment " +
-         Hex(FileAlignment));
+    Fail("bad alignment: SectionAlignment " + HexNumber(L.SectionAlignment) + ", FileAlignment " +
+         HexNumber(FileAlignment));
   if (L.SizeOfImage == 0 || L.SizeOfImage > MaxImageSize)
-    Fail("SizeOfImage " + Hex(L.SizeOfImage) + " is out of range");
+    Fail("SizeOfImage " + HexNumber(L.SizeOfImage) + " is out of range");
   if (std::uint64_t{DirCount} * pe::DataDirectorySize > OptSize - pe::OptDataDirectories)
     Fail(std::to_string(DirCount) + " data directories do not fit the optional header");
 
@@ -200,8 +199,8 @@ ImageLayout ParseImage(std::span<const std::uint8_t> File) {
   const std::uint64_t HeadersEnd = TableOffset + SectionCount * pe::SectionHeaderSize;
   F.Require(TableOffset, HeadersEnd - TableOffset, "section table");
   if (L.SizeOfHeaders < HeadersEnd || L.SizeOfHeaders > L.SizeOfImage)
-    Fail("SizeOfHeaders " + Hex(L.SizeOfHeaders) + " does not cover the headers (" +
-         Hex(HeadersEnd) + ") within SizeOfImage " + Hex(L.SizeOfImage));
+    Fail("SizeOfHeaders " + HexNumber(L.SizeOfHeaders) + " does not cover the headers (" +
+         HexNumber(HeadersEnd) + ") within SizeOfImage " + HexNumber(L.SizeOfImage));
   F.Require(0, L.SizeOfHeaders, "headers (SizeOfHeaders)");
 
   ParseSections(F, TableOffset, SectionCount, L);
@@ -221,11 +220,12 @@ ImageLayout ParseImage(std::span<const std::uint8_t> File) {
     Fail("the image imports from other modules; EFI images are self-contained");
   Directory(pe::DirectoryBaseRelocation, L.RelocationRva, L.RelocationSize);
   if (L.RelocationSize != 0 && std::uint64_t{L.RelocationRva} + L.RelocationSize > L.SizeOfImage)
-    Fail("base relocation directory at RVA " + Hex(L.RelocationRva) + " (" +
+    Fail("base relocation directory at RVA " + HexNumber(L.RelocationRva) + " (" +
          std::to_string(L.RelocationSize) + " bytes) extends beyond SizeOfImage " +
-         Hex(L.SizeOfImage));
+         HexNumber(L.SizeOfImage));
   if (L.RelocationSize != 0 && L.RelocationRva < L.SizeOfHeaders)
-    Fail("base relocation directory at RVA " + Hex(L.RelocationRva) + " overlaps the headers");
+    Fail("base relocation directory at RVA " + HexNumber(L.RelocationRva) +
+         " overlaps the headers");
   return L;
 }
 
